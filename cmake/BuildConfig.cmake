@@ -1,0 +1,33 @@
+# Values of the build. They reach the code through one generated header; the
+# defaults are placeholders that resolve nowhere (.invalid), so a build made
+# without real values can never talk to a real backend by accident.
+set(ORLIX_FLAVOR "production" CACHE STRING "Build flavour: develop or production")
+set_property(CACHE ORLIX_FLAVOR PROPERTY STRINGS develop production)
+if(NOT ORLIX_FLAVOR MATCHES "^(develop|production)$")
+  message(FATAL_ERROR "ORLIX_FLAVOR must be develop or production, not '${ORLIX_FLAVOR}'")
+endif()
+
+set(ORLIX_PRODUCTION_API_BASE "https://api.orlixvpn.invalid/api" CACHE STRING "Production API base")
+set(ORLIX_DEVELOPMENT_API_BASE "https://dev-api.orlixvpn.invalid/api" CACHE STRING "Development API base")
+set(ORLIX_CLOUD_API_BASE "https://cloud-api.orlixvpn.invalid/api" CACHE STRING "Cloud API base (second failover candidate)")
+set(ORLIX_ENDPOINT_SERVICE_ID "orlix" CACHE STRING "Service identifier a /ping answer must carry")
+set(ORLIX_MANIFEST_PUBLIC_KEYS "" CACHE STRING "Trusted manifest keys (id=base64 pairs, comma separated)")
+set(ORLIX_MANIFEST_MIRRORS "" CACHE STRING "Manifest mirror addresses, comma separated")
+set(ORLIX_DEV_PASSWORD_DIGEST "" CACHE STRING
+    "Lower-case hex SHA-256 of the developer password; empty disables the developer screen")
+set(ORLIX_ERROR_REPORTING_DSN "" CACHE STRING "Error-reporting service address")
+set(ORLIX_PUSH_API_KEY "" CACHE STRING "Push provider: API key")
+set(ORLIX_PUSH_APP_ID "" CACHE STRING "Push provider: application id")
+set(ORLIX_PUSH_SENDER_ID "" CACHE STRING "Push provider: sender id")
+set(ORLIX_PUSH_PROJECT_ID "" CACHE STRING "Push provider: project id")
+set(ORLIX_PUSH_STORAGE_BUCKET "" CACHE STRING "Push provider: storage bucket")
+set(ORLIX_APP_VERSION "${PROJECT_VERSION}" CACHE STRING "Application version text")
+set(ORLIX_BUILD_NUMBER "1" CACHE STRING "Application build number")
+
+if(ORLIX_DEV_PASSWORD_DIGEST AND NOT ORLIX_DEV_PASSWORD_DIGEST MATCHES "^[0-9a-f]{64}$")
+  message(FATAL_ERROR "ORLIX_DEV_PASSWORD_DIGEST must be 64 lower-case hex digits")
+endif()
+
+set(ORLIX_GENERATED_DIR ${CMAKE_BINARY_DIR}/generated)
+configure_file(${CMAKE_SOURCE_DIR}/cmake/build_config.h.in
+               ${ORLIX_GENERATED_DIR}/shared/config/build_config.h @ONLY)

@@ -1,0 +1,33 @@
+#include "runner/app_library.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+namespace orlix::runner {
+
+QString AppLibrary::defaultPath()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/libOrlixApp.so");
+}
+
+AppLibrary::AppLibrary(QString path) : library_(std::move(path))
+{
+    library_.setLoadHints(QLibrary::ResolveAllSymbolsHint);
+}
+
+QString AppLibrary::load()
+{
+    const QString path = library_.fileName();
+    if (!QFileInfo(path).isAbsolute())
+        return QStringLiteral("the application library must be named by an absolute path: ") + path;
+    if (!QFileInfo::exists(path))
+        return QStringLiteral("the application library is missing: ") + path;
+    if (!library_.load())
+        return QStringLiteral("cannot load the application library %1: %2").arg(path, library_.errorString());
+    entry_ = reinterpret_cast<Entry>(library_.resolve("orlix_app_main"));
+    if (!entry_)
+        return QStringLiteral("the application library %1 has no entry point orlix_app_main").arg(path);
+    return {};
+}
+
+} // namespace orlix::runner

@@ -1,0 +1,12 @@
+#include "runner/platform_plugins.h"
+
+#include "platform/linux/keychain/secret_service_keychain.h"
+
+namespace orlix::runner {
+
+void registerPlatformPlugins(platform::PluginRegistry &registry)
+{
+    registry.add<platform::Keychain>(std::make_shared<platform::SecretServiceKeychain>());
+}
+
+} // namespace orlix::runner

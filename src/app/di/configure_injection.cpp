@@ -1,0 +1,29 @@
+#include "app/di/configure_injection.h"
+
+#include "domain/use_cases/dev/verify_dev_password_use_case.h"
+#include "platform/api/keychain.h"
+#include "platform/api/plugin_registry.h"
+#include "shared/config/build_config.h"
+#include "shared/di/service_locator.h"
+
+#include <stdexcept>
+
+namespace orlix::app {
+
+void registerPlatformPlugins(ServiceLocator &locator, const platform::PluginRegistry &registry)
+{
+    auto keychain = registry.get<platform::Keychain>();
+    if (!keychain)
+        throw std::runtime_error("the runner registered no keychain");
+    locator.registerSingleton<platform::Keychain>(keychain);
+}
+
+QCoro::Task<> configureInjection(ServiceLocator &locator)
+{
+    locator.registerFactory<VerifyDevPasswordUseCase>([](ServiceLocator &) {
+        return std::make_shared<VerifyDevPasswordUseCase>(QString::fromLatin1(build::devPasswordDigest));
+    });
+    co_return;
+}
+
+} // namespace orlix::app

@@ -1,0 +1,10 @@
+#include "domain/di/configure_injection.h"
+
+namespace orlix::domain {
+
+QCoro::Task<> configureInjection(ServiceLocator &)
+{
+    co_return;
+}
+
+} // namespace orlix::domain

@@ -1,0 +1,10 @@
+#include "shared/di/configure_injection.h"
+
+namespace orlix::shared {
+
+QCoro::Task<> configureInjection(ServiceLocator &)
+{
+    co_return;
+}
+
+} // namespace orlix::shared

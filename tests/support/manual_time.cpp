@@ -1,0 +1,54 @@
+#include "support/manual_time.h"
+
+namespace orlix::test {
+
+ManualTime::ManualTime(QDateTime start) : now_(std::move(start)) {}
+
+TimerHandle ManualTime::singleShot(Duration delay, Callback callback)
+{
+    return add(delay, std::move(callback), false);
+}
+
+TimerHandle ManualTime::periodic(Duration interval, Callback callback)
+{
+    return add(interval, std::move(callback), true);
+}
+
+TimerHandle ManualTime::add(Duration delay, Callback callback, bool periodic)
+{
+    auto state = std::make_shared<detail::TimerState>();
+    const Duration clamped = clamp(delay);
+    timers_.emplace(std::make_pair(now_.toMSecsSinceEpoch() + clamped.count(), ++sequence_),
+                    Timer{state, std::move(callback), clamped, periodic});
+    return TimerHandle(state);
+}
+
+void ManualTime::advance(Duration duration)
+{
+    const qint64 end = now_.toMSecsSinceEpoch() + duration.count();
+    while (!timers_.empty() && timers_.begin()->first.first <= end) {
+        auto node = timers_.extract(timers_.begin());
+        Timer timer = std::move(node.mapped());
+        if (timer.state->cancelled)
+            continue;
+        now_ = QDateTime::fromMSecsSinceEpoch(node.key().first, Qt::UTC);
+        if (timer.periodic) {
+            const Duration step = timer.interval.count() > 0 ? timer.interval : Duration(1);
+            timers_.emplace(std::make_pair(node.key().first + step.count(), ++sequence_), timer);
+        } else {
+            timer.state->cancelled = true;
+        }
+        timer.callback();
+    }
+    now_ = QDateTime::fromMSecsSinceEpoch(end, Qt::UTC);
+}
+
+int ManualTime::pendingTimers() const
+{
+    int count = 0;
+    for (const auto &[key, timer] : timers_)
+        count += timer.state->cancelled ? 0 : 1;
+    return count;
+}
+
+} // namespace orlix::test

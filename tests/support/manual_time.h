@@ -1,0 +1,42 @@
+#pragma once
+
+#include "shared/async/clock.h"
+#include "shared/async/scheduler.h"
+
+#include <QDateTime>
+
+#include <cstdint>
+#include <map>
+#include <utility>
+
+namespace orlix::test {
+
+// Virtual time for tests: a clock and a scheduler in one. Nothing fires until
+// advance() moves time; timers then fire in due order, each seeing the clock
+// at its own due time.
+class ManualTime final : public Clock, public Scheduler {
+public:
+    explicit ManualTime(QDateTime start = QDateTime::fromMSecsSinceEpoch(1'700'000'000'000, Qt::UTC));
+
+    QDateTime nowUtc() const override { return now_; }
+    TimerHandle singleShot(Duration delay, Callback callback) override;
+    TimerHandle periodic(Duration interval, Callback callback) override;
+
+    void advance(Duration duration);
+    int pendingTimers() const;
+
+private:
+    struct Timer {
+        std::shared_ptr<detail::TimerState> state;
+        Callback callback;
+        Duration interval;
+        bool periodic = false;
+    };
+    TimerHandle add(Duration delay, Callback callback, bool periodic);
+
+    QDateTime now_;
+    std::uint64_t sequence_ = 0;
+    std::map<std::pair<qint64, std::uint64_t>, Timer> timers_; // (due ms, sequence)
+};
+
+} // namespace orlix::test

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <chrono>
+#include <exception>
+#include <optional>
+#include <stdexcept>
+#include <type_traits>
+
+namespace orlix::test {
+
+class RunSyncTimeout : public std::runtime_error {
+public:
+    RunSyncTimeout() : std::runtime_error("task did not finish in time") {}
+};
+
+namespace detail {
+template <typename T>
+struct Outcome {
+    std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> value;
+    std::exception_ptr error;
+    bool done = false;
+};
+
+template <typename T>
+QCoro::Task<> capture(QCoro::Task<T> task, Outcome<T> *outcome, QEventLoop *loop)
+{
+    try {
+        if constexpr (std::is_void_v<T>) {
+            co_await std::move(task);
+            outcome->value = true;
+        } else {
+            outcome->value.emplace(co_await std::move(task));
+        }
+    } catch (...) {
+        outcome->error = std::current_exception();
+    }
+    outcome->done = true;
+    loop->quit();
+}
+} // namespace detail
+
+// Drives a coroutine to completion on a local event loop and hands back its
+// value or rethrows its exception. (QCoro's waitFor hangs on a throwing task.)
+// A task that does not finish within `limit` throws RunSyncTimeout.
+template <typename T>
+T runSync(QCoro::Task<T> task, std::chrono::milliseconds limit = std::chrono::seconds(20))
+{
+    QEventLoop loop;
+    detail::Outcome<T> outcome;
+    detail::capture(std::move(task), &outcome, &loop);
+    if (!outcome.done) {
+        QTimer guard;
+        guard.setSingleShot(true);
+        guard.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&guard, &QTimer::timeout, &loop, &QEventLoop::quit);
+        guard.start(static_cast<int>(limit.count()));
+        loop.exec();
+        if (!outcome.done)
+            throw RunSyncTimeout();
+    }
+    if (outcome.error)
+        std::rethrow_exception(outcome.error);
+    if constexpr (!std::is_void_v<T>)
+        return std::move(*outcome.value);
+}
+
+// Lets queued events (bus deliveries, deleteLater) run.
+inline void processEvents()
+{
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+} // namespace orlix::test
