@@ -1,0 +1,67 @@
+#include "app/bootstrap/start_up.h"
+#include "app/di/configure_injection.h"
+#include "data/dev/dev_config.h"
+#include "data/preference/app_preferences.h"
+#include "domain/use_cases/dev/verify_dev_password_use_case.h"
+#include "platform/api/plugin_registry.h"
+#include "shared/di/service_locator.h"
+#include "shared/log/log.h"
+#include "support/fake_keychain.h"
+#include "support/run_sync.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+namespace orlix {
+namespace {
+
+// Start-up fills the process-wide locator; each test runs in a process of its own.
+class StartUpTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(home_.isValid());
+        qputenv("XDG_CONFIG_HOME", home_.path().toLocal8Bit());
+        Log::resetForTesting();
+        platform::PluginRegistry registry;
+        registry.add<platform::Keychain>(std::make_shared<test::FakeKeychain>());
+        app::registerPlatformPlugins(ServiceLocator::instance(), registry);
+    }
+    void TearDown() override { Log::resetForTesting(); }
+
+    QTemporaryDir home_;
+};
+
+TEST_F(StartUpTest, RegistersThePackagesOnceAndAppliesTheLogSwitch)
+{
+    const QString file = KeyValueStore::defaultFilePath();
+    ASSERT_TRUE(file.startsWith(home_.path()));
+    QDir().mkpath(QFileInfo(file).path());
+    QFile prefs(file);
+    ASSERT_TRUE(prefs.open(QIODevice::WriteOnly));
+    prefs.write(R"({"dev_logs_enabled": true})");
+    prefs.close();
+
+    test::runSync(app::startUp());
+    EXPECT_TRUE(Log::enabled());
+    auto &locator = ServiceLocator::instance();
+    EXPECT_TRUE(locator.get<AppPreferences>()->getBoolParam());
+    EXPECT_EQ(locator.get<DevConfig>(), locator.get<DevConfig>());
+    EXPECT_NE(locator.get<VerifyDevPasswordUseCase>(), locator.get<VerifyDevPasswordUseCase>());
+
+    // A second start-up must not register anything twice.
+    EXPECT_NO_THROW(test::runSync(app::startUp()));
+}
+
+TEST(StartUpPlugins, ARegistryWithoutKeychainIsRefused)
+{
+    ServiceLocator locator;
+    EXPECT_THROW(app::registerPlatformPlugins(locator, platform::PluginRegistry{}), std::runtime_error);
+}
+
+} // namespace
+} // namespace orlix
