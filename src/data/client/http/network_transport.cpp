@@ -1,0 +1,262 @@
+#include "data/client/http/network_transport.h"
+
+#include "data/client/http/http_request_error.h"
+#include "shared/async/scheduler.h"
+#include "shared/exceptions/error_categories.h"
+
+#include <QCoroNetworkReply>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPointer>
+
+#include <memory>
+#include <stdexcept>
+
+namespace orlix {
+
+namespace {
+
+struct DeleteLater {
+    void operator()(QNetworkReply *reply) const { reply->deleteLater(); }
+};
+
+// Shared between the reply's signal handlers and the timers; whatever fires
+// after the transfer ended finds the reply gone and does nothing.
+struct Transfer {
+    QPointer<QNetworkReply> reply;
+    Scheduler *scheduler = nullptr;
+    std::optional<HttpErrorType> abortedAs;
+    std::exception_ptr abortCause;
+    QString abortMessage;
+    TimerHandle connectTimer;
+    TimerHandle sendTimer;
+    TimerHandle receiveTimer;
+    std::optional<std::chrono::milliseconds> receiveTimeout;
+    bool connected = false;
+
+    void abort(HttpErrorType type, QString message, std::exception_ptr cause = {})
+    {
+        if (abortedAs || !reply)
+            return;
+        abortedAs = type;
+        abortMessage = std::move(message);
+        abortCause = std::move(cause);
+        reply->abort();
+    }
+
+    void markConnected()
+    {
+        if (connected)
+            return;
+        connected = true;
+        connectTimer.cancel();
+    }
+
+    void restartReceiveTimer(const std::shared_ptr<Transfer> &self)
+    {
+        receiveTimer.cancel();
+        if (!receiveTimeout || receiveTimeout->count() <= 0)
+            return;
+        std::weak_ptr<Transfer> weak = self;
+        receiveTimer = scheduler->singleShot(*receiveTimeout, [weak] {
+            if (auto transfer = weak.lock())
+                transfer->abort(HttpErrorType::receiveTimeout, QStringLiteral("no reply in time"));
+        });
+    }
+
+    void stopTimers()
+    {
+        connectTimer.cancel();
+        sendTimer.cancel();
+        receiveTimer.cancel();
+    }
+};
+
+bool isJsonContentType(const QString &contentType)
+{
+    const QString type = contentType.section(QLatin1Char(';'), 0, 0).trimmed().toLower();
+    return type == u"application/json" || type.endsWith(QLatin1String("+json")) || type == u"text/json";
+}
+
+QByteArray encodeBody(const RequestBody &body)
+{
+    if (const auto *json = std::get_if<Json>(&body))
+        return QByteArray::fromStdString(json->dump());
+    if (const auto *bytes = std::get_if<QByteArray>(&body))
+        return *bytes;
+    return {};
+}
+
+ResponseBody decodeBody(const QByteArray &bytes, const QString &contentType, ResponseType type, bool success)
+{
+    if (type == ResponseType::bytes)
+        return bytes.isEmpty() ? ResponseBody{} : ResponseBody{bytes};
+    // An empty reply has no body, whatever its content type claims.
+    if (bytes.isEmpty())
+        return {};
+    if (type == ResponseType::json && isJsonContentType(contentType)) {
+        Json parsed = Json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);
+        if (!parsed.is_discarded())
+            return parsed;
+        // A failed call keeps its text, which still says more than nothing.
+        if (success)
+            throw FormatError(QStringLiteral("the reply is not valid JSON"));
+    }
+    return QString::fromUtf8(bytes);
+}
+
+HttpErrorType classify(QNetworkReply::NetworkError error)
+{
+    switch (error) {
+    case QNetworkReply::SslHandshakeFailedError:
+        return HttpErrorType::badCertificate;
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::UnknownNetworkError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyConnectionClosedError:
+    case QNetworkReply::ProxyNotFoundError:
+        return HttpErrorType::connectionError;
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::ProxyTimeoutError:
+        return HttpErrorType::receiveTimeout;
+    case QNetworkReply::OperationCanceledError:
+        return HttpErrorType::cancel;
+    default:
+        return HttpErrorType::unknown;
+    }
+}
+
+std::exception_ptr causeOf(HttpErrorType type, const QString &message)
+{
+    switch (type) {
+    case HttpErrorType::badCertificate:
+        return std::make_exception_ptr(TlsError(message));
+    case HttpErrorType::connectionError:
+    case HttpErrorType::unknown:
+        return std::make_exception_ptr(NetworkIoError(message));
+    default:
+        return {};
+    }
+}
+
+} // namespace
+
+QCoro::Task<HttpResponse> performRequest(QNetworkAccessManager &network, Scheduler &scheduler, RequestOptions options)
+{
+    const QUrl url = options.uri();
+    if (!url.isValid() || (url.scheme() != u"http" && url.scheme() != u"https") || url.host().isEmpty()) {
+        throw HttpRequestError(HttpErrorType::unknown, options, std::nullopt,
+                               std::make_exception_ptr(std::invalid_argument("invalid request address")),
+                               QStringLiteral("invalid request address"));
+    }
+    if (options.cancelToken && options.cancelToken->isCancelled())
+        throw HttpRequestError(HttpErrorType::cancel, options, std::nullopt, {}, QStringLiteral("cancelled"));
+
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    for (const auto &[name, value] : options.headers.entries())
+        request.setRawHeader(name.toUtf8(), value.toUtf8());
+
+    const QByteArray body = encodeBody(options.body);
+    QNetworkReply *raw = options.hasBody() || options.method != u"GET"
+                             ? network.sendCustomRequest(request, options.method.toLatin1(), body)
+                             : network.get(request);
+    std::unique_ptr<QNetworkReply, DeleteLater> reply(raw);
+
+    auto transfer = std::make_shared<Transfer>();
+    transfer->reply = raw;
+    transfer->scheduler = &scheduler;
+    transfer->receiveTimeout = options.receiveTimeout;
+    std::weak_ptr<Transfer> weak = transfer;
+
+    if (options.connectTimeout && options.connectTimeout->count() > 0) {
+        transfer->connectTimer = scheduler.singleShot(*options.connectTimeout, [weak] {
+            if (auto t = weak.lock())
+                t->abort(HttpErrorType::connectionTimeout, QStringLiteral("no connection in time"));
+        });
+    }
+    const auto sendTimeout = options.sendTimeout;
+    QObject::connect(raw, &QNetworkReply::uploadProgress, raw, [weak, sendTimeout](qint64 sent, qint64) {
+        auto t = weak.lock();
+        if (!t || sent <= 0 || t->sendTimer.isActive() || !sendTimeout || sendTimeout->count() <= 0)
+            return;
+        t->markConnected();
+        t->sendTimer = t->scheduler->singleShot(*sendTimeout, [weak] {
+            if (auto inner = weak.lock())
+                inner->abort(HttpErrorType::sendTimeout, QStringLiteral("request not sent in time"));
+        });
+    });
+    QObject::connect(raw, &QNetworkReply::requestSent, raw, [weak] {
+        if (auto t = weak.lock()) {
+            t->markConnected();
+            t->sendTimer.cancel();
+            t->restartReceiveTimer(t);
+        }
+    });
+    auto onReplyData = [weak] {
+        if (auto t = weak.lock()) {
+            t->markConnected();
+            t->sendTimer.cancel();
+            t->restartReceiveTimer(t);
+        }
+    };
+    QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, onReplyData);
+    QObject::connect(raw, &QNetworkReply::readyRead, raw, onReplyData);
+    const qint64 maxBytes = options.maxResponseBytes.value_or(-1);
+    if (maxBytes >= 0) {
+        QObject::connect(raw, &QNetworkReply::downloadProgress, raw, [weak, maxBytes](qint64 received, qint64 total) {
+            if (received > maxBytes || total > maxBytes) {
+                if (auto t = weak.lock()) {
+                    const QString message = QStringLiteral("the reply is larger than %1 bytes").arg(maxBytes);
+                    t->abort(HttpErrorType::unknown, message, std::make_exception_ptr(FormatError(message)));
+                }
+            }
+        });
+    }
+    size_t cancelSubscription = 0;
+    if (options.cancelToken) {
+        cancelSubscription = options.cancelToken->subscribe([weak] {
+            if (auto t = weak.lock())
+                t->abort(HttpErrorType::cancel, QStringLiteral("cancelled"));
+        });
+    }
+
+    if (!raw->isFinished())
+        co_await qCoro(raw).waitForFinished();
+    transfer->stopTimers();
+    if (options.cancelToken)
+        options.cancelToken->unsubscribe(cancelSubscription);
+
+    if (transfer->abortedAs)
+        throw HttpRequestError(*transfer->abortedAs, options, std::nullopt, transfer->abortCause,
+                               transfer->abortMessage);
+
+    const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid()) {
+        const HttpErrorType type = classify(raw->error());
+        const QString message = raw->errorString();
+        throw HttpRequestError(type, options, std::nullopt, causeOf(type, message), message);
+    }
+
+    HttpResponse response;
+    response.statusCode = status.toInt();
+    response.statusMessage = raw->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
+    for (const auto &[name, value] : raw->rawHeaderPairs())
+        response.headers.set(QString::fromUtf8(name), QString::fromUtf8(value));
+    const bool success = response.statusCode >= 200 && response.statusCode <= 299;
+    try {
+        response.body = decodeBody(raw->readAll(), response.headers.get(QStringLiteral("content-type")).value_or(QString()),
+                                   options.responseType, success);
+    } catch (const FormatError &error) {
+        throw HttpRequestError(HttpErrorType::unknown, options, std::nullopt, std::current_exception(),
+                               QString::fromUtf8(error.what()));
+    }
+    response.requestOptions = std::move(options);
+    co_return response;
+}
+
+} // namespace orlix

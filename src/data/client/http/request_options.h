@@ -1,0 +1,60 @@
+#pragma once
+
+#include "data/client/http/cancel_token.h"
+#include "data/client/http/http_headers.h"
+#include "shared/json/json.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QUrl>
+#include <QVariantMap>
+
+#include <chrono>
+#include <optional>
+#include <utility>
+#include <variant>
+
+namespace orlix {
+
+enum class ResponseType {
+    json,  // decode JSON replies (by content type); other replies arrive as text
+    plain, // always text
+    bytes, // raw bytes
+};
+
+// A request body: nothing, a JSON value (sent as JSON) or raw bytes.
+using RequestBody = std::variant<std::monostate, Json, QByteArray>;
+
+// One query parameter; a value of nothing writes the bare key.
+using QueryParameter = std::pair<QString, std::optional<QString>>;
+
+// Everything about one request as it travels through the interceptor chain.
+struct RequestOptions {
+    QString method = QStringLiteral("GET");
+    QString baseUrl; // empty: `path` is an absolute address
+    QString path;
+    QList<QueryParameter> queryParameters;
+    HttpHeaders headers;
+    RequestBody body;
+    std::optional<std::chrono::milliseconds> connectTimeout;
+    std::optional<std::chrono::milliseconds> sendTimeout;
+    std::optional<std::chrono::milliseconds> receiveTimeout;
+    ResponseType responseType = ResponseType::json;
+    // Replies larger than this fail instead of filling memory.
+    std::optional<qint64> maxResponseBytes;
+    QVariantMap extras;
+    std::optional<CancelToken> cancelToken;
+
+    bool hasBody() const { return !std::holds_alternative<std::monostate>(body); }
+
+    // The address: base and path joined by plain concatenation (resolving
+    // would drop the base's "/api"), then the percent-encoded query.
+    QUrl uri() const;
+    // The same as text, for logs.
+    QString uriText() const { return uri().toString(QUrl::FullyEncoded); }
+    // The path component of uri(), empty when the address does not parse.
+    QString uriPath() const { return uri().path(); }
+};
+
+} // namespace orlix

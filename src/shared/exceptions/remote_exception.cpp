@@ -1,0 +1,145 @@
+#include "shared/exceptions/remote_exception.h"
+
+#include <QStringList>
+
+#include <array>
+
+namespace orlix {
+
+namespace {
+
+constexpr std::array<const char *, 10> kKindNames = {
+    "noInternet", "network",      "serverDefined", "serverUndefined", "badCertificate",
+    "refreshTokenFailed", "timeout", "cancellation", "invalidResponse", "unknown",
+};
+
+QString valueText(const Json &value)
+{
+    return value.is_string() ? jsonString(value) : jsonText(value);
+}
+
+} // namespace
+
+QString remoteExceptionKindName(RemoteExceptionKind kind)
+{
+    return QString::fromLatin1(kKindNames[static_cast<size_t>(kind)]);
+}
+
+std::optional<RemoteExceptionKind> remoteExceptionKindFromName(const QString &name)
+{
+    for (size_t i = 0; i < kKindNames.size(); ++i) {
+        if (name == QLatin1String(kKindNames[i]))
+            return static_cast<RemoteExceptionKind>(i);
+    }
+    return std::nullopt;
+}
+
+QString toString(RemoteExceptionKind kind)
+{
+    return QStringLiteral("RemoteExceptionKind.") + remoteExceptionKindName(kind);
+}
+
+ServerError ServerError::withMessage(int status, const QString &text)
+{
+    Json messages = Json::object();
+    messages["message"] = text.toStdString();
+    return ServerError(status, std::move(messages));
+}
+
+QString ServerError::message() const
+{
+    if (!generalMessages.is_object())
+        return {};
+    auto it = generalMessages.find("message");
+    if (it == generalMessages.end() || !it->is_string())
+        return {};
+    return jsonString(*it);
+}
+
+QString ServerError::toString() const
+{
+    return QStringLiteral("ServerError(generalServerStatusCode: %1, generalServerErrorId: %2, generalMessages: %3)")
+        .arg(generalServerStatusCode)
+        .arg(generalServerErrorId.value_or(QStringLiteral("null")), mapText(generalMessages));
+}
+
+QString mapText(const Json &map)
+{
+    if (!map.is_object())
+        return valueText(map);
+    QStringList parts;
+    for (const auto &[key, value] : map.items())
+        parts << QString::fromStdString(key) + QStringLiteral(": ") + valueText(value);
+    return QLatin1Char('{') + parts.join(QStringLiteral(", ")) + QLatin1Char('}');
+}
+
+RemoteException::RemoteException(RemoteExceptionKind kind, std::optional<int> httpErrorCode,
+                                 std::optional<ServerError> serverError, std::optional<ErrorObject> rootException,
+                                 std::optional<QString> diagnosticStack)
+    : kind_(kind), httpErrorCode_(httpErrorCode), serverError_(std::move(serverError)),
+      rootException_(std::move(rootException)), diagnosticStack_(std::move(diagnosticStack))
+{
+    text_ = toString().toStdString();
+}
+
+const RemoteException &RemoteException::cancellation()
+{
+    static const RemoteException e(RemoteExceptionKind::cancellation);
+    return e;
+}
+
+const RemoteException &RemoteException::refreshTokenFailed()
+{
+    static const RemoteException e(RemoteExceptionKind::refreshTokenFailed);
+    return e;
+}
+
+const RemoteException &RemoteException::invalidResponse()
+{
+    static const RemoteException e(RemoteExceptionKind::invalidResponse);
+    return e;
+}
+
+const RemoteException &RemoteException::noInternet()
+{
+    static const RemoteException e(RemoteExceptionKind::noInternet);
+    return e;
+}
+
+Json RemoteException::generalMessages() const
+{
+    return serverError_ ? serverError_->generalMessages : Json::object();
+}
+
+int RemoteException::statusForReport() const
+{
+    if (httpErrorCode_)
+        return *httpErrorCode_;
+    if (serverError_)
+        return serverError_->generalServerStatusCode;
+    return -1;
+}
+
+RemoteException RemoteException::copyWith(ServerError serverError, std::optional<QString> diagnosticStack) const
+{
+    return RemoteException(kind_, httpErrorCode_, std::move(serverError), rootException_,
+                           diagnosticStack ? std::move(diagnosticStack) : diagnosticStack_);
+}
+
+QString RemoteException::toString() const
+{
+    QStringList lines;
+    lines << QStringLiteral("RemoteException: {")
+          << QStringLiteral("  kind: ") + orlix::toString(kind_)
+          << QStringLiteral("  httpErrorCode: ") +
+                 (httpErrorCode_ ? QString::number(*httpErrorCode_) : QStringLiteral("null"))
+          << QStringLiteral("  serverError: ") + (serverError_ ? serverError_->toString() : QStringLiteral("null"))
+          << QStringLiteral("  rootException: ") + (rootException_ ? rootException_->text : QStringLiteral("null"))
+          << QStringLiteral("  generalServerMessage: ") + mapText(generalMessages())
+          << QStringLiteral("  generalServerErrorCode: ") +
+                 QString::number(serverError_ ? serverError_->generalServerStatusCode : -1)
+          << QStringLiteral("  generalServerErrorId: ") << QStringLiteral("  stackTrace: ") << QStringLiteral("}");
+    return lines.join(QLatin1Char('\n'));
+}
+
+} // namespace orlix

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <QString>
+
+namespace orlix {
+
+// JSON as the backend writes it. Document order is kept: the first value of an
+// error body and the order of "_issues" decide texts that users see.
+using Json = nlohmann::ordered_json;
+
+inline QString jsonText(const Json &value)
+{
+    return QString::fromStdString(value.dump(-1, ' ', false, Json::error_handler_t::replace));
+}
+
+inline QString jsonString(const Json &value)
+{
+    return QString::fromStdString(value.get_ref<const std::string &>());
+}
+
+inline Json toJson(const QString &text)
+{
+    return Json(text.toStdString());
+}
+
+} // namespace orlix
