@@ -21,11 +21,26 @@ set(ORLIX_PUSH_APP_ID "" CACHE STRING "Push provider: application id")
 set(ORLIX_PUSH_SENDER_ID "" CACHE STRING "Push provider: sender id")
 set(ORLIX_PUSH_PROJECT_ID "" CACHE STRING "Push provider: project id")
 set(ORLIX_PUSH_STORAGE_BUCKET "" CACHE STRING "Push provider: storage bucket")
+set(ORLIX_SINGBOX_PATH "" CACHE STRING
+    "Absolute path of the sing-box engine binary; empty looks up \"sing-box\" in PATH")
 set(ORLIX_APP_VERSION "${PROJECT_VERSION}" CACHE STRING "Application version text")
 set(ORLIX_BUILD_NUMBER "1" CACHE STRING "Application build number")
 
+# Host names the partner-link text shows as they stand (no scheme, no path).
+set(ORLIX_PRODUCT_SITE_HOST "orlixvpn.invalid" CACHE STRING "Product web site host named in the partner-link text")
+set(ORLIX_ACCOUNT_PANEL_HOST "my.orlixvpn.invalid" CACHE STRING "Account panel host named in the partner-link text")
+foreach(_host ORLIX_PRODUCT_SITE_HOST ORLIX_ACCOUNT_PANEL_HOST)
+  if(NOT ${_host} MATCHES "^[A-Za-z0-9]([A-Za-z0-9.-]*[A-Za-z0-9])?$")
+    message(FATAL_ERROR "${_host} must be a bare host name, not '${${_host}}'")
+  endif()
+endforeach()
+
 if(ORLIX_DEV_PASSWORD_DIGEST AND NOT ORLIX_DEV_PASSWORD_DIGEST MATCHES "^[0-9a-f]{64}$")
   message(FATAL_ERROR "ORLIX_DEV_PASSWORD_DIGEST must be 64 lower-case hex digits")
+endif()
+
+if(ORLIX_SINGBOX_PATH AND NOT IS_ABSOLUTE "${ORLIX_SINGBOX_PATH}")
+  message(FATAL_ERROR "ORLIX_SINGBOX_PATH must be an absolute path, not '${ORLIX_SINGBOX_PATH}'")
 endif()
 
 set(ORLIX_GENERATED_DIR ${CMAKE_BINARY_DIR}/generated)

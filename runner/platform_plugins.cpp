@@ -1,5 +1,6 @@
 #include "runner/platform_plugins.h"
 
+#include "platform/linux/connectivity/system_connectivity.h"
 #include "platform/linux/keychain/secret_service_keychain.h"
 
 namespace orlix::runner {
@@ -7,6 +8,7 @@ namespace orlix::runner {
 void registerPlatformPlugins(platform::PluginRegistry &registry)
 {
     registry.add<platform::Keychain>(std::make_shared<platform::SecretServiceKeychain>());
+    registry.add<platform::Connectivity>(std::make_shared<platform::SystemConnectivity>());
 }
 
 } // namespace orlix::runner

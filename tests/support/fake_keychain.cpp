@@ -1,6 +1,6 @@
 #include "support/fake_keychain.h"
 
-#include <QtFuture>
+#include <QFuture>
 
 namespace orlix::test {
 

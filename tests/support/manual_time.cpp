@@ -1,5 +1,7 @@
 #include "support/manual_time.h"
 
+#include <algorithm>
+
 namespace orlix::test {
 
 ManualTime::ManualTime(QDateTime start) : now_(std::move(start)) {}
@@ -19,28 +21,31 @@ TimerHandle ManualTime::add(Duration delay, Callback callback, bool periodic)
     auto state = std::make_shared<detail::TimerState>();
     const Duration clamped = clamp(delay);
     timers_.emplace(std::make_pair(now_.toMSecsSinceEpoch() + clamped.count(), ++sequence_),
-                    Timer{state, std::move(callback), clamped, periodic});
+                    Timer{state, std::make_shared<Callback>(std::move(callback)), clamped, periodic});
     return TimerHandle(state);
 }
 
 void ManualTime::advance(Duration duration)
 {
-    const qint64 end = now_.toMSecsSinceEpoch() + duration.count();
+    // Time only moves forward, also when a callback advances it itself.
+    const qint64 end = now_.toMSecsSinceEpoch() + std::max<qint64>(duration.count(), 0);
     while (!timers_.empty() && timers_.begin()->first.first <= end) {
         auto node = timers_.extract(timers_.begin());
         Timer timer = std::move(node.mapped());
         if (timer.state->cancelled)
             continue;
-        now_ = QDateTime::fromMSecsSinceEpoch(node.key().first, Qt::UTC);
+        if (node.key().first > now_.toMSecsSinceEpoch())
+            now_ = QDateTime::fromMSecsSinceEpoch(node.key().first, Qt::UTC);
         if (timer.periodic) {
             const Duration step = timer.interval.count() > 0 ? timer.interval : Duration(1);
             timers_.emplace(std::make_pair(node.key().first + step.count(), ++sequence_), timer);
         } else {
             timer.state->cancelled = true;
         }
-        timer.callback();
+        (*timer.callback)();
     }
-    now_ = QDateTime::fromMSecsSinceEpoch(end, Qt::UTC);
+    if (end > now_.toMSecsSinceEpoch())
+        now_ = QDateTime::fromMSecsSinceEpoch(end, Qt::UTC);
 }
 
 int ManualTime::pendingTimers() const

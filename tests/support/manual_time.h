@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <utility>
 
 namespace orlix::test {
@@ -22,13 +23,17 @@ public:
     TimerHandle singleShot(Duration delay, Callback callback) override;
     TimerHandle periodic(Duration interval, Callback callback) override;
 
+    // Moves the clock forward, firing every timer that falls due on the way,
+    // including ones the callbacks schedule. A negative duration moves nothing.
     void advance(Duration duration);
     int pendingTimers() const;
 
 private:
     struct Timer {
         std::shared_ptr<detail::TimerState> state;
-        Callback callback;
+        // Shared so that a periodic timer re-arms with the same callback
+        // object (and its state), as a Qt timer would.
+        std::shared_ptr<Callback> callback;
         Duration interval;
         bool periodic = false;
     };

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <exception>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <type_traits>
@@ -19,15 +20,18 @@ public:
 };
 
 namespace detail {
+// Shared with the capturing coroutine: a task that outlives runSync (it timed
+// out) still finishes into this, not into a gone stack frame.
 template <typename T>
 struct Outcome {
     std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> value;
     std::exception_ptr error;
     bool done = false;
+    QEventLoop *loop = nullptr; // set only while runSync waits
 };
 
 template <typename T>
-QCoro::Task<> capture(QCoro::Task<T> task, Outcome<T> *outcome, QEventLoop *loop)
+QCoro::Task<> capture(QCoro::Task<T> task, std::shared_ptr<Outcome<T>> outcome)
 {
     try {
         if constexpr (std::is_void_v<T>) {
@@ -40,7 +44,8 @@ QCoro::Task<> capture(QCoro::Task<T> task, Outcome<T> *outcome, QEventLoop *loop
         outcome->error = std::current_exception();
     }
     outcome->done = true;
-    loop->quit();
+    if (outcome->loop)
+        outcome->loop->quit();
 }
 } // namespace detail
 
@@ -50,30 +55,36 @@ QCoro::Task<> capture(QCoro::Task<T> task, Outcome<T> *outcome, QEventLoop *loop
 template <typename T>
 T runSync(QCoro::Task<T> task, std::chrono::milliseconds limit = std::chrono::seconds(20))
 {
-    QEventLoop loop;
-    detail::Outcome<T> outcome;
-    detail::capture(std::move(task), &outcome, &loop);
-    if (!outcome.done) {
+    auto outcome = std::make_shared<detail::Outcome<T>>();
+    detail::capture(std::move(task), outcome);
+    if (!outcome->done) {
+        QEventLoop loop;
         QTimer guard;
         guard.setSingleShot(true);
         guard.setTimerType(Qt::PreciseTimer);
         QObject::connect(&guard, &QTimer::timeout, &loop, &QEventLoop::quit);
         guard.start(static_cast<int>(limit.count()));
+        outcome->loop = &loop;
         loop.exec();
-        if (!outcome.done)
+        outcome->loop = nullptr;
+        if (!outcome->done)
             throw RunSyncTimeout();
     }
-    if (outcome.error)
-        std::rethrow_exception(outcome.error);
+    if (outcome->error)
+        std::rethrow_exception(outcome->error);
     if constexpr (!std::is_void_v<T>)
-        return std::move(*outcome.value);
+        return std::move(*outcome->value);
 }
 
-// Lets queued events (bus deliveries, deleteLater) run.
+// Lets queued events (bus deliveries, deleteLater) run. Outside a running
+// event loop Qt keeps deleteLater() requests back unless asked for them by name.
 inline void processEvents()
 {
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    for (int round = 0; round < 2; ++round) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 } // namespace orlix::test

@@ -4,6 +4,7 @@
 
 #include <QPromise>
 
+#include <functional>
 #include <memory>
 
 namespace orlix::platform {
@@ -25,18 +26,35 @@ KeychainResult resultOf(const QKeychain::Job &job, bool isRead)
 }
 
 // Jobs are resumed from inside their own finished signal: release them later.
-QFuture<KeychainResult> start(QKeychain::Job *job, bool isRead)
+void run(QKeychain::Job *job, bool isRead, std::function<void(KeychainResult)> done)
+{
+    job->setAutoDelete(false);
+    job->setInsecureFallback(false);
+    QObject::connect(job, &QKeychain::Job::finished, job,
+                     [isRead, done = std::move(done)](QKeychain::Job *finished) {
+                         finished->deleteLater();
+                         done(resultOf(*finished, isRead));
+                     });
+    job->start();
+}
+
+std::shared_ptr<QPromise<KeychainResult>> startedPromise()
 {
     auto promise = std::make_shared<QPromise<KeychainResult>>();
     promise->start();
-    job->setAutoDelete(false);
-    job->setInsecureFallback(false);
-    QObject::connect(job, &QKeychain::Job::finished, job, [promise, isRead](QKeychain::Job *finished) {
-        promise->addResult(resultOf(*finished, isRead));
-        promise->finish();
-        finished->deleteLater();
-    });
-    job->start();
+    return promise;
+}
+
+void deliver(QPromise<KeychainResult> &promise, KeychainResult result)
+{
+    promise.addResult(std::move(result));
+    promise.finish();
+}
+
+QFuture<KeychainResult> start(QKeychain::Job *job, bool isRead)
+{
+    auto promise = startedPromise();
+    run(job, isRead, [promise](KeychainResult result) { deliver(*promise, std::move(result)); });
     return promise->future();
 }
 
@@ -61,9 +79,21 @@ QFuture<KeychainResult> SecretServiceKeychain::write(const QString &key, const Q
 
 QFuture<KeychainResult> SecretServiceKeychain::remove(const QString &key)
 {
-    auto *job = new QKeychain::DeletePasswordJob(service_);
-    job->setKey(key);
-    return start(job, false);
+    // The libsecret backend reports success for removing an item that is not
+    // there, so look first: a missing entry must answer notFound.
+    auto promise = startedPromise();
+    auto *lookup = new QKeychain::ReadPasswordJob(service_);
+    lookup->setKey(key);
+    run(lookup, false, [promise, service = service_, key](KeychainResult found) {
+        if (!found.ok()) {
+            deliver(*promise, std::move(found));
+            return;
+        }
+        auto *job = new QKeychain::DeletePasswordJob(service);
+        job->setKey(key);
+        run(job, false, [promise](KeychainResult removed) { deliver(*promise, std::move(removed)); });
+    });
+    return promise->future();
 }
 
 } // namespace orlix::platform

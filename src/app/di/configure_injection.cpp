@@ -1,6 +1,7 @@
 #include "app/di/configure_injection.h"
 
 #include "domain/use_cases/dev/verify_dev_password_use_case.h"
+#include "platform/api/connectivity.h"
 #include "platform/api/keychain.h"
 #include "platform/api/plugin_registry.h"
 #include "shared/config/build_config.h"
@@ -16,6 +17,8 @@ void registerPlatformPlugins(ServiceLocator &locator, const platform::PluginRegi
     if (!keychain)
         throw std::runtime_error("the runner registered no keychain");
     locator.registerSingleton<platform::Keychain>(keychain);
+    if (auto connectivity = registry.get<platform::Connectivity>())
+        locator.registerSingleton<platform::Connectivity>(connectivity);
 }
 
 QCoro::Task<> configureInjection(ServiceLocator &locator)

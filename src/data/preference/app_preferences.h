@@ -3,12 +3,14 @@
 #include "data/preference/key_value_store.h"
 #include "data/preference/settings_pref_key.h"
 #include "platform/api/keychain.h"
+#include "shared/async/single_flight.h"
 
 #include <QCoroTask>
 #include <QString>
 
 #include <memory>
 #include <optional>
+#include <stdexcept>
 
 namespace orlix {
 
@@ -93,12 +95,35 @@ public:
     KeyValueStore &store() { return *store_; }
 
 private:
-    QCoro::Task<std::optional<QByteArray>> findKey();
-    QCoro::Task<std::optional<QByteArray>> obtainKeyForWrite();
+    // What a search for the token key came to. `problem` says why for
+    // invalid and failed; it never carries key material.
+    struct KeyLookup {
+        enum class Status { found, missing, invalid, failed };
+        Status status = Status::missing;
+        QByteArray key;
+        QString problem;
+    };
+
+    // The key from memory, the keychain or the former "randomKey" entry (moved
+    // to the keychain on the way). Concurrent callers share one lookup.
+    QCoro::Task<KeyLookup> findKey();
+    QCoro::Task<KeyLookup> lookUpKey();
+    // As findKey, but makes and keeps a fresh key when there is none; found or
+    // failed, never missing. Concurrent callers share one creation, so two
+    // first saves cannot make two keys.
+    QCoro::Task<KeyLookup> obtainKeyForWrite();
+    QCoro::Task<KeyLookup> findOrCreateKey();
+
+    // Each answers whether every removal reached the disk.
+    bool removeAuthData();
+    bool removePassword();
+    bool removeIndexEntry(const QString &cipherText);
 
     std::shared_ptr<KeyValueStore> store_;
     std::shared_ptr<platform::Keychain> keychain_;
     std::optional<QByteArray> cachedKey_;
+    SingleFlight<KeyLookup> keyLookup_;
+    SingleFlight<KeyLookup> keyCreation_;
 };
 
 } // namespace orlix

@@ -1,8 +1,10 @@
 #pragma once
 
-#include "shared/async/shared_future.h"
-
 #include <QCoroTask>
+
+#include <coroutine>
+#include <deque>
+#include <memory>
 
 namespace orlix {
 
@@ -13,27 +15,55 @@ public:
     template <typename Job>
     auto run(Job job) -> decltype(job())
     {
-        SharedFuture<void> previous = tail_;
-        SharedPromise<void> done;
-        tail_ = done.future();
+        // The state outlives the queue object while jobs are still queued.
+        std::shared_ptr<State> state = state_;
+        if (state->busy || !state->waiting.empty())
+            co_await Turn{state.get()};
+        else
+            state->busy = true;
         struct Release {
-            SharedPromise<void> promise;
-            ~Release() { promise.setValue(); }
-        } release{done};
-        if (previous.isValid()) {
-            try {
-                co_await previous;
-            } catch (...) {
-                // The previous job's failure belongs to its caller.
-            }
-        }
+            std::shared_ptr<State> state;
+            ~Release() { handOver(*state); }
+        } release{state};
         co_return co_await job();
     }
 
-    bool isIdle() const { return !tail_.isValid() || tail_.isFinished(); }
+    bool isIdle() const { return !state_->busy && state_->waiting.empty(); }
 
 private:
-    SharedFuture<void> tail_;
+    struct State {
+        bool busy = false;     // a job holds the queue
+        bool handing = false;  // handOver() is on the stack
+        std::deque<std::coroutine_handle<>> waiting;
+    };
+
+    struct Turn {
+        State *state;
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(std::coroutine_handle<> handle) { state->waiting.push_back(handle); }
+        void await_resume() const noexcept {}
+    };
+
+    // Gives the queue to the next waiting job. Jobs that finish without
+    // suspending come back here while the loop below is still running; they
+    // only free the queue and let the loop go on, so a long line of such jobs
+    // is worked through in a loop instead of ever deeper recursion.
+    static void handOver(State &state)
+    {
+        state.busy = false;
+        if (state.handing)
+            return;
+        state.handing = true;
+        while (!state.busy && !state.waiting.empty()) {
+            auto next = state.waiting.front();
+            state.waiting.pop_front();
+            state.busy = true;
+            next.resume();
+        }
+        state.handing = false;
+    }
+
+    std::shared_ptr<State> state_ = std::make_shared<State>();
 };
 
 } // namespace orlix

@@ -4,6 +4,7 @@
 #include <exception>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -97,14 +98,18 @@ public:
     bool isFinished() const { return state_ && state_->done; }
     bool hasFailed() const { return state_ && state_->done && state_->error; }
 
+    // Awaiting a default-constructed future (no promise behind it) throws
+    // std::logic_error instead of waiting for ever.
     auto operator co_await() const
     {
         struct Awaiter {
             std::shared_ptr<detail::SharedFutureState<T>> state;
-            bool await_ready() const noexcept { return state->done; }
+            bool await_ready() const noexcept { return !state || state->done; }
             void await_suspend(std::coroutine_handle<> handle) { state->waiters.push_back(handle); }
             T await_resume() const
             {
+                if (!state)
+                    throw std::logic_error("awaited a SharedFuture that no promise stands behind");
                 if (state->error)
                     std::rethrow_exception(state->error);
                 if constexpr (!std::is_void_v<T>)

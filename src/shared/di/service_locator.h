@@ -39,6 +39,8 @@ public:
     template <typename T>
     void registerLazySingleton(Factory<T> factory)
     {
+        if (!factory)
+            throw ServiceLocatorError("empty factory for " + typeName<T>());
         auto &entry = add<T>();
         entry.factory = [factory = std::move(factory)](ServiceLocator &locator) -> std::shared_ptr<void> {
             return factory(locator);
@@ -48,6 +50,8 @@ public:
     template <typename T>
     void registerFactory(Factory<T> factory)
     {
+        if (!factory)
+            throw ServiceLocatorError("empty factory for " + typeName<T>());
         auto &entry = add<T>();
         entry.everyTime = true;
         entry.factory = [factory = std::move(factory)](ServiceLocator &locator) -> std::shared_ptr<void> {
@@ -67,20 +71,28 @@ public:
         if (entry.creating)
             throw ServiceLocatorError("circular dependency while making " + typeName<T>());
         entry.creating = true;
+        // The factory may register more services or even reset the locator:
+        // call a copy, and look the entry up again afterwards, without
+        // inserting it anew if it is gone.
+        const auto factory = entry.factory;
+        const auto forget = [this] {
+            auto again = entries_.find(std::type_index(typeid(T)));
+            if (again != entries_.end())
+                again->second.creating = false;
+            return again;
+        };
         std::shared_ptr<void> made;
         try {
-            made = entry.factory(*this);
+            made = factory(*this);
         } catch (...) {
-            entries_[std::type_index(typeid(T))].creating = false;
+            forget();
             throw;
         }
-        // The factory may have registered more services; find the entry again.
-        Entry &after = entries_[std::type_index(typeid(T))];
-        after.creating = false;
+        const auto after = forget();
         if (!made)
             throw ServiceLocatorError("factory made nothing for " + typeName<T>());
-        if (!after.everyTime)
-            after.object = made;
+        if (after != entries_.end() && !after->second.everyTime)
+            after->second.object = made;
         return std::static_pointer_cast<T>(made);
     }
 
@@ -104,8 +116,10 @@ private:
     template <typename T>
     static std::string typeName()
     {
-        return typeid(T).name();
+        return demangle(typeid(T).name());
     }
+    // The readable C++ name for error messages ("orlix::AppPreferences").
+    static std::string demangle(const char *mangled);
 
     template <typename T>
     Entry &add()

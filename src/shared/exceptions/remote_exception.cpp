@@ -13,9 +13,20 @@ constexpr std::array<const char *, 10> kKindNames = {
     "refreshTokenFailed", "timeout", "cancellation", "invalidResponse", "unknown",
 };
 
+// Nested maps and lists print in the same {key: value} / [a, b] form.
 QString valueText(const Json &value)
 {
-    return value.is_string() ? jsonString(value) : jsonText(value);
+    if (value.is_string())
+        return jsonString(value);
+    if (value.is_object())
+        return mapText(value);
+    if (value.is_array()) {
+        QStringList parts;
+        for (const auto &item : value)
+            parts << valueText(item);
+        return QLatin1Char('[') + parts.join(QStringLiteral(", ")) + QLatin1Char(']');
+    }
+    return jsonText(value);
 }
 
 } // namespace

@@ -35,13 +35,24 @@ QString demangledFrame(const char *symbol)
     return frame.replace(QString::fromStdString(mangled), QString::fromUtf8(name.get()));
 }
 
+// Locations read from the repository root ("src/shared/log/log.cpp"): the
+// compiler may have been handed an absolute path, or (through ccache's
+// base_dir) one relative to the build folder.
+QString sourcePath(const char *file)
+{
+    static const QRegularExpression root(QStringLiteral("(?:^|/)((?:src|tests|platform|runner|tools)/.*)$"));
+    const QString path = QString::fromUtf8(file);
+    const auto match = root.match(path);
+    return match.hasMatch() ? match.captured(1) : path;
+}
+
 } // namespace
 
 StackTrace StackTrace::capture(std::source_location where)
 {
     QStringList lines;
     lines << QStringLiteral("#0 %1:%2:%3 in %4")
-                 .arg(QString::fromUtf8(where.file_name()))
+                 .arg(sourcePath(where.file_name()))
                  .arg(where.line())
                  .arg(where.column())
                  .arg(QString::fromUtf8(where.function_name()));

@@ -10,7 +10,7 @@ namespace {
 
 const QString kBinDir = QStringLiteral(ORLIX_BIN_DIR);
 
-struct Run {
+struct ProgramRun {
     int exitCode = -1;
     QByteArray out;
     QByteArray err;
@@ -18,7 +18,7 @@ struct Run {
 
 // Starts the program offscreen with its own config and data folders, so a run
 // never touches the developer's preferences.
-Run runProgram(const QString &program, const QStringList &arguments, const QTemporaryDir &home)
+ProgramRun runProgram(const QString &program, const QStringList &arguments, const QTemporaryDir &home)
 {
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -40,7 +40,7 @@ Run runProgram(const QString &program, const QStringList &arguments, const QTemp
 TEST(Runner, ShowsTheFixedWindowFromTheLibraryBesideIt)
 {
     QTemporaryDir home;
-    const Run run = runProgram(kBinDir + QStringLiteral("/orlixvpn"), {QStringLiteral("--smoke-test")}, home);
+    const ProgramRun run = runProgram(kBinDir + QStringLiteral("/orlixvpn"), {QStringLiteral("--smoke-test")}, home);
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     const QJsonObject report = QJsonDocument::fromJson(run.out.trimmed()).object();
     EXPECT_EQ(report.value(QStringLiteral("library")).toString(), QStringLiteral("loaded"));
@@ -58,7 +58,7 @@ TEST(Runner, MissingOrBrokenLibraryIsAClearError)
     const QString copy = lonely.filePath(QStringLiteral("orlixvpn"));
     ASSERT_TRUE(QFile::copy(kBinDir + QStringLiteral("/orlixvpn"), copy));
 
-    Run missing = runProgram(copy, {}, home);
+    ProgramRun missing = runProgram(copy, {}, home);
     EXPECT_EQ(missing.exitCode, 2);
     EXPECT_TRUE(missing.err.contains("application library is missing")) << missing.err.toStdString();
 
@@ -66,7 +66,7 @@ TEST(Runner, MissingOrBrokenLibraryIsAClearError)
     ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
     broken.write("this is not a shared library");
     broken.close();
-    Run bad = runProgram(copy, {}, home);
+    ProgramRun bad = runProgram(copy, {}, home);
     EXPECT_EQ(bad.exitCode, 2);
     EXPECT_TRUE(bad.err.contains("cannot load the application library")) << bad.err.toStdString();
 }

@@ -35,6 +35,7 @@ public:
 
     HttpErrorType type() const { return type_; }
     const RequestOptions &requestOptions() const { return requestOptions_; }
+    RequestOptions &requestOptions() { return requestOptions_; }
     const std::optional<HttpResponse> &response() const { return response_; }
     std::exception_ptr cause() const { return cause_; }
     const QString &message() const { return message_; }

@@ -1,0 +1,128 @@
+#include "data/middleware/pretty_log_interceptor.h"
+
+#include "data/client/errors/credential_mask.h"
+#include "shared/log/log.h"
+#include "shared/utils/secret_mask.h"
+
+#include <QRegularExpression>
+#include <QStringList>
+
+namespace orlix {
+
+namespace {
+
+const QString kName = QStringLiteral("HTTP");
+
+QString pretty(const Json &value)
+{
+    return QString::fromStdString(maskCredentials(value).dump(2, ' ', false, Json::error_handler_t::replace));
+}
+
+QString prettyText(const QString &text)
+{
+    const QByteArray bytes = text.toUtf8();
+    const Json parsed = Json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);
+    return parsed.is_discarded() ? text : pretty(parsed);
+}
+
+QString prettyBody(const RequestBody &body)
+{
+    if (const auto *json = std::get_if<Json>(&body))
+        return pretty(*json);
+    if (const auto *bytes = std::get_if<QByteArray>(&body))
+        return prettyText(QString::fromUtf8(*bytes));
+    return QStringLiteral("null");
+}
+
+QString prettyBody(const ResponseBody &body)
+{
+    if (const auto *json = std::get_if<Json>(&body))
+        return pretty(*json);
+    if (const auto *text = std::get_if<QString>(&body))
+        return prettyText(*text);
+    if (const auto *bytes = std::get_if<QByteArray>(&body))
+        return QStringLiteral("<%1 bytes>").arg(bytes->size());
+    return QStringLiteral("null");
+}
+
+QString headersText(const HttpHeaders &headers)
+{
+    QStringList parts;
+    for (const auto &[name, value] : headers.entries())
+        parts << name + QStringLiteral(": ") + maskHeaderValue(name, value);
+    return QLatin1Char('{') + parts.join(QStringLiteral(", ")) + QLatin1Char('}');
+}
+
+QString queryText(const QList<QueryParameter> &query)
+{
+    QStringList parts;
+    for (const auto &[key, value] : query)
+        parts << key + QStringLiteral(": ") +
+                     (value && isCredentialName(key) ? maskSecret(*value) : value.value_or(QStringLiteral("null")));
+    return QLatin1Char('{') + parts.join(QStringLiteral(", ")) + QLatin1Char('}');
+}
+
+QString joinTrimmed(const QStringList &lines)
+{
+    static const QRegularExpression trailingBlanks(QStringLiteral("[ \\t]+$"),
+                                                   QRegularExpression::MultilineOption);
+    QString text = lines.join(QLatin1Char('\n'));
+    return text.remove(trailingBlanks);
+}
+
+} // namespace
+
+QString PrettyLogInterceptor::requestBlock(const RequestOptions &options)
+{
+    QStringList lines;
+    lines << QStringLiteral("→ [") + options.method + QStringLiteral("] ") + maskUrl(options.uri())
+          << QStringLiteral("  headers: ") + headersText(options.headers);
+    if (!options.queryParameters.isEmpty())
+        lines << QStringLiteral("  query: ") + queryText(options.queryParameters);
+    if (options.hasBody())
+        lines << QStringLiteral("  body: ") + prettyBody(options.body);
+    return joinTrimmed(lines);
+}
+
+QString PrettyLogInterceptor::responseLine(const HttpResponse &response)
+{
+    return QStringLiteral("← [%1] ").arg(response.statusCode) + response.requestOptions.method + QLatin1Char(' ') +
+           response.requestOptions.path;
+}
+
+QString PrettyLogInterceptor::errorBlock(const HttpRequestError &error)
+{
+    const auto &response = error.response();
+    QStringList lines;
+    lines << QStringLiteral("✗ [") + (response ? QString::number(response->statusCode) : QStringLiteral("-")) +
+                 QStringLiteral("] ") + error.requestOptions().method + QLatin1Char(' ') +
+                 maskUrl(error.requestOptions().uri())
+          << QStringLiteral("  message: ") +
+                 (error.message().isEmpty() ? httpErrorTypeName(error.type()) : error.message());
+    if (response && response->hasBody())
+        lines << QStringLiteral("  response: ") + prettyBody(response->body);
+    return joinTrimmed(lines);
+}
+
+QCoro::Task<RequestStep> PrettyLogInterceptor::onRequest(RequestOptions options)
+{
+    if (Log::enabled())
+        Log::d(requestBlock(options), kName);
+    co_return RequestStep::next(std::move(options));
+}
+
+QCoro::Task<ResponseStep> PrettyLogInterceptor::onResponse(HttpResponse response)
+{
+    if (Log::enabled())
+        Log::d(responseLine(response), kName);
+    co_return ResponseStep::next(std::move(response));
+}
+
+QCoro::Task<ErrorStep> PrettyLogInterceptor::onError(HttpRequestError error)
+{
+    if (Log::enabled())
+        Log::e(errorBlock(error), kName, std::nullopt, std::nullopt, false);
+    co_return ErrorStep::next(std::move(error));
+}
+
+} // namespace orlix

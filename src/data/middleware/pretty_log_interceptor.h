@@ -1,0 +1,21 @@
+#pragma once
+
+#include "data/client/http/interceptor.h"
+
+namespace orlix {
+
+// The develop flavour's request log: every request, reply and failure as a
+// block of lines under "HTTP", with credentials masked. Writes nothing while
+// local logging is off, and never reports to the error tracker.
+class PrettyLogInterceptor final : public Interceptor {
+public:
+    QCoro::Task<RequestStep> onRequest(RequestOptions options) override;
+    QCoro::Task<ResponseStep> onResponse(HttpResponse response) override;
+    QCoro::Task<ErrorStep> onError(HttpRequestError error) override;
+
+    static QString requestBlock(const RequestOptions &options);
+    static QString responseLine(const HttpResponse &response);
+    static QString errorBlock(const HttpRequestError &error);
+};
+
+} // namespace orlix

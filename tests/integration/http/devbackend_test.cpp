@@ -1,0 +1,181 @@
+#include "support/http/http_fetch.h"
+#include "support/run_sync.h"
+
+#include <gtest/gtest.h>
+
+#include <QDeadlineTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QProcess>
+#include <QRegularExpression>
+
+namespace {
+
+using namespace std::chrono_literals;
+using orlix::test::Fetched;
+
+const QString kProgram = QStringLiteral(ORLIX_BIN_DIR "/orlix-devbackend");
+const QString kUser = QStringLiteral("tester@orlixvpn.invalid");
+const QString kPassword = QStringLiteral("s3cret pass");
+
+QByteArray errorBody(int code, const char *message)
+{
+    return QByteArray(R"({"_status":"ERR","_error":{"code":)") + QByteArray::number(code) + R"(,"message":")"
+           + message + R"("}})";
+}
+
+// Runs the built program on a port of the system's choosing, as the tests and
+// the local demo do.
+class DevBackendTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        backend.start(kProgram, {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--user"), kUser,
+                                 QStringLiteral("--password"), kPassword});
+        ASSERT_TRUE(backend.waitForStarted(5000)) << backend.errorString().toStdString();
+        QByteArray out;
+        const QDeadlineTimer deadline(10s);
+        while (!out.contains('\n') && !deadline.hasExpired()
+               && backend.waitForReadyRead(static_cast<int>(deadline.remainingTime())))
+            out += backend.readAllStandardOutput();
+        const auto match = QRegularExpression(QStringLiteral(R"(\Alistening on (http://127\.0\.0\.1:\d+)\n\z)"))
+                               .match(QString::fromLatin1(out));
+        ASSERT_TRUE(match.hasMatch()) << out.toStdString() << backend.readAllStandardError().toStdString();
+        root = match.captured(1);
+    }
+
+    void TearDown() override
+    {
+        backend.kill();
+        backend.waitForFinished(5000);
+    }
+
+    Fetched send(const QByteArray &method, const QString &path, const QByteArray &body = {},
+                 const QString &token = {})
+    {
+        QNetworkRequest request(QUrl(root + path));
+        if (!body.isEmpty())
+            request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+        if (!token.isEmpty())
+            request.setRawHeader("Authorization", "Bearer " + token.toLatin1());
+        return orlix::test::runSync(orlix::test::fetch(network, request, method, body), 10s);
+    }
+
+    QString tokenOf(const Fetched &fetched) const
+    {
+        return QJsonDocument::fromJson(fetched.body).object().value(QStringLiteral("token")).toString();
+    }
+
+    QString login(const char *nameKey = "username")
+    {
+        const QJsonObject credentials{{QString::fromLatin1(nameKey), kUser}, {QStringLiteral("password"), kPassword}};
+        const Fetched fetched = send("POST", QStringLiteral("/api/auth/login"),
+                                     QJsonDocument(credentials).toJson(QJsonDocument::Compact));
+        EXPECT_EQ(fetched.status, 200) << fetched.body.toStdString();
+        return tokenOf(fetched);
+    }
+
+    QString refresh(const QString &token, Fetched *reply = nullptr)
+    {
+        const Fetched fetched = send("POST", QStringLiteral("/api/auth/refresh"),
+                                     QJsonDocument(QJsonObject{{QStringLiteral("token"), token}}).toJson());
+        if (reply)
+            *reply = fetched;
+        return tokenOf(fetched);
+    }
+
+    QProcess backend;
+    QNetworkAccessManager network;
+    QString root;
+};
+
+TEST_F(DevBackendTest, RefreshHandsOutANewTokenAndRetiresTheOld)
+{
+    const QString first = login();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral(R"(\A[0-9a-f]{64}\z)")).match(first).hasMatch()) << first.toStdString();
+    const Fetched own = send("GET", QStringLiteral("/api/account/own"), {}, first);
+    EXPECT_EQ(own.status, 200);
+    EXPECT_EQ(own.body, R"({"id":1,"email":"tester@orlixvpn.invalid"})");
+
+    const QString second = refresh(first);
+    ASSERT_FALSE(second.isEmpty());
+    EXPECT_NE(second, first);
+
+    Fetched again;
+    EXPECT_TRUE(refresh(first, &again).isEmpty());
+    EXPECT_EQ(again.status, 401);
+    EXPECT_EQ(again.body, errorBody(401, "error.token_invalid"));
+    EXPECT_EQ(send("GET", QStringLiteral("/api/account/own"), {}, first).status, 401);
+    EXPECT_EQ(send("GET", QStringLiteral("/api/account/own"), {}, second).status, 200);
+}
+
+TEST_F(DevBackendTest, FailuresComeInTheErrorEnvelope)
+{
+    struct Case {
+        QByteArray method;
+        const char *path;
+        QByteArray body;
+        int status;
+        const char *message;
+    };
+    const Case cases[] = {
+        {"POST", "/api/auth/login", R"({"username":"tester@orlixvpn.invalid","password":"wrong"})", 401,
+         "error.wrong_auth"},
+        {"POST", "/api/auth/login", R"({"email":"someone@else.invalid","password":"s3cret pass"})", 401,
+         "error.wrong_auth"},
+        {"POST", "/api/auth/login", "{not json", 400, "error.bad_request"},
+        {"POST", "/api/auth/login", R"({"username":5,"password":"x"})", 400, "error.bad_request"},
+        {"POST", "/api/auth/refresh", "[]", 400, "error.bad_request"},
+        {"POST", "/api/auth/refresh", R"({"token":"0123"})", 401, "error.token_invalid"},
+        {"GET", "/api/account/own", {}, 401, "error.token_invalid"},
+        {"GET", "/api/auth/login", {}, 404, "error.not_found"},
+        {"GET", "/api/no/such/thing", {}, 404, "error.not_found"},
+        {"PATCH", "/", "\x01\x02\xff", 404, "error.not_found"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.method.toStdString() + ' ' + c.path + ' ' + c.body.toStdString());
+        const Fetched fetched = send(c.method, QString::fromLatin1(c.path), c.body);
+        EXPECT_EQ(fetched.status, c.status);
+        EXPECT_EQ(fetched.body, errorBody(c.status, c.message));
+        EXPECT_EQ(fetched.header("Content-Type"), "application/json");
+    }
+    // Still serving after all that.
+    EXPECT_EQ(send("GET", QStringLiteral("/api/ping")).body, R"({"service":"orlix"})");
+}
+
+TEST_F(DevBackendTest, ControlRoutesExpireTheTokensAndResetTheState)
+{
+    const QString token = login("email");
+    ASSERT_FALSE(token.isEmpty());
+    ASSERT_EQ(send("POST", QStringLiteral("/__control/expire")).status, 200);
+    const Fetched expired = send("GET", QStringLiteral("/api/account/own"), {}, token);
+    EXPECT_EQ(expired.status, 401);
+    EXPECT_EQ(expired.body, errorBody(401, "error.token_expired"));
+
+    // An expired token is still exchanged, as a client does after a 401.
+    const QString renewed = refresh(token);
+    ASSERT_FALSE(renewed.isEmpty());
+    EXPECT_EQ(send("GET", QStringLiteral("/api/account/own"), {}, renewed).status, 200);
+
+    ASSERT_EQ(send("POST", QStringLiteral("/__control/reset")).status, 200);
+    EXPECT_EQ(send("GET", QStringLiteral("/api/account/own"), {}, renewed).status, 401);
+    EXPECT_FALSE(login().isEmpty());
+}
+
+TEST(DevBackendProgram, RefusesABadCommandLine)
+{
+    for (const QStringList &arguments : {QStringList{QStringLiteral("--port"), QStringLiteral("70000")},
+                                         QStringList{QStringLiteral("--port"), QStringLiteral("x")},
+                                         QStringList{QStringLiteral("--bogus")}}) {
+        SCOPED_TRACE(arguments.join(' ').toStdString());
+        QProcess process;
+        process.start(kProgram, arguments);
+        ASSERT_TRUE(process.waitForFinished(5000));
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process.exitCode(), 2);
+        EXPECT_TRUE(process.readAllStandardOutput().isEmpty());
+    }
+}
+
+} // namespace

@@ -1,0 +1,72 @@
+#include "dev_backend_server.h"
+
+#include <QHttpServerRequest>
+#include <QHttpServerResponder>
+#include <QMetaEnum>
+#include <QUrl>
+
+#include <exception>
+
+namespace orlix::devbackend {
+
+namespace {
+
+QString methodName(QHttpServerRequest::Method method)
+{
+    const char *key = QMetaEnum::fromType<QHttpServerRequest::Method>().valueToKey(static_cast<int>(method));
+    return key ? QString::fromLatin1(key).toUpper() : QStringLiteral("UNKNOWN");
+}
+
+ApiRequest toApiRequest(const QHttpServerRequest &request)
+{
+    ApiRequest api;
+    api.method = methodName(request.method());
+    api.path = request.url().path();
+    api.query = request.url().query(QUrl::FullyEncoded);
+    for (const auto &[name, value] : request.headers())
+        api.headers.append({name, value});
+    api.body = request.body();
+    return api;
+}
+
+} // namespace
+
+DevBackendServer::DevBackendServer(QObject *parent) : QAbstractHttpServer(parent) {}
+
+void DevBackendServer::route(const QString &method, const QString &path, Handler handler)
+{
+    routes_[{method.toUpper(), path}] = std::move(handler);
+}
+
+ApiReply DevBackendServer::dispatch(const ApiRequest &request) const
+{
+    const auto found = routes_.find({request.method, request.path});
+    if (found == routes_.end())
+        return ApiReply::error(404, QStringLiteral("error.not_found"));
+    try {
+        return found->second(request);
+    } catch (const std::exception &) {
+        return ApiReply::error(500, QStringLiteral("error.internal"));
+    }
+}
+
+bool DevBackendServer::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket)
+{
+    respond(request, socket, dispatch(toApiRequest(request)));
+    return true;
+}
+
+void DevBackendServer::missingHandler(const QHttpServerRequest &request, QTcpSocket *socket)
+{
+    respond(request, socket, ApiReply::error(404, QStringLiteral("error.not_found")));
+}
+
+void DevBackendServer::respond(const QHttpServerRequest &request, QTcpSocket *socket, const ApiReply &reply)
+{
+    const QByteArray body = QByteArray::fromStdString(
+        reply.body.dump(-1, ' ', false, Json::error_handler_t::replace));
+    makeResponder(request, socket)
+        .write(body, "application/json", static_cast<QHttpServerResponder::StatusCode>(reply.status));
+}
+
+} // namespace orlix::devbackend

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "api_exchange.h"
+
+#include <QAbstractHttpServer>
+
+#include <functional>
+#include <map>
+#include <utility>
+
+namespace orlix::devbackend {
+
+// Routes exact method-and-path pairs to handlers and writes every answer as
+// JSON, errors included: an unknown route is a 404 in the error envelope, and
+// a handler that throws is a 500, never a dead process.
+class DevBackendServer : public QAbstractHttpServer {
+public:
+    using Handler = std::function<ApiReply(const ApiRequest &)>;
+
+    explicit DevBackendServer(QObject *parent = nullptr);
+
+    void route(const QString &method, const QString &path, Handler handler);
+    ApiReply dispatch(const ApiRequest &request) const;
+
+protected:
+    bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override;
+    void missingHandler(const QHttpServerRequest &request, QTcpSocket *socket) override;
+
+private:
+    void respond(const QHttpServerRequest &request, QTcpSocket *socket, const ApiReply &reply);
+
+    std::map<std::pair<QString, QString>, Handler> routes_;
+};
+
+} // namespace orlix::devbackend
