@@ -51,7 +51,7 @@ DecimalText roundHalfAwayFromZero(double value, std::size_t places)
     out.integer = digits.substr(0, digits.size() - places);
     out.fraction = digits.substr(digits.size() - places);
     if (out.integer.empty())
-        out.integer = "0";
+        out.integer.push_back('0'); // not = "0": g++ 12 warns falsely (-Wrestrict) on that
     // A value that rounds to zero reads "0.0", not "-0.0".
     if (digits.find_first_not_of('0') == std::string::npos)
         out.negative = false;
