@@ -13,6 +13,8 @@ set(ORLIX_CLOUD_API_BASE "https://cloud-api.orlixvpn.invalid/api" CACHE STRING "
 set(ORLIX_ENDPOINT_SERVICE_ID "orlix" CACHE STRING "Service identifier a /ping answer must carry")
 set(ORLIX_MANIFEST_PUBLIC_KEYS "" CACHE STRING "Trusted manifest keys (id=base64 pairs, comma separated)")
 set(ORLIX_MANIFEST_MIRRORS "" CACHE STRING "Manifest mirror addresses, comma separated")
+set(ORLIX_MANIFEST_RECOVERY_LINK "" CACHE STRING
+    "Support bot address offered next to the endpoint recovery-code field; empty offers none")
 set(ORLIX_DEV_PASSWORD_DIGEST "" CACHE STRING
     "Lower-case hex SHA-256 of the developer password; empty disables the developer screen")
 set(ORLIX_ERROR_REPORTING_DSN "" CACHE STRING "Error-reporting service address")

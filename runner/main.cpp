@@ -42,10 +42,19 @@ int main(int argc, char *argv[])
     QCommandLineOption smokeTest(QStringLiteral("smoke-test"),
                                  QStringLiteral("Show the window, print its size as JSON and quit."));
     parser.addOption(smokeTest);
+    QCommandLineOption engine(QStringLiteral("engine"),
+                              QStringLiteral("VPN engine host: process (the sing-box binary, default) or simulated "
+                                             "(a stand-in for demos without a real tunnel)."),
+                              QStringLiteral("host"), QStringLiteral("process"));
+    parser.addOption(engine);
     parser.process(application);
 
+    const auto engineKind = orlix::runner::engineHostKindFromName(parser.value(engine));
+    if (!engineKind)
+        return fail(2, QStringLiteral("unknown engine host '%1' (use process or simulated)").arg(parser.value(engine)));
+
     orlix::platform::PluginRegistry registry;
-    orlix::runner::registerPlatformPlugins(registry);
+    orlix::runner::registerPlatformPlugins(registry, *engineKind);
 
     orlix::runner::AppLibrary library(orlix::runner::AppLibrary::defaultPath());
     if (const QString error = library.load(); !error.isEmpty())

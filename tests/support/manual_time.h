@@ -30,7 +30,7 @@ public:
 
 private:
     struct Timer {
-        std::shared_ptr<detail::TimerState> state;
+        std::shared_ptr<orlix::detail::TimerState> state;
         // Shared so that a periodic timer re-arms with the same callback
         // object (and its state), as a Qt timer would.
         std::shared_ptr<Callback> callback;

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <array>
 
 namespace orlix::devbackend {
@@ -19,6 +20,18 @@ std::optional<QString> BackendState::login(const QString &email, const QString &
             return issue(user.id);
     }
     return std::nullopt;
+}
+
+std::optional<BackendUser> BackendState::registerUser(const QString &email, const QString &password)
+{
+    int nextId = 1;
+    for (const BackendUser &user : std::as_const(users_)) {
+        if (user.email.compare(email, Qt::CaseInsensitive) == 0)
+            return std::nullopt;
+        nextId = std::max(nextId, user.id + 1);
+    }
+    users_.append(BackendUser{nextId, email, password});
+    return users_.constLast();
 }
 
 std::optional<QString> BackendState::refresh(const QString &token)

@@ -25,6 +25,9 @@ public:
     // A new token for the account with this e-mail (compared without regard
     // to case) and password; none when they do not match.
     std::optional<QString> login(const QString &email, const QString &password);
+    // A new account; none when the e-mail (compared without regard to case)
+    // is taken. It lasts until reset().
+    std::optional<BackendUser> registerUser(const QString &email, const QString &password);
     // Exchanges a token the backend handed out, expired or not, for a new one;
     // the old one stops working. None for any other text.
     std::optional<QString> refresh(const QString &token);

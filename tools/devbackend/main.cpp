@@ -41,6 +41,7 @@ int main(int argc, char **argv)
                                             QStringLiteral("Password of the demo account."), QStringLiteral("PW"),
                                             QStringLiteral("demo-password"));
     parser.addOptions({portOption, userOption, passwordOption});
+    addManifestOptions(parser);
     if (!parser.parse(QCoreApplication::arguments())) {
         complain(parser.errorText());
         return kBadUsage;
@@ -71,6 +72,13 @@ int main(int argc, char **argv)
     addControlRoutes(server, state);
     addAuthRoutes(server, state);
     addAccountRoutes(server, state);
+    addRegistrationRoutes(server, state);
+    addMainRoutes(server);
+    addCatalogRoutes(server);
+    if (QString problem; !addManifestRoutes(server, parser, &problem)) {
+        complain(problem);
+        return kBadUsage;
+    }
 
     // Loopback only: this backend hands out tokens to anybody who asks.
     auto *listener = new QTcpServer(&server);

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class QCommandLineParser;
+
 namespace orlix::devbackend {
 
 class BackendState;
@@ -15,5 +17,14 @@ void addServiceRoutes(DevBackendServer &server);
 void addControlRoutes(DevBackendServer &server, BackendState &state);
 void addAuthRoutes(DevBackendServer &server, BackendState &state);
 void addAccountRoutes(DevBackendServer &server, BackendState &state);
+void addRegistrationRoutes(DevBackendServer &server, BackendState &state);
+void addMainRoutes(DevBackendServer &server);
+void addCatalogRoutes(DevBackendServer &server);
+
+// The signed endpoint manifest at "/endpoints.json", signed at start with the
+// key file the options name; nothing is served without one. False, with the
+// reason, when the options cannot be used.
+void addManifestOptions(QCommandLineParser &parser);
+bool addManifestRoutes(DevBackendServer &server, const QCommandLineParser &parser, QString *problem);
 
 } // namespace orlix::devbackend

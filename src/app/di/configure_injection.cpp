@@ -2,6 +2,7 @@
 
 #include "domain/use_cases/dev/verify_dev_password_use_case.h"
 #include "platform/api/connectivity.h"
+#include "platform/api/engine_channel.h"
 #include "platform/api/keychain.h"
 #include "platform/api/plugin_registry.h"
 #include "shared/config/build_config.h"
@@ -19,6 +20,8 @@ void registerPlatformPlugins(ServiceLocator &locator, const platform::PluginRegi
     locator.registerSingleton<platform::Keychain>(keychain);
     if (auto connectivity = registry.get<platform::Connectivity>())
         locator.registerSingleton<platform::Connectivity>(connectivity);
+    if (auto engine = registry.get<platform::EngineChannel>())
+        locator.registerSingleton<platform::EngineChannel>(engine);
 }
 
 QCoro::Task<> configureInjection(ServiceLocator &locator)

@@ -1,6 +1,10 @@
 #include "app/main/root_view.h"
 
+#include "app/common_ui/kit_setup.h"
+#include "app/l10n/localized_texts.h"
+
 #include <QQmlComponent>
+#include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -10,8 +14,13 @@ namespace orlix::app {
 QString loadRootView(QQuickWindow &window)
 {
     auto *engine = new QQmlEngine(&window);
-    // Qt 6.4 does not search the resource tree of compiled-in modules by default.
-    engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    // The import path of the compiled-in modules (Qt 6.4 has none by default),
+    // the kit's fonts and its image provider.
+    kit::installKit(*engine);
+    // Views read their texts as `texts.someKey`; the language service switches
+    // the table once it exists, until then the views speak English.
+    auto *texts = new LocalizedTexts(engine);
+    texts->exposeTo(*engine->rootContext());
     QQmlComponent component(engine, QUrl(QStringLiteral("qrc:/qt/qml/Orlix/App/main/qml/Main.qml")));
     QObject *object = component.create();
     auto *root = qobject_cast<QQuickItem *>(object);

@@ -1,6 +1,8 @@
 #include "data/di/configure_injection.h"
 
 #include "data/dev/dev_config.h"
+#include "data/di/endpoint_injection.h"
+#include "data/di/remote_chain_injection.h"
 #include "data/preference/app_preferences.h"
 #include "data/preference/key_value_store.h"
 #include "shared/di/service_locator.h"
@@ -15,6 +17,8 @@ QCoro::Task<> configureInjection(ServiceLocator &locator, QString preferencesFil
         std::make_shared<AppPreferences>(store, locator.get<platform::Keychain>()));
     locator.registerLazySingleton<DevConfig>(
         [](ServiceLocator &l) { return std::make_shared<DevConfig>(l.get<AppPreferences>()); });
+    registerEndpointServices(locator);
+    registerRemoteChains(locator);
     co_return;
 }
 

@@ -17,10 +17,12 @@ public:
     {
         // The state outlives the queue object while jobs are still queued.
         std::shared_ptr<State> state = state_;
-        if (state->busy || !state->waiting.empty())
-            co_await Turn{state.get()};
-        else
+        if (state->busy || !state->waiting.empty()) {
+            Turn turn{state.get()};
+            co_await turn;
+        } else {
             state->busy = true;
+        }
         struct Release {
             std::shared_ptr<State> state;
             ~Release() { handOver(*state); }

@@ -72,3 +72,26 @@ TEST(Runner, MissingOrBrokenLibraryIsAClearError)
 }
 
 } // namespace
+
+namespace {
+
+// The engine host is always chosen explicitly; a typo must not fall back to
+// the simulator, or to anything else.
+TEST(Runner, AnUnknownEngineHostIsRefused)
+{
+    QTemporaryDir home;
+    const ProgramRun run = runProgram(kBinDir + QStringLiteral("/orlixvpn"), {QStringLiteral("--engine=simulate")}, home);
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_TRUE(run.err.contains("unknown engine host 'simulate'")) << run.err.toStdString();
+}
+
+TEST(Runner, TheSimulatedEngineSaysSoAtStart)
+{
+    QTemporaryDir home;
+    const ProgramRun run = runProgram(kBinDir + QStringLiteral("/orlixvpn"),
+                                      {QStringLiteral("--engine=simulated"), QStringLiteral("--smoke-test")}, home);
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains("simulated engine host is in use")) << run.err.toStdString();
+}
+
+} // namespace

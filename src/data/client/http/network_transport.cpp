@@ -162,9 +162,17 @@ QCoro::Task<HttpResponse> performRequest(QNetworkAccessManager &network, Schedul
         request.setRawHeader(name.toUtf8(), value.toUtf8());
 
     const QByteArray body = encodeBody(options.body);
-    QNetworkReply *raw = options.hasBody() || options.method != u"GET"
-                             ? network.sendCustomRequest(request, options.method.toLatin1(), body)
-                             : network.get(request);
+    QNetworkReply *raw = nullptr;
+    if (!body.isEmpty()) {
+        raw = network.sendCustomRequest(request, options.method.toLatin1(), body);
+    } else if (options.method == u"GET") {
+        raw = network.get(request);
+    } else {
+        // Without a device: with an empty upload device Qt never signals
+        // requestSent, and the receive time-out would never start.
+        request.setRawHeader("Content-Length", "0");
+        raw = network.sendCustomRequest(request, options.method.toLatin1());
+    }
     std::unique_ptr<QNetworkReply, DeleteLater> reply(raw);
 
     auto transfer = std::make_shared<Transfer>();

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "shared/config/flavor.h"
+
+#include <QString>
+
 #include <memory>
 
 namespace orlix {
@@ -14,6 +18,9 @@ public:
     virtual ~ApiFailover() = default;
     virtual bool enabled() const = 0;
     virtual std::shared_ptr<Interceptor> makeInterceptor(std::shared_ptr<DevConfig> devConfig) = 0;
+    // The base whose clients take part: the production API base of the build,
+    // unless the failover was made with other bases (tests on loopback).
+    virtual QString productionBase() const { return ApiBases::production(); }
 };
 
 } // namespace orlix

@@ -22,8 +22,8 @@ RestApiClient::RestApiClient(RestApiClientSettings settings) : settings_(std::mo
     http_ = DioBuilder::createDio(std::move(base), settings_.network, settings_.scheduler);
 
     const bool appConfiguration = settings_.useAppConfiguration;
-    if (appConfiguration && settings_.flavor == Flavor::production && settings_.baseUrl == ApiBases::production() &&
-        settings_.failoverService && settings_.failoverService->enabled()) {
+    if (appConfiguration && settings_.flavor == Flavor::production && settings_.failoverService &&
+        settings_.baseUrl == settings_.failoverService->productionBase() && settings_.failoverService->enabled()) {
         http_->addInterceptor(settings_.failoverService->makeInterceptor(settings_.devConfig));
     }
     if (appConfiguration)

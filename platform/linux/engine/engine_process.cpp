@@ -1,0 +1,118 @@
+#include "platform/linux/engine/engine_process.h"
+
+#include <QCoroFuture>
+#include <QFile>
+#include <QFuture>
+#include <QProcess>
+#include <QPromise>
+#include <QTimer>
+
+#include <memory>
+
+#include <cerrno>
+#include <csignal>
+#include <sys/types.h>
+
+namespace orlix::platform::engine_process {
+
+std::optional<qint64> spawnDetached(const QString &program, const QStringList &arguments, const QString &stderrFile,
+                                    const QString &workingDirectory)
+{
+    QProcess process;
+    process.setProgram(program);
+    process.setArguments(arguments);
+    process.setWorkingDirectory(workingDirectory);
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(stderrFile, QIODevice::Truncate);
+    qint64 pid = 0;
+    if (!process.startDetached(&pid) || pid <= 0)
+        return std::nullopt;
+    return pid;
+}
+
+bool isAlive(qint64 pid)
+{
+    if (pid <= 0)
+        return false;
+    if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno != EPERM)
+        return false;
+    // A zombie has exited; its parent has not yet collected it.
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray text = stat.readAll();
+    const qsizetype close = text.lastIndexOf(')');
+    return close < 0 || close + 2 >= text.size() || text.at(close + 2) != 'Z';
+}
+
+bool hasCommandLine(qint64 pid, const QString &program, const QStringList &arguments)
+{
+    if (pid <= 0)
+        return false;
+    QFile file(QStringLiteral("/proc/%1/cmdline").arg(pid));
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QByteArray text = file.readAll();
+    if (text.endsWith('\0'))
+        text.chop(1);
+    QStringList parts;
+    for (const QByteArray &part : text.split('\0'))
+        parts << QString::fromLocal8Bit(part);
+    return parts == QStringList{program} + arguments;
+}
+
+QCoro::Task<Completion> runToCompletion(QString program, QStringList arguments, QString workingDirectory,
+                                        std::chrono::milliseconds timeout)
+{
+    QProcess process;
+    process.setProgram(program);
+    process.setArguments(arguments);
+    process.setWorkingDirectory(workingDirectory);
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.setStandardOutputFile(QProcess::nullDevice());
+    auto outcome = std::make_shared<Completion>();
+    auto ended = std::make_shared<QPromise<void>>();
+    ended->start();
+    QObject::connect(&process, &QProcess::finished, [outcome, ended](int exitCode, QProcess::ExitStatus status) {
+        outcome->started = true;
+        outcome->exitCode = exitCode;
+        outcome->crashed = status == QProcess::CrashExit;
+        ended->finish();
+    });
+    QObject::connect(&process, &QProcess::errorOccurred, [ended](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart)
+            ended->finish();
+    });
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, &process, [outcome, &process] {
+        outcome->timedOut = true;
+        process.kill();
+    });
+    deadline.start(timeout);
+    process.start();
+    QFuture<void> done = ended->future();
+    co_await done;
+    deadline.stop();
+    outcome->standardError = process.readAllStandardError();
+    if (process.state() != QProcess::NotRunning) {
+        process.kill();
+        process.waitForFinished(1000);
+    }
+    co_return *outcome;
+}
+
+void terminate(qint64 pid)
+{
+    if (pid > 0)
+        ::kill(static_cast<pid_t>(pid), SIGTERM);
+}
+
+void kill(qint64 pid)
+{
+    if (pid > 0)
+        ::kill(static_cast<pid_t>(pid), SIGKILL);
+}
+
+} // namespace orlix::platform::engine_process

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QByteArray>
+#include <QCoroTask>
+#include <QString>
+#include <QStringList>
+
+#include <chrono>
+#include <optional>
+
+namespace orlix::platform {
+
+// The engine runs detached from the application, as the system's VPN service
+// would: it outlives a crash of the application, which must then find it
+// again. These are the few process operations the host needs.
+namespace engine_process {
+
+// Starts `program` detached with its standard error written to `stderrFile`
+// (truncated) and its output discarded. Answers the process id.
+std::optional<qint64> spawnDetached(const QString &program, const QStringList &arguments, const QString &stderrFile,
+                                    const QString &workingDirectory);
+
+// The process exists and is not a zombie.
+bool isAlive(qint64 pid);
+
+// The process's command line is exactly `program` followed by `arguments`.
+// (A capable binary's /proc/<pid>/exe is not readable by its own user; its
+// command line is, and ours names our own working folder.)
+bool hasCommandLine(qint64 pid, const QString &program, const QStringList &arguments);
+
+// Runs a short-lived command to its end (killed after `timeout`).
+struct Completion {
+    bool started = false;
+    bool timedOut = false;
+    bool crashed = false;
+    int exitCode = -1;
+    QByteArray standardError;
+
+    bool succeeded() const { return started && !timedOut && !crashed && exitCode == 0; }
+};
+QCoro::Task<Completion> runToCompletion(QString program, QStringList arguments, QString workingDirectory,
+                                        std::chrono::milliseconds timeout);
+
+void terminate(qint64 pid); // SIGTERM
+void kill(qint64 pid);      // SIGKILL
+
+} // namespace engine_process
+
+} // namespace orlix::platform

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+namespace orlix::platform {
+
+// What the host remembers of a running engine, so that after a crash of the
+// application the next run can find it: its process, its control API and the
+// configuration it runs. Owner-only (0600): it holds the API secret.
+struct EngineStateRecord {
+    qint64 pid = 0;
+    quint16 port = 0;
+    QByteArray secret;
+    QString program;
+    QString configPath;
+
+    static std::optional<EngineStateRecord> read(const QString &path);
+    bool write(const QString &path) const;
+};
+
+// Writes `data` to a new file readable and writable by the owner only.
+bool writeOwnerOnlyFile(const QString &path, const QByteArray &data);
+
+} // namespace orlix::platform

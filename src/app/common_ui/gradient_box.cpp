@@ -1,0 +1,86 @@
+#include "app/common_ui/gradient_box.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+#include <cmath>
+
+namespace orlix {
+
+GradientBox::GradientBox(QQuickItem *parent)
+    : QQuickPaintedItem(parent)
+{
+    setAntialiasing(true);
+}
+
+void GradientBox::setGradient(const QVariant &gradient)
+{
+    gradientValue_ = gradient;
+    parsed_ = AppLinearGradient::fromVariant(gradient);
+    update();
+    Q_EMIT gradientChanged();
+}
+
+void GradientBox::setColor(const QColor &color)
+{
+    if (color_ == color)
+        return;
+    color_ = color;
+    update();
+    Q_EMIT colorChanged();
+}
+
+void GradientBox::setRadius(double radius)
+{
+    const double value = std::isfinite(radius) ? std::max(0.0, radius) : 0.0;
+    if (radius_ == value)
+        return;
+    radius_ = value;
+    update();
+    Q_EMIT radiusChanged();
+}
+
+void GradientBox::setBorderColor(const QColor &color)
+{
+    if (borderColor_ == color)
+        return;
+    borderColor_ = color;
+    update();
+    Q_EMIT borderChanged();
+}
+
+void GradientBox::setBorderWidth(double width)
+{
+    const double value = std::isfinite(width) ? std::max(0.0, width) : 0.0;
+    if (borderWidth_ == value)
+        return;
+    borderWidth_ = value;
+    update();
+    Q_EMIT borderChanged();
+}
+
+void GradientBox::paint(QPainter *painter)
+{
+    const QRectF box(0, 0, width(), height());
+    if (box.isEmpty())
+        return;
+    painter->setRenderHint(QPainter::Antialiasing);
+    const double r = std::min({radius_, box.width() / 2, box.height() / 2});
+    QPainterPath path;
+    path.addRoundedRect(box, r, r);
+    if (parsed_)
+        painter->fillPath(path, parsed_->toQGradient(box));
+    else if (color_.alpha() > 0)
+        painter->fillPath(path, color_);
+    if (borderWidth_ > 0 && borderColor_.alpha() > 0) {
+        const double half = borderWidth_ / 2;
+        const QRectF inner = box.adjusted(half, half, -half, -half);
+        const double innerRadius = std::max(0.0, r - half);
+        painter->setPen(QPen(borderColor_, borderWidth_));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRoundedRect(inner, innerRadius, innerRadius);
+    }
+}
+
+} // namespace orlix

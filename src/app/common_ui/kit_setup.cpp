@@ -1,0 +1,100 @@
+#include "app/common_ui/kit_setup.h"
+
+#include "app/common_ui/app_platform_config.h"
+#include "app/common_ui/circle_flags.h"
+#include "app/common_ui/kit_image_provider.h"
+#include "shared/log/log.h"
+
+#include <QFile>
+#include <QFontDatabase>
+#include <QMutex>
+#include <QQmlEngine>
+#include <QRegularExpression>
+
+// Generated with the QML module; referring to it keeps the module's type
+// registration in a binary that links the static library.
+void qml_register_types_Orlix_App();
+
+namespace orlix::kit {
+
+namespace {
+
+struct FontFile {
+    const char *file;
+    const char *family;
+};
+
+constexpr FontFile fontFiles[] = {
+    {"fonts/Montserrat-Regular.ttf", "Montserrat"},
+    {"fonts/Montserrat-Medium.ttf", "Montserrat"},
+    {"fonts/Montserrat-SemiBold.ttf", "Montserrat"},
+    {"fonts/Montserrat-Bold.ttf", "Montserrat"},
+    {"fonts/SourceSansPro-Regular.ttf", "Source Sans Pro"},
+    {"fonts/NotoSansMath-Regular.ttf", "Noto Sans Math"},
+};
+
+} // namespace
+
+QStringList loadKitFonts()
+{
+    static QMutex mutex;
+    static bool loaded = false;
+    static QStringList failed;
+    const QMutexLocker lock(&mutex);
+    if (loaded)
+        return failed;
+    loaded = true;
+    for (const FontFile &font : fontFiles) {
+        const QString path = QString::fromLatin1(resourceRoot) + QString::fromLatin1(font.file);
+        const int id = QFontDatabase::addApplicationFont(path);
+        if (id < 0 || !QFontDatabase::applicationFontFamilies(id).contains(QString::fromLatin1(font.family))) {
+            failed << QString::fromLatin1(font.file);
+            Log::e(QStringLiteral("cannot load the font ") + path, QStringLiteral("kit"));
+        }
+    }
+    return failed;
+}
+
+void installKit(QQmlEngine &engine)
+{
+    // Never called; taking the address is what keeps the registration linked.
+    static void (*volatile keepRegistration)() = &qml_register_types_Orlix_App;
+    (void)keepRegistration;
+
+    AppPlatformConfig::init();
+    loadKitFonts();
+    const QString importPath = QStringLiteral("qrc:/qt/qml");
+    if (!engine.importPathList().contains(importPath))
+        engine.addImportPath(importPath);
+    if (!engine.imageProvider(QString::fromLatin1(imageProviderId)))
+        engine.addImageProvider(QString::fromLatin1(imageProviderId), new KitImageProvider);
+}
+
+bool isBundledAsset(const QString &assetPath)
+{
+    static const QRegularExpression pattern(
+        QRegularExpression::anchoredPattern(QStringLiteral("assets(/[a-z0-9_]+)+\\.(svg|png)")));
+    return pattern.match(assetPath).hasMatch() && QFile::exists(QString::fromLatin1(resourceRoot) + assetPath);
+}
+
+QString assetFile(const QString &assetPath)
+{
+    return isBundledAsset(assetPath) ? QString::fromLatin1(resourceRoot) + assetPath : QString();
+}
+
+QUrl assetUrl(const QString &assetPath)
+{
+    const QString file = assetFile(assetPath);
+    return file.isEmpty() ? QUrl() : QUrl(QStringLiteral("qrc") + file);
+}
+
+QString flagFile(const QString &normalizedCode)
+{
+    if (!normalizeFlagCode(normalizedCode) || normalizedCode != normalizedCode.trimmed().toLower())
+        return {};
+    const QString file = QString::fromLatin1(resourceRoot) + QStringLiteral("flags/") + normalizedCode +
+                         QStringLiteral(".svg");
+    return QFile::exists(file) ? file : QString();
+}
+
+} // namespace orlix::kit

@@ -1,0 +1,118 @@
+import QtQuick
+import Orlix.App
+
+// The box of the house alert: title, message and one or two text actions.
+// Its actions only call back; nothing here closes it.
+Rectangle {
+    id: root
+
+    property string title
+    property string message
+    property real boxWidth: AppPlatformConfig.isDesktop ? KitRules.alertWidth : 300
+    property real paddingLeft: 20
+    property real paddingRight: 20
+    property real paddingTop: 18
+    property real paddingBottom: 18
+    property var okAction: null
+    property var cancelAction: null
+    property var okText: undefined
+    property var cancelText: undefined
+    property var okAlignment: undefined
+    property var cancelAlignment: undefined
+    property var okRightPadding: undefined
+    property var cancelLeftPadding: undefined
+    property real actionsTopPadding: 20
+    property bool singleAction: false
+    property color okColor: UIThemes.blueText
+
+    readonly property var actions: KitRules.alertActions(cancelAction !== null, singleAction, okText, cancelText,
+                                                         okAlignment, cancelAlignment, okRightPadding,
+                                                         cancelLeftPadding, texts.noButton)
+
+    width: boxWidth
+    height: column.implicitHeight + paddingTop + paddingBottom
+    color: UIThemes.buttonPrimaryBackgroundIcon
+    radius: KitRules.alertRadius
+    border.width: 2
+    border.color: UIThemes.colorBlack()
+
+    Column {
+        id: column
+        x: root.paddingLeft
+        y: root.paddingTop
+        width: root.width - root.paddingLeft - root.paddingRight
+
+        Text {
+            objectName: "alertTitle"
+            width: parent.width
+            text: root.title
+            font: UIThemes.body14Bold
+            color: "white"
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.WordWrap
+        }
+
+        Item { width: 1; height: 6 }
+
+        Text {
+            objectName: "alertMessage"
+            x: 30
+            width: parent.width - 60
+            text: root.message
+            font: UIThemes.headline11Regular
+            color: "white"
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.WordWrap
+        }
+
+        Item { width: 1; height: root.actionsTopPadding }
+
+        Row {
+            width: parent.width
+            height: 24
+
+            Item {
+                objectName: "alertCancelCell"
+                visible: root.actions.hasCancel
+                width: parent.width / 2
+                height: parent.height
+
+                CustomInkWell {
+                    objectName: "alertCancel"
+                    anchors.verticalCenter: parent.verticalCenter
+                    x: (root.actions.cancelAlignment & Qt.AlignRight) ? parent.width - width
+                       : (root.actions.cancelAlignment & Qt.AlignLeft) ? root.actions.cancelLeftPadding
+                       : (parent.width - width) / 2
+                    tapAction: root.cancelAction
+                    Text {
+                        objectName: "alertCancelText"
+                        text: root.actions.cancelText
+                        font: UIThemes.body13Bold
+                        color: UIThemes.textFieldHintGrey
+                    }
+                }
+            }
+
+            Item {
+                objectName: "alertOkCell"
+                width: root.actions.hasCancel ? parent.width / 2 : parent.width
+                height: parent.height
+
+                CustomInkWell {
+                    objectName: "alertOk"
+                    anchors.verticalCenter: parent.verticalCenter
+                    x: (root.actions.okAlignment & Qt.AlignRight) ? parent.width - width - root.actions.okRightPadding
+                       : (root.actions.okAlignment & Qt.AlignLeft) ? 0
+                       : (parent.width - width) / 2
+                    tapAction: root.okAction
+                    Text {
+                        objectName: "alertOkText"
+                        text: root.actions.okText
+                        font: UIThemes.body13Bold
+                        color: root.okColor
+                    }
+                }
+            }
+        }
+    }
+}

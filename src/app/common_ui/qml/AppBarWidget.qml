@@ -1,0 +1,49 @@
+import QtQuick
+import Orlix.App
+
+// The 36 px bar of a screen: back button, title, optional trailing view.
+Item {
+    id: root
+
+    property string title
+    property int maxTitleLines: 1
+    property var backAction: null
+    property Component trailing: null
+
+    implicitHeight: KitRules.appBarHeight
+    implicitWidth: 300
+
+    IconButtonWidget {
+        id: back
+        objectName: "appBarBack"
+        boxSize: 36
+        radius: 8
+        backgroundColor: UIThemes.buttonPrimaryBackgroundIcon
+        iconPath: "assets/desktop_icons/arrow_left.svg"
+        iconSize: 10
+        iconColor: "white"
+        tapAction: root.backAction
+    }
+
+    Text {
+        objectName: "appBarTitle"
+        anchors.left: back.right
+        anchors.leftMargin: 25
+        anchors.right: trailingLoader.left
+        anchors.verticalCenter: parent.verticalCenter
+        text: root.title
+        font: UIThemes.body14Bold
+        color: "white"
+        elide: Text.ElideRight
+        maximumLineCount: root.maxTitleLines
+        wrapMode: Text.WordWrap
+    }
+
+    Loader {
+        id: trailingLoader
+        anchors.right: parent.right
+        anchors.verticalCenter: parent.verticalCenter
+        sourceComponent: root.trailing
+        width: item ? item.implicitWidth : 0
+    }
+}

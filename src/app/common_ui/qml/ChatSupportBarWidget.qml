@@ -1,0 +1,37 @@
+import QtQuick
+import Orlix.App
+
+// "Have questions?  Support" at the foot of the sign-in pages.
+Item {
+    id: root
+
+    property var tapAction: null
+
+    implicitWidth: row.implicitWidth + 2 * AppPlatformConfig.serverListHorizontalPadding
+    implicitHeight: row.implicitHeight
+
+    Row {
+        id: row
+        anchors.centerIn: parent
+        spacing: 30
+
+        Text {
+            objectName: "supportQuestion"
+            text: texts.haveQuestionTitle
+            font: UIThemes.body14Regular
+            color: UIThemes.colorWhite(400)
+        }
+
+        CustomInkWell {
+            objectName: "supportLink"
+            tapAction: root.tapAction
+            showClickCursor: true
+            hoverColor: "transparent"
+            Text {
+                text: texts.support
+                font: UIThemes.body14Regular
+                color: UIThemes.colorWhite(900)
+            }
+        }
+    }
+}

@@ -1,0 +1,86 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Orlix.App
+
+// The house alert. isBlur: inline over a translucent backdrop, filling its
+// parent; otherwise a modal dialog (call open()).
+Item {
+    id: root
+
+    property bool isBlur: true
+    property string title
+    property string message
+    property var dialogWidth: undefined
+    property real paddingLeft: 20
+    property real paddingRight: 20
+    property real paddingTop: 18
+    property real paddingBottom: 18
+    property var okAction: null
+    property var cancelAction: null
+    property var okText: undefined
+    property var cancelText: undefined
+    property var okAlignment: undefined
+    property var cancelAlignment: undefined
+    property var okRightPadding: undefined
+    property var cancelLeftPadding: undefined
+    property real actionsTopPadding: 20
+    property bool singleAction: false
+    property color okColor: UIThemes.blueText
+    readonly property alias box: alertBox
+
+    function open() { modal.open(); }
+    function close() { modal.close(); }
+
+    anchors.fill: parent
+    Component.onDestruction: modal.close()
+
+    AlertBox {
+        id: alertBox
+        objectName: "alertBox"
+        parent: root.isBlur ? backdrop.contentHolder : modal.contentItem
+        boxWidth: root.dialogWidth !== undefined ? root.dialogWidth
+                                                : (AppPlatformConfig.isDesktop ? KitRules.alertWidth : root.width - 40)
+        title: root.title
+        message: root.message
+        paddingLeft: root.paddingLeft
+        paddingRight: root.paddingRight
+        paddingTop: root.paddingTop
+        paddingBottom: root.paddingBottom
+        okAction: root.okAction
+        cancelAction: root.cancelAction
+        okText: root.okText
+        cancelText: root.cancelText
+        okAlignment: root.okAlignment
+        cancelAlignment: root.cancelAlignment
+        okRightPadding: root.okRightPadding
+        cancelLeftPadding: root.cancelLeftPadding
+        actionsTopPadding: root.actionsTopPadding
+        singleAction: root.singleAction
+        okColor: root.okColor
+    }
+
+    BlurBackgroundWidget {
+        id: backdrop
+        objectName: "alertBackdrop"
+        visible: root.isBlur
+        property alias contentHolder: holder
+        Item {
+            id: holder
+            width: alertBox.width
+            height: alertBox.height
+        }
+    }
+
+    Popup {
+        id: modal
+        modal: true
+        padding: 0
+        background: null
+        x: (root.width - width) / 2
+        y: (root.height - height) / 2
+        contentItem: Item {
+            implicitWidth: alertBox.width
+            implicitHeight: alertBox.height
+        }
+    }
+}

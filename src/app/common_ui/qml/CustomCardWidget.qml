@@ -1,0 +1,147 @@
+import QtQuick
+import Orlix.App
+
+// The rounded card every list row is drawn with: an optional 1 px ring, the
+// left part, the title and a trailing view. A disabled card lies under a 60 %
+// layer that takes every tap.
+Item {
+    id: root
+
+    property var tapAction: null
+    property bool isDisabledCard: false
+    property real radius: KitRules.cardRadius
+    // Left undefined: no ring.
+    property var borderCardColor: undefined
+    property var backgroundCardColor: undefined
+    property real paddingLeft: 12
+    property real paddingTop: 12
+    property real paddingRight: 12
+    property real paddingBottom: 12
+
+    // The left part: a view of its own, else the icon box.
+    property Component leftIconWidget: null
+    property real leftBoxWidth: 28
+    property real leftBoxHeight: 28
+    property real leftIconWidth: 18
+    property real leftIconHeight: 18
+    property var leftIconGradient: undefined
+    property real leftIconRadius: 8
+    property string leftAssetPath
+    property real leftWidgetPaddingRight: 10
+
+    property string title
+    property font titleFont: UIThemes.headline12Medium
+    property color titleColor: "white"
+
+    property Component trailing: null
+
+    readonly property bool hasBorder: borderCardColor !== undefined && borderCardColor !== null
+    readonly property real ring: hasBorder ? 1 : 0
+
+    implicitWidth: 300
+    implicitHeight: content.implicitHeight + paddingTop + paddingBottom + 2 * ring
+
+    Rectangle {
+        objectName: "cardRing"
+        anchors.fill: parent
+        visible: root.hasBorder
+        radius: root.radius
+        color: root.hasBorder ? root.borderCardColor : "transparent"
+    }
+
+    CustomInkWell {
+        id: well
+        objectName: "cardInkWell"
+        anchors.fill: parent
+        anchors.margins: root.ring
+        kind: CustomInkWellType.InkWell
+        radius: root.radius
+        isEnabled: !root.isDisabledCard
+        tapAction: root.isDisabledCard ? null : root.tapAction
+
+        Rectangle {
+            objectName: "cardBody"
+            anchors.fill: parent
+            radius: root.radius
+            color: root.backgroundCardColor !== undefined && root.backgroundCardColor !== null
+                   ? root.backgroundCardColor : "transparent"
+            border.width: 1
+            border.color: root.hasBorder ? root.borderCardColor : "transparent"
+
+            Row {
+                id: content
+                x: root.paddingLeft
+                anchors.verticalCenter: parent.verticalCenter
+                width: parent.width - root.paddingLeft - root.paddingRight
+
+                Item {
+                    id: left
+                    width: leftLoader.width + root.leftWidgetPaddingRight
+                    height: leftLoader.height
+                    anchors.verticalCenter: parent.verticalCenter
+
+                    Loader {
+                        id: leftLoader
+                        objectName: "cardLeft"
+                        sourceComponent: root.leftIconWidget !== null ? root.leftIconWidget : iconBox
+                    }
+                }
+
+                Text {
+                    objectName: "cardTitle"
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: content.width - left.width - trailingLoader.width
+                    text: root.title
+                    font: root.titleFont
+                    color: root.titleColor
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                }
+
+                Loader {
+                    id: trailingLoader
+                    objectName: "cardTrailing"
+                    anchors.verticalCenter: parent.verticalCenter
+                    sourceComponent: root.trailing
+                    width: item ? item.implicitWidth : 0
+                    height: item ? item.implicitHeight : 0
+                }
+            }
+        }
+    }
+
+    Component {
+        id: iconBox
+        GradientBox {
+            objectName: "cardIconBox"
+            width: root.leftBoxWidth
+            height: root.leftBoxHeight
+            radius: root.leftIconRadius
+            gradient: root.leftIconGradient
+            // A path without "svg" gives an empty box.
+            AssetIcon {
+                anchors.centerIn: parent
+                visible: KitRules.isVectorAsset(root.leftAssetPath)
+                width: root.leftIconWidth
+                height: root.leftIconHeight
+                path: visible ? root.leftAssetPath : ""
+            }
+        }
+    }
+
+    Rectangle {
+        objectName: "cardDisabledLayer"
+        anchors.fill: parent
+        visible: root.isDisabledCard
+        radius: root.radius
+        color: root.backgroundCardColor !== undefined && root.backgroundCardColor !== null
+               ? root.backgroundCardColor : UIThemes.dividerColor
+        opacity: KitRules.disabledCardOpacity
+
+        MouseArea {
+            anchors.fill: parent
+            enabled: root.isDisabledCard
+            acceptedButtons: Qt.AllButtons
+        }
+    }
+}

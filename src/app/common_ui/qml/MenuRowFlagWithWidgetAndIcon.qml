@@ -1,0 +1,46 @@
+import QtQuick
+import Orlix.App
+
+// A menu row led by a flag, with a middle view and a trailing icon that has
+// a tap of its own.
+CustomCardWidget {
+    id: root
+
+    property string countryCode
+    property string trailingIconPath
+    property var trailingTapAction: null
+    property Component middleRow: null
+
+    backgroundCardColor: UIThemes.buttonPrimaryBackgroundIcon
+    leftWidgetPaddingRight: 10
+    leftIconWidget: flag
+    trailing: trailingRow
+
+    Component {
+        id: flag
+        SafeCircleFlag {
+            flagPathIcon: root.countryCode
+            size: 28
+        }
+    }
+
+    Component {
+        id: trailingRow
+        Row {
+            spacing: 20
+            Loader {
+                anchors.verticalCenter: parent.verticalCenter
+                sourceComponent: root.middleRow
+            }
+            CustomInkWell {
+                objectName: "menuRowTrailingTap"
+                anchors.verticalCenter: parent.verticalCenter
+                implicitWidth: 17
+                implicitHeight: 17
+                tapAction: root.trailingTapAction
+                AssetIcon { width: 17; height: 17; path: root.trailingIconPath }
+            }
+            Item { width: 20 - parent.spacing; height: 1 }
+        }
+    }
+}

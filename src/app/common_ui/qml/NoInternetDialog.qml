@@ -1,0 +1,23 @@
+import QtQuick
+import Orlix.App
+
+// No internet at start-up: cancel, or disconnect the VPN (destructive red).
+BlurBackgroundWidget {
+    id: root
+
+    property string title: texts.disconnectVpnQuestion
+    property string message: texts.serverUnavailableDisconnectVpnMessage
+    property var confirmAction: null
+    property var cancelAction: null
+
+    PlatformAlert {
+        objectName: "noInternetAlert"
+        title: root.title
+        message: root.message
+        actions: [
+            { name: "noInternetCancel", text: texts.cancel, action: root.cancelAction },
+            { name: "noInternetDisconnect", text: texts.disconnectVPNButtonTitle, color: UIThemes.redAccentColor,
+              action: root.confirmAction }
+        ]
+    }
+}

@@ -1,0 +1,38 @@
+import QtQuick
+import Orlix.App
+
+// The framed message of a snack bar: green for success, red for an error.
+Item {
+    id: root
+
+    property string text
+    property int type: SnackBarType.Error
+
+    implicitHeight: box.height + 26
+    implicitWidth: 300
+
+    Rectangle {
+        id: box
+        objectName: "snackBarBox"
+        width: parent.width
+        height: label.implicitHeight + 2 * 21.5
+        radius: 12
+        color: UIThemes.buttonPrimaryBackgroundIcon
+        border.width: 2
+        border.color: root.type === SnackBarType.Success ? UIThemes.greenLightColor : UIThemes.redAccentColor
+
+        Text {
+            id: label
+            objectName: "snackBarText"
+            anchors.fill: parent
+            anchors.leftMargin: 20
+            anchors.rightMargin: 20
+            anchors.topMargin: 21.5
+            anchors.bottomMargin: 21.5
+            text: root.text
+            font: UIThemes.headline11Regular
+            color: UIThemes.colorWhite()
+            wrapMode: Text.WordWrap
+        }
+    }
+}

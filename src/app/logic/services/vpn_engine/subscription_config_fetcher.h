@@ -1,0 +1,41 @@
+#pragma once
+
+#include "shared/async/clock.h"
+#include "shared/async/scheduler.h"
+
+#include <QCoroTask>
+#include <QString>
+
+#include <chrono>
+#include <memory>
+
+class QNetworkAccessManager;
+
+namespace orlix {
+
+class AppEventBus;
+
+// Downloads the engine configuration from a subscription address with a plain
+// GET: no headers of ours, no redirects followed, TLS errors never ignored,
+// 20 s in all. Every attempt that reaches the network is timed on the bus as
+// "GET [vpn_config]". Errors never show the address beyond its host.
+class SubscriptionConfigFetcher {
+public:
+    static constexpr std::chrono::milliseconds kTimeout{20'000};
+
+    SubscriptionConfigFetcher(AppEventBus &bus, Scheduler &scheduler, const Clock &clock);
+    ~SubscriptionConfigFetcher();
+
+    QCoro::Task<QString> fetch(QString subUrl);
+
+private:
+    void report(qint64 startedAt, std::optional<int> status, std::optional<QString> error);
+    QNetworkAccessManager &network();
+
+    AppEventBus &bus_;
+    Scheduler &scheduler_;
+    const Clock &clock_;
+    std::unique_ptr<QNetworkAccessManager> network_;
+};
+
+} // namespace orlix

@@ -1,0 +1,64 @@
+# Pictures and fonts of the view kit, compiled into the resources under
+# ":/orlix/". The icons and images are ours (resources/assets); the fonts and
+# flags come from the npm packages that scripts/setup installs into
+# assets/node_modules from the committed lock file, each with its licence.
+set(_npm ${CMAKE_SOURCE_DIR}/assets/node_modules)
+
+# resource alias => npm file
+set(_npm_files
+  "fonts/Montserrat-Regular.ttf=@expo-google-fonts/montserrat/400Regular/Montserrat_400Regular.ttf"
+  "fonts/Montserrat-Medium.ttf=@expo-google-fonts/montserrat/500Medium/Montserrat_500Medium.ttf"
+  "fonts/Montserrat-SemiBold.ttf=@expo-google-fonts/montserrat/600SemiBold/Montserrat_600SemiBold.ttf"
+  "fonts/Montserrat-Bold.ttf=@expo-google-fonts/montserrat/700Bold/Montserrat_700Bold.ttf"
+  "fonts/Montserrat-LICENSE.txt=@expo-google-fonts/montserrat/LICENSE_FONT"
+  "fonts/SourceSansPro-Regular.ttf=source-sans-pro/TTF/SourceSansPro-Regular.ttf"
+  "fonts/SourceSansPro-LICENSE.md=source-sans-pro/LICENSE.md"
+  "fonts/NotoSansMath-Regular.ttf=@expo-google-fonts/noto-sans-math/400Regular/NotoSansMath_400Regular.ttf"
+  "fonts/NotoSansMath-LICENSE.txt=@expo-google-fonts/noto-sans-math/LICENSE_FONT"
+  "flags/LICENSE.md=circle-flags/LICENSE.md")
+set(_flag_codes
+  ac ad ae af ag ai al am ao ar as at au aw ax az ba bb bd be bf bg bh bi bj bl bm bn bo bq br bs bt bw by bz ca
+  cc cd cf cg ch ci ck cl cm cn co cr cu cv cw cx cy cz de dj dk dm do dz ec ee eg eh er es et fi fj fk fm fo fr
+  ga gb gd ge gf gg gh gi gl gm gn gp gq gr gt gu gw gy hk hn hr ht hu id ie il im in io iq ir is it je jm jo jp
+  ke kg kh ki km kn kp kr kw ky kz la lb lc li lk lr ls lt lu lv ly ma mc md me mf mg mh mk ml mm mn mo mp mq mr
+  ms mt mu mv mw mx my mz na nc ne nf ng ni nl no np nr nu nz om pa pe pf pg ph pk pl pm pr ps pt pw py qa re ro
+  rs ru rw sa sb sc sd se sg sh si sj sk sl sm sn so sr ss st sv sx sy sz ta tc td tg th tj tk tl tm tn to tr tt
+  tv tw tz ua ug us uy uz va vc ve vg vi vn vu wf ws xk xx ye yt za zm zw)
+foreach(_code IN LISTS _flag_codes)
+  list(APPEND _npm_files "flags/${_code}.svg=circle-flags/flags/${_code}.svg")
+endforeach()
+
+set(_missing)
+set(_npm_sources)
+foreach(_entry IN LISTS _npm_files)
+  string(REPLACE "=" ";" _pair "${_entry}")
+  list(GET _pair 0 _alias)
+  list(GET _pair 1 _relative)
+  set(_file ${_npm}/${_relative})
+  if(NOT EXISTS ${_file})
+    list(APPEND _missing ${_relative})
+  endif()
+  set_source_files_properties(${_file} PROPERTIES QT_RESOURCE_ALIAS ${_alias})
+  list(APPEND _npm_sources ${_file})
+endforeach()
+if(_missing)
+  list(LENGTH _missing _count)
+  list(GET _missing 0 _first)
+  message(FATAL_ERROR
+    "The fonts and flags of the views are not installed: ${_count} files are missing from "
+    "${_npm} (the first is ${_first}). Run scripts/setup, or `npm ci` in ${CMAKE_SOURCE_DIR}/assets.")
+endif()
+# A new lock file means new packages: configure again to check them.
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/package-lock.json)
+
+file(GLOB_RECURSE _own_assets CONFIGURE_DEPENDS RELATIVE ${CMAKE_CURRENT_LIST_DIR}
+  ${CMAKE_CURRENT_LIST_DIR}/assets/*.svg ${CMAKE_CURRENT_LIST_DIR}/assets/*.png)
+list(TRANSFORM _own_assets PREPEND ${CMAKE_CURRENT_LIST_DIR}/)
+
+qt_add_resources(orlix_app_logic "orlix_kit_pictures"
+  PREFIX "/orlix"
+  BASE ${CMAKE_CURRENT_LIST_DIR}
+  FILES ${_own_assets})
+qt_add_resources(orlix_app_logic "orlix_kit_npm"
+  PREFIX "/orlix"
+  FILES ${_npm_sources})

@@ -1,0 +1,43 @@
+#include "domain/di/use_case_injection.h"
+
+#include "domain/use_cases/auth/auth_use_cases.h"
+#include "domain/use_cases/catalog/fetch_content_use_case.h"
+#include "domain/use_cases/main/main_use_cases.h"
+#include "domain/use_cases/settings/settings_use_cases.h"
+#include "shared/di/service_locator.h"
+
+namespace orlix::domain {
+
+namespace {
+
+// A factory for each use case; each asks for the repository it holds.
+template <typename UseCase, typename Repository>
+void registerUseCase(ServiceLocator &locator)
+{
+    locator.registerFactory<UseCase>(
+        [](ServiceLocator &l) { return std::make_shared<UseCase>(l.get<Repository>()); });
+}
+
+template <typename... UseCases>
+void registerForwarding(ServiceLocator &locator)
+{
+    (registerUseCase<UseCases, typename UseCases::RepositoryType>(locator), ...);
+}
+
+} // namespace
+
+void registerUseCases(ServiceLocator &locator)
+{
+    registerForwarding<RequestLoginUseCase, RequestRegistrationUseCase, ForgotPasswordUseCase, RequestLogoutUseCase,
+                       FetchIsAuthUseCase, FetchUsernameUseCase, SaveSpParamUseCase, FetchSpParamUseCase>(locator);
+    registerForwarding<SaveKillSwitchUseCase, SaveAutoConnectUseCase, SaveLastSelectedUseCase,
+                       SaveRecommendedUseCase, SaveLastSelectedServerUseCase, SaveLastConnectedServerUseCase,
+                       FetchKillSwitchUseCase, FetchAutoConnectUseCase, FetchLastSelectedUseCase,
+                       FetchRecommendedUseCase, FetchLastSelectedServerUseCase, FetchLastConnectedServerUseCase>(
+        locator);
+    registerForwarding<FetchVpnCountriesUseCase, FetchFaqListUseCase, FetchLocalizationUseCase,
+                       UpdateLocalizationUseCase>(locator);
+    registerUseCase<FetchContentUseCase, CatalogRepository>(locator);
+}
+
+} // namespace orlix::domain

@@ -1,0 +1,68 @@
+#include "app/logic/services/vpn_engine/create_vpn_engine.h"
+#include "app/logic/services/vpn_trace/vpn_connection_trace.h"
+#include "platform/linux/engine/process_engine_host.h"
+#include "unit/app/logic/vpn_engine/engine_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+// The adapter unchanged over the process host and the fake engine, on real
+// time: the road the application takes, with answers that arrive later.
+
+namespace orlix {
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(AdapterOverProcessHost, ConnectsAndStopsARealProcess)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    platform::ProcessEngineHostOptions options;
+    options.binaryPath = QStringLiteral(ORLIX_BIN_DIR "/orlix-fake-engine");
+    options.pollInterval = 50ms;
+    auto host = std::make_shared<platform::ProcessEngineHost>(options);
+    // The plugin's initialisation with folders of the test's own.
+    host->initialize(QVariantMap{{"basePath", folder.filePath("b")}, {"workingPath", folder.filePath("b/working")}});
+
+    const QJsonObject config{
+        {"inbounds", QJsonArray{}},
+        {"outbounds",
+         QJsonArray{QJsonObject{{"type", "selector"}, {"tag", "proxy"}, {"outbounds", QJsonArray{"auto", "de"}}},
+                    QJsonObject{{"type", "urltest"}, {"tag", "auto"}, {"outbounds", QJsonArray{"de"}}},
+                    QJsonObject{{"type", "vless"}, {"tag", "de"}}}},
+        {"x_fake_engine", QJsonObject{{"traffic_interval_ms", 100}}}};
+    test::SubscriptionServer server;
+    server.answer(QStringLiteral("ok"), QJsonDocument(config).toJson());
+
+    AppEventBus bus;
+    test::BusRecorder recorder(bus);
+    QStringList statuses;
+    QList<QList<VpnOutboundOption>> optionLists;
+    auto engine = createVpnEngine(
+        bus, [](const QString &) {}, [](const QString &) {},
+        [&](const QList<VpnOutboundOption> &options) { optionLists << options; },
+        [&](const VpnTraffic &snapshot) { statuses << snapshot.status; }, VpnEngineEnvironment{host});
+
+    VpnConnectionTrace trace(1, bus);
+    test::runSync(engine->start(QStringLiteral("DE"), server.url(QStringLiteral("ok")), trace), 10s);
+    EXPECT_EQ(recorder.finished(QStringLiteral("service_started"))->result, QStringLiteral("success"));
+    ASSERT_TRUE(test::waitUntil([&] { return statuses.contains(VpnTraffic::connected); }));
+    // The URL test run at the start measures the outbound.
+    ASSERT_TRUE(test::waitUntil([&] {
+        return !optionLists.isEmpty() && optionLists.last().size() == 2 && optionLists.last().at(1).delayMs > 0;
+    }));
+    EXPECT_TRUE(optionLists.last().first().isAuto);
+
+    test::runSync(engine->stop(), 10s);
+    EXPECT_EQ(statuses.last(), VpnTraffic::disconnected);
+    EXPECT_TRUE(optionLists.last().isEmpty());
+    EXPECT_EQ(host->enginePid(), 0);
+}
+
+} // namespace
+} // namespace orlix

@@ -1,0 +1,361 @@
+#include "platform/api/platform_error.h"
+#include "platform/linux/engine/engine_process.h"
+#include "platform/linux/engine/process_engine_host.h"
+#include "unit/app/logic/vpn_engine/engine_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include <csignal>
+#include <sys/stat.h>
+#include <unistd.h>
+
+// The process host's contract, against the fake engine always and against a
+// real sing-box where one is installed. Real processes: waits are real, short
+// and bounded.
+
+namespace orlix::platform {
+namespace {
+
+using namespace std::chrono_literals;
+using test::waitUntil;
+
+// The file's permission bits, as the system keeps them.
+unsigned modeOf(const QString &path)
+{
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? (info.st_mode & 07777u) : 0u;
+}
+
+// Gone, or a zombie nobody has collected yet (a container's first process may never).
+bool gone(qint64 pid)
+{
+    return !engine_process::isAlive(pid);
+}
+
+struct Events {
+    QVariantList states;
+    QVariantList alerts;
+    QVariantList groups;
+    int traffic = 0;
+};
+
+class ProcessEngineHostContract : public ::testing::TestWithParam<const char *> {
+protected:
+    void SetUp() override
+    {
+        fake_ = QLatin1String(GetParam()) == QLatin1String("fake");
+        binary_ = fake_ ? QStringLiteral(ORLIX_BIN_DIR "/orlix-fake-engine") : ProcessEngineHost::locateBinary();
+        if (binary_.isEmpty())
+            GTEST_SKIP() << "No sing-box binary (ORLIX_SINGBOX_PATH or PATH): the real-engine contract is skipped.";
+        ASSERT_TRUE(folder_.isValid());
+        host_ = makeHost();
+    }
+
+    std::unique_ptr<ProcessEngineHost> makeHost(QString binary = {})
+    {
+        ProcessEngineHostOptions options;
+        options.binaryPath = binary.isNull() ? binary_ : binary;
+        options.stopGrace = 400ms;
+        options.pollInterval = 50ms;
+        auto host = std::make_unique<ProcessEngineHost>(options);
+        for (auto [stream, list] :
+             {std::pair{EngineStream::state, &events_.states}, std::pair{EngineStream::alerts, &events_.alerts},
+              std::pair{EngineStream::groups, &events_.groups}})
+            host->listen(stream, &context_, [list](const QVariant &value) { list->append(value); });
+        host->listen(EngineStream::traffic, &context_, [this](const QVariant &) { ++events_.traffic; });
+        return host;
+    }
+
+    QVariant call(ProcessEngineHost &host, const QString &method, const QVariant &arguments = {})
+    {
+        QFuture<QVariant> future = host.invoke(method, arguments);
+        if (!waitUntil([&] { return future.isFinished(); }, 10s))
+            throw std::runtime_error("the host did not answer " + method.toStdString());
+        future.waitForFinished(); // throws the host's error
+        return future.resultCount() > 0 ? future.result() : QVariant();
+    }
+    QVariant call(const QString &method, const QVariant &arguments = {}) { return call(*host_, method, arguments); }
+
+    // The call's PlatformError code, or empty when it succeeded.
+    QString failureCode(const QString &method, const QVariant &arguments = {})
+    {
+        try {
+            call(method, arguments);
+        } catch (const PlatformError &error) {
+            lastFailure_ = error.message().value_or(QString());
+            return error.code();
+        }
+        return {};
+    }
+
+    void initialize(ProcessEngineHost &host)
+    {
+        call(host, "initialize", QVariantMap{{"basePath", folder_.filePath("base")}, {"workingPath", workingPath()}});
+    }
+    QString workingPath() const { return folder_.filePath("base/working"); }
+
+    // A configuration with a loopback proxy inbound and a selector of two
+    // direct outbounds; values that must not survive the host's rewrite.
+    QByteArray config(const QJsonObject &knobs = {}, const QJsonArray &inbounds = {}) const
+    {
+        QJsonObject document{
+            {"log", QJsonObject{{"level", "info"}, {"output", "/tmp/outside.log"}}},
+            {"inbounds",
+             inbounds.isEmpty()
+                 ? QJsonArray{QJsonObject{
+                       {"type", "mixed"}, {"tag", "in"}, {"listen", "127.0.0.1"}, {"listen_port", test::closedPort()}}}
+                 : inbounds},
+            {"outbounds",
+             QJsonArray{
+                 QJsonObject{
+                     {"type", "selector"}, {"tag", "proxy"}, {"outbounds", QJsonArray{"a", "b"}}, {"default", "a"}},
+                 QJsonObject{{"type", "direct"}, {"tag", "a"}}, QJsonObject{{"type", "direct"}, {"tag", "b"}}}},
+            {"experimental",
+             QJsonObject{{"clash_api", QJsonObject{{"external_controller", "0.0.0.0:9090"},
+                                                   {"secret", ""},
+                                                   {"external_ui", "ui"},
+                                                   {"external_ui_download_url", "https://ui.example.invalid/ui.zip"}}},
+                         {"cache_file", QJsonObject{{"enabled", true}, {"path", "/tmp/outside-cache.db"}}}}}};
+        if (fake_) {
+            QJsonObject all{{"traffic_interval_ms", 100}};
+            for (auto it = knobs.begin(); it != knobs.end(); ++it)
+                all.insert(it.key(), it.value());
+            document.insert("x_fake_engine", all);
+        }
+        return QJsonDocument(document).toJson();
+    }
+
+    bool waitForState(int state, std::chrono::milliseconds limit = 5s)
+    {
+        return waitUntil([&] { return call("getServiceState").toInt() == state; }, limit);
+    }
+
+    bool fake_ = false;
+    QString binary_;
+    QTemporaryDir folder_;
+    QObject context_;
+    Events events_;
+    QString lastFailure_;
+    std::unique_ptr<ProcessEngineHost> host_;
+};
+
+TEST_P(ProcessEngineHostContract, ChecksConfigurationsAsTheyWouldRun)
+{
+    initialize(*host_);
+    EXPECT_EQ(failureCode("checkConfig", QVariantMap{{"content", QString::fromUtf8(config())}}), QString());
+    EXPECT_EQ(call("requestVPNPermission").toBool(), ::geteuid() == 0 || !fake_);
+
+    const QJsonArray openInbound{QJsonObject{{"type", "mixed"}, {"listen", "0.0.0.0"}, {"listen_port", 2080}}};
+    const struct {
+        const char *name;
+        QByteArray content;
+        const char *messageStart;
+    } refused[] = {
+        {"not JSON", "{\"outbounds\": [", "decode config"},
+        {"an inbound open to the network", config({}, openInbound), "config refused: inbound 0"},
+    };
+    for (const auto &c : refused) {
+        EXPECT_EQ(failureCode("checkConfig", QVariantMap{{"content", QString::fromUtf8(c.content)}}),
+                  "CHECK_CONFIG_FAILED")
+            << c.name;
+        EXPECT_TRUE(lastFailure_.startsWith(c.messageStart)) << c.name << ": " << lastFailure_.toStdString();
+    }
+    if (fake_) {
+        const QByteArray rejected = config(QJsonObject{{"check_error", "outbounds[1]: unknown outbound type"}});
+        EXPECT_EQ(failureCode("checkConfig", QVariantMap{{"content", QString::fromUtf8(rejected)}}),
+                  "CHECK_CONFIG_FAILED");
+        EXPECT_EQ(lastFailure_, "invalid config: outbounds[1]: unknown outbound type");
+    }
+    EXPECT_EQ(QDir(workingPath()).entryList(QDir::Files), QStringList()); // nothing left behind
+}
+
+TEST_P(ProcessEngineHostContract, RunsTheEngineUntilDisconnected)
+{
+    initialize(*host_);
+    const QByteArray downloaded = config();
+    call("connect", QVariantMap{{"config", QString::fromUtf8(downloaded)}});
+    EXPECT_EQ(call("getServiceState").toInt(), 1); // starting before the call completes
+    ASSERT_TRUE(waitForState(2));
+    const qint64 pid = host_->enginePid();
+
+    // What runs is the rewritten configuration, readable by its owner only.
+    const QString configPath = host_->configPath();
+    EXPECT_EQ(modeOf(configPath), 0600u);
+    EXPECT_EQ(modeOf(host_->stateFilePath()), 0600u);
+    EXPECT_EQ(modeOf(workingPath()), 0700u);
+    QFile written(configPath);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QJsonObject running = QJsonDocument::fromJson(written.readAll()).object();
+    const QJsonObject clash = running["experimental"].toObject()["clash_api"].toObject();
+    EXPECT_TRUE(clash["external_controller"].toString().startsWith("127.0.0.1:"));
+    const QString secret = clash["secret"].toString();
+    EXPECT_EQ(secret.size(), 64);
+    EXPECT_FALSE(clash.contains("external_ui"));
+    EXPECT_FALSE(clash.contains("external_ui_download_url"));
+    EXPECT_EQ(running["experimental"].toObject()["cache_file"].toObject()["path"].toString(),
+              workingPath() + "/cache.db");
+    EXPECT_FALSE(running["log"].toObject().contains("output"));
+    QFile commandLine(QStringLiteral("/proc/%1/cmdline").arg(pid));
+    ASSERT_TRUE(commandLine.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(commandLine.readAll().contains(secret.toLatin1()));
+
+    // Groups in the configuration's order, the selector first.
+    ASSERT_TRUE(waitUntil([&] { return !events_.groups.isEmpty(); }));
+    QVariantMap selector = events_.groups.last().toList().value(0).toMap();
+    EXPECT_EQ(selector["tag"], "proxy");
+    EXPECT_EQ(selector["selectable"], true);
+    EXPECT_EQ(selector["selected"], "a");
+    EXPECT_EQ(selector["items"].toList().size(), 2);
+    EXPECT_TRUE(waitUntil([&] { return events_.traffic > 0; }, 3s));
+
+    call("selectOutbound", QVariantMap{{"groupTag", "proxy"}, {"outboundTag", "b"}});
+    ASSERT_TRUE(waitUntil([&] { return events_.groups.last().toList().value(0).toMap()["selected"] == "b"; }));
+    EXPECT_EQ(failureCode("selectOutbound", QVariantMap{{"groupTag", "proxy"}, {"outboundTag", "nowhere"}}),
+              "SELECT_OUTBOUND_FAILED");
+    if (fake_) { // a real engine's URL test would leave this machine
+        const int before = events_.groups.size();
+        call("urlTest", QVariantMap{{"groupTag", "proxy"}});
+        ASSERT_TRUE(waitUntil([&] { return events_.groups.size() > before; }));
+        EXPECT_GT(events_.groups.last()
+                      .toList()
+                      .value(0)
+                      .toMap()["items"]
+                      .toList()
+                      .value(0)
+                      .toMap()["urlTestDelayMs"]
+                      .toInt(),
+                  0);
+    }
+    call("closeAllConnections");
+
+    call("disconnect");
+    EXPECT_EQ(call("getServiceState").toInt(), 3);
+    ASSERT_TRUE(waitForState(0));
+    EXPECT_FALSE(QFile::exists(configPath));
+    EXPECT_FALSE(QFile::exists(host_->stateFilePath()));
+    EXPECT_TRUE(gone(pid));
+    test::processEvents();
+    EXPECT_EQ(events_.states, (QVariantList{1, 2, 3, 0}));
+    EXPECT_TRUE(events_.alerts.isEmpty());
+}
+
+TEST_P(ProcessEngineHostContract, AnEngineThatDiesIsReportedStoppedWithoutAnAlert)
+{
+    initialize(*host_);
+    call("connect", QVariantMap{{"config", QString::fromUtf8(config())}});
+    ASSERT_TRUE(waitForState(2));
+    ::kill(static_cast<pid_t>(host_->enginePid()), SIGKILL);
+    ASSERT_TRUE(waitForState(0));
+    test::processEvents();
+    EXPECT_TRUE(events_.alerts.isEmpty());
+    EXPECT_FALSE(QFile::exists(host_->configPath()));
+    // The ping timer outlives the engine; its calls are answered quietly.
+    EXPECT_EQ(failureCode("urlTest", QVariantMap{{"groupTag", "proxy"}}), QString());
+}
+
+TEST_P(ProcessEngineHostContract, AnEngineLeftRunningByACrashIsAdoptedNextTime)
+{
+    initialize(*host_);
+    call("connect", QVariantMap{{"config", QString::fromUtf8(config())}});
+    ASSERT_TRUE(waitForState(2));
+    const qint64 pid = host_->enginePid();
+    host_->abandonEngineForTesting();
+    host_.reset();
+    ASSERT_FALSE(gone(pid));
+
+    host_ = makeHost();
+    events_ = {};
+    initialize(*host_);
+    EXPECT_EQ(call("getServiceState").toInt(), 2);
+    EXPECT_EQ(host_->enginePid(), pid);
+    EXPECT_TRUE(waitUntil([&] { return !events_.groups.isEmpty(); }));
+    call("disconnect");
+    ASSERT_TRUE(waitForState(0));
+    EXPECT_TRUE(gone(pid));
+}
+
+TEST_P(ProcessEngineHostContract, ARecordOfAnotherProcessIsDroppedNotObeyed)
+{
+    QDir().mkpath(workingPath());
+    QFile stale(workingPath() + "/engine-state.json");
+    ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+    // This very test process: alive, but not an engine of ours.
+    stale.write(QJsonDocument(QJsonObject{{"pid", qint64(::getpid())},
+                                          {"port", 9},
+                                          {"secret", "x"},
+                                          {"program", binary_},
+                                          {"config", workingPath() + "/config.json"}})
+                    .toJson());
+    stale.close();
+    initialize(*host_);
+    EXPECT_EQ(call("getServiceState").toInt(), 0);
+    EXPECT_FALSE(QFile::exists(workingPath() + "/engine-state.json"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, ProcessEngineHostContract, ::testing::Values("fake", "sing-box"),
+                         [](const auto &info) {
+                             return std::string(info.param == std::string("fake") ? "Fake" : "SingBox");
+                         });
+
+// Behaviour only the fake engine can be told to show.
+class ProcessEngineHostFaults : public ProcessEngineHostContract {};
+
+TEST_P(ProcessEngineHostFaults, AStartThatFailsRaisesTheEnginesFatalLine)
+{
+    initialize(*host_);
+    call("connect", QVariantMap{{"config", QString::fromUtf8(config(QJsonObject{
+                                               {"start_delay_ms", 100},
+                                               {"fail_start", "configure tun interface: operation not permitted"}}))}});
+    ASSERT_TRUE(waitForState(0));
+    test::processEvents();
+    EXPECT_EQ(events_.states, (QVariantList{1, 0}));
+    EXPECT_EQ(events_.alerts, QVariantList{"start service: configure tun interface: operation not permitted"});
+    EXPECT_FALSE(QFile::exists(host_->configPath()));
+}
+
+TEST_P(ProcessEngineHostFaults, AnEngineThatIgnoresTheStopSignalIsKilled)
+{
+    initialize(*host_);
+    call("connect", QVariantMap{{"config", QString::fromUtf8(config(QJsonObject{{"ignore_sigterm", true}}))}});
+    ASSERT_TRUE(waitForState(2));
+    const qint64 pid = host_->enginePid();
+    call("disconnect");
+    EXPECT_TRUE(waitForState(0, 2s)); // the grace is 400 ms here
+    EXPECT_TRUE(gone(pid));
+}
+
+TEST_P(ProcessEngineHostFaults, CallsThatCannotBeServedFailVisibly)
+{
+    EXPECT_EQ(failureCode("connect", QVariantMap{{"config", "{}"}}), "NOT_INITIALIZED");
+    initialize(*host_);
+    EXPECT_EQ(failureCode("urlTest", QVariantMap{{"groupTag", "proxy"}}), QString()); // stopped: quietly nothing
+    EXPECT_EQ(failureCode("selectOutbound", QVariantMap{{"groupTag", "proxy"}, {"outboundTag", "a"}}),
+              "ENGINE_NOT_RUNNING");
+    EXPECT_EQ(failureCode("nonsense"), "UNIMPLEMENTED");
+
+    auto missing = makeHost(QStringLiteral(""));
+    call(*missing, "initialize",
+         QVariantMap{{"basePath", folder_.filePath("other")}, {"workingPath", folder_.filePath("other/w")}});
+    for (const char *method : {"requestVPNPermission", "connect"}) {
+        try {
+            call(*missing, method, QVariantMap{{"config", QString::fromUtf8(config())}});
+            ADD_FAILURE() << method << " worked without an engine";
+        } catch (const PlatformError &error) {
+            EXPECT_EQ(error.code(), "ENGINE_NOT_FOUND") << method;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, ProcessEngineHostFaults, ::testing::Values("fake"),
+                         [](const auto &) { return std::string("Fake"); });
+
+} // namespace
+} // namespace orlix::platform

@@ -1,0 +1,306 @@
+// The record rule over every record of the data layer, generically: each
+// record's table is walked field by field, so a record added to the list
+// below is checked without a test of its own.
+#include "data/model/agreement_data.h"
+#include "data/model/auth_response_data.h"
+#include "data/model/country_data.h"
+#include "data/model/faq_data.h"
+#include "domain/entity/agreement_model.h"
+#include "domain/entity/auth_response_model.h"
+#include "domain/entity/faq_model.h"
+#include "domain/entity/pagination_model.h"
+#include "domain/entity/server_country_model.h"
+#include "domain/entity/server_model.h"
+
+#include <gtest/gtest.h>
+
+#include <QSet>
+
+#include <string>
+#include <utility>
+
+namespace orlix {
+namespace {
+
+// ---- Values of every kind a record holds -----------------------------------
+
+template <typename T>
+struct Kind {
+    static constexpr bool optional = false, list = false, map = false;
+};
+template <typename T>
+struct Kind<std::optional<T>> {
+    static constexpr bool optional = true, list = false, map = false;
+    using Inner = T;
+};
+template <typename T>
+struct Kind<QList<T>> {
+    static constexpr bool optional = false, list = true, map = false;
+    using Inner = T;
+};
+template <typename T>
+struct Kind<QMap<QString, T>> {
+    static constexpr bool optional = false, list = false, map = true;
+    using Inner = T;
+};
+
+template <typename R, typename Visit>
+void forEachField(Visit &&visit)
+{
+    std::apply([&](const auto &...row) { (visit(row), ...); }, R::fields());
+}
+
+// A value unlike the default in every field, different for each seed.
+template <typename T>
+T sample(int seed)
+{
+    if constexpr (std::is_same_v<T, bool>) {
+        return true;
+    } else if constexpr (std::is_integral_v<T>) {
+        return T(seed + 1);
+    } else if constexpr (std::is_floating_point_v<T>) {
+        return T(seed) + 0.5;
+    } else if constexpr (std::is_same_v<T, QString>) {
+        return QStringLiteral("value %1").arg(seed);
+    } else if constexpr (Kind<T>::optional) {
+        return sample<typename Kind<T>::Inner>(seed);
+    } else if constexpr (Kind<T>::list) {
+        using E = typename Kind<T>::Inner;
+        return T{sample<E>(seed), sample<E>(seed + 1)};
+    } else if constexpr (Kind<T>::map) {
+        using V = typename Kind<T>::Inner;
+        return T{{QStringLiteral("EN"), sample<V>(seed)}, {QStringLiteral("RU"), sample<V>(seed + 1)}};
+    } else {
+        static_assert(record::Record<T>, "a kind of value the test does not know");
+        T value{};
+        int index = 0;
+        forEachField<T>([&](const auto &row) {
+            using F = typename std::decay_t<decltype(row)>::Value;
+            value.*row.member = sample<F>(seed * 37 + index++);
+        });
+        return value;
+    }
+}
+
+// A value that differs from `value` (a sample) in one place.
+template <typename T>
+T varied(const T &value)
+{
+    if constexpr (std::is_same_v<T, bool>) {
+        return !value;
+    } else if constexpr (std::is_arithmetic_v<T>) {
+        return value + 1;
+    } else if constexpr (std::is_same_v<T, QString>) {
+        return value + QLatin1Char('x');
+    } else if constexpr (Kind<T>::optional) {
+        return std::nullopt;
+    } else if constexpr (Kind<T>::list) {
+        // The same elements in another order are another value.
+        T reversed(value.crbegin(), value.crend());
+        return reversed;
+    } else if constexpr (Kind<T>::map) {
+        T other = value;
+        other.insert(QStringLiteral("RU"), varied(value.value(QStringLiteral("RU"))));
+        return other;
+    } else {
+        return T{};
+    }
+}
+
+// A JSON value of a type the kind does not accept.
+template <typename T>
+Json wrongJson()
+{
+    if constexpr (std::is_same_v<T, bool>) {
+        return Json(1);
+    } else if constexpr (std::is_arithmetic_v<T>) {
+        return Json("1");
+    } else if constexpr (std::is_same_v<T, QString>) {
+        return Json(1);
+    } else if constexpr (Kind<T>::optional) {
+        return wrongJson<typename Kind<T>::Inner>();
+    } else if constexpr (Kind<T>::list) {
+        return Json::object();
+    } else {
+        return Json::array();
+    }
+}
+
+// A container whose one element (or value) has the wrong type; null for kinds
+// that have no elements.
+template <typename T>
+Json wrongElementJson()
+{
+    if constexpr (Kind<T>::optional)
+        return wrongElementJson<typename Kind<T>::Inner>();
+    else if constexpr (Kind<T>::list)
+        return Json::array({wrongJson<typename Kind<T>::Inner>()});
+    else if constexpr (Kind<T>::map)
+        return Json{{"EN", wrongJson<typename Kind<T>::Inner>()}};
+    else
+        return Json(nullptr);
+}
+
+// How many members the struct has, from how many initialisers it takes.
+struct AnyValue {
+    template <typename T>
+    operator T() const;
+};
+
+template <typename R, std::size_t... I>
+constexpr bool takesInitialisers(std::index_sequence<I...>)
+{
+    return requires { R{(void(I), AnyValue{})...}; };
+}
+
+template <typename R, std::size_t N = 0>
+constexpr std::size_t memberCount()
+{
+    if constexpr (N > 64)
+        return N;
+    else if constexpr (takesInitialisers<R>(std::make_index_sequence<N + 1>{}))
+        return memberCount<R, N + 1>();
+    else
+        return N;
+}
+
+template <typename R>
+constexpr bool hasJson = requires(const R &r) {
+    { R::fromJson(Json{}) } -> std::same_as<R>;
+    { r.toJson() } -> std::same_as<Json>;
+};
+
+// ---- The suite -----------------------------------------------------------------
+
+template <typename R>
+class RecordRuleTest : public ::testing::Test {};
+
+using AllRecords =
+    ::testing::Types<CountryData, AuthResponseData, FaqData, AgreementTranslationData, AgreementData,
+                     ServerCountryModel, ServerModel, AuthResponseModel, FaqModel, AgreementTranslationModel,
+                     AgreementModel, PaginationModel<ServerCountryModel>, PaginationModel<FaqModel>>;
+TYPED_TEST_SUITE(RecordRuleTest, AllRecords);
+
+// The records that are read from and written to JSON.
+template <typename R>
+class JsonRecordRuleTest : public ::testing::Test {};
+
+using JsonRecords = ::testing::Types<CountryData, AuthResponseData, FaqData, AgreementTranslationData, AgreementData,
+                                     ServerCountryModel, ServerModel>;
+TYPED_TEST_SUITE(JsonRecordRuleTest, JsonRecords);
+
+template <typename R>
+constexpr bool listedRightly = hasJson<R> == (std::is_same_v<R, CountryData> || std::is_same_v<R, AuthResponseData> ||
+                                              std::is_same_v<R, FaqData> || std::is_same_v<R, AgreementTranslationData> ||
+                                              std::is_same_v<R, AgreementData> || std::is_same_v<R, ServerCountryModel> ||
+                                              std::is_same_v<R, ServerModel>);
+
+TYPED_TEST(RecordRuleTest, TableNamesEveryMemberOnce)
+{
+    using R = TypeParam;
+    static_assert(listedRightly<R>, "a record with a JSON form belongs in JsonRecords too");
+    EXPECT_EQ(memberCount<R>(), std::tuple_size_v<decltype(R::fields())>);
+    QSet<QString> names;
+    QSet<QString> keys;
+    forEachField<R>([&](const auto &row) {
+        EXPECT_FALSE(names.contains(QLatin1String(row.name))) << row.name;
+        EXPECT_FALSE(keys.contains(QLatin1String(row.key))) << row.key;
+        names.insert(QLatin1String(row.name));
+        keys.insert(QLatin1String(row.key));
+    });
+}
+
+TYPED_TEST(RecordRuleTest, EqualityAndHashAgree)
+{
+    using R = TypeParam;
+    const R value = sample<R>(1);
+    const R copy = value;
+    EXPECT_TRUE(value == copy);
+    EXPECT_EQ(qHash(value), qHash(copy));
+    EXPECT_EQ(qHash(value, 7), qHash(copy, 7));
+    EXPECT_FALSE(value == R{});
+    forEachField<R>([&](const auto &row) {
+        R changed = value;
+        changed.*row.member = varied(value.*row.member);
+        EXPECT_FALSE(changed == value) << row.name;
+    });
+}
+
+TYPED_TEST(RecordRuleTest, TextFormNamesEveryFieldInOrder)
+{
+    using R = TypeParam;
+    const R value = sample<R>(2);
+    const QString text = value.toString();
+    EXPECT_TRUE(text.startsWith(QLatin1String(R::typeName()) + QLatin1Char('('))) << text.toStdString();
+    EXPECT_TRUE(text.endsWith(QLatin1Char(')')));
+    qsizetype at = 0;
+    bool first = true;
+    forEachField<R>([&](const auto &row) {
+        const QString label = (first ? QStringLiteral("(") : QStringLiteral(", ")) + QLatin1String(row.name) +
+                              QStringLiteral(": ");
+        first = false;
+        const qsizetype found = text.indexOf(label, at);
+        EXPECT_GE(found, at) << row.name << " in " << text.toStdString();
+        at = std::max(at, found);
+        if (row.secret) {
+            using F = typename std::decay_t<decltype(row)>::Value;
+            const QString secret = record::ValueRules<F>::text(value.*row.member);
+            EXPECT_FALSE(text.contains(secret)) << row.name << " shows in " << text.toStdString();
+        }
+    });
+}
+
+TYPED_TEST(JsonRecordRuleTest, MissingOrNullKeysGiveTheDefaults)
+{
+    using R = TypeParam;
+    EXPECT_TRUE(R::fromJson(Json::object()) == R{});
+    Json nulls = Json::object();
+    Json emptyNested = Json::object();
+    forEachField<R>([&](const auto &row) {
+        using F = typename std::decay_t<decltype(row)>::Value;
+        nulls[row.key] = nullptr;
+        if constexpr (record::Record<F>)
+            emptyNested[row.key] = Json::object();
+    });
+    EXPECT_TRUE(R::fromJson(nulls) == R{});
+    EXPECT_TRUE(R::fromJson(emptyNested) == R{});
+}
+
+TYPED_TEST(JsonRecordRuleTest, AValueOfAnotherTypeFailsTheRead)
+{
+    using R = TypeParam;
+    const Json good = sample<R>(3).toJson();
+    forEachField<R>([&](const auto &row) {
+        using F = typename std::decay_t<decltype(row)>::Value;
+        if (row.reader)
+            return;
+        Json bad = good;
+        bad[row.key] = wrongJson<F>();
+        EXPECT_THROW(R::fromJson(bad), TypeError) << row.key;
+        if (const Json element = wrongElementJson<F>(); !element.is_null()) {
+            bad[row.key] = element;
+            EXPECT_THROW(R::fromJson(bad), TypeError) << row.key << " element";
+        }
+    });
+    EXPECT_THROW(R::fromJson(Json::array()), TypeError);
+    EXPECT_THROW(R::fromJson(Json("text")), TypeError);
+}
+
+TYPED_TEST(JsonRecordRuleTest, WrittenTextReadsBackEqual)
+{
+    using R = TypeParam;
+    for (const R &value : {R{}, sample<R>(4)}) {
+        const Json written = value.toJson();
+        QStringList keys;
+        for (auto it = written.begin(); it != written.end(); ++it)
+            keys << QString::fromStdString(it.key());
+        QStringList expected;
+        forEachField<R>([&](const auto &row) { expected << QLatin1String(row.key); });
+        EXPECT_EQ(keys, expected);
+        EXPECT_TRUE(R::fromJson(Json::parse(jsonText(written).toStdString())) == value)
+            << value.toString().toStdString();
+    }
+}
+
+} // namespace
+} // namespace orlix

@@ -1,0 +1,209 @@
+// g++ 12 destroys some temporaries of a co_await expression twice: a closure
+// whose captures have destructors, and a brace-initialised aggregate (measured:
+// one construction, two destructions, hence double frees). This test keeps such
+// temporaries out of co_await expressions everywhere in the tree; name them in
+// a statement of their own first:
+//
+//     auto factory = [text] { return work(text); };   // then
+//     co_await flight.run(std::move(factory));
+//
+// Captures of `this` or by reference are fine (nothing to destroy).
+
+#include <gtest/gtest.h>
+
+#include <QDirIterator>
+#include <QFile>
+#include <QRegularExpression>
+#include <QStringList>
+
+namespace {
+
+// Comments and literals out, lengths and line breaks kept, so offsets still
+// give line numbers.
+QString codeOnly(const QString &source)
+{
+    QString out = source;
+    enum { code, lineComment, blockComment, string, character, raw } state = code;
+    QString rawEnd;
+    for (qsizetype i = 0; i < out.size(); ++i) {
+        const QChar c = source[i];
+        const QChar next = i + 1 < source.size() ? source[i + 1] : QChar();
+        switch (state) {
+        case code:
+            if (c == u'/' && next == u'/') {
+                state = lineComment;
+            } else if (c == u'/' && next == u'*') {
+                state = blockComment;
+            } else if (c == u'R' && next == u'"' && (i == 0 || !source[i - 1].isLetterOrNumber())) {
+                const qsizetype open = source.indexOf(u'(', i + 2);
+                rawEnd = u')' + source.mid(i + 2, open - i - 2) + u'"';
+                state = raw;
+            } else if (c == u'"') {
+                state = string;
+            } else if (c == u'\'' && !(i > 0 && source[i - 1].isLetterOrNumber())) {
+                state = character; // not a digit separator such as 1'000
+            }
+            if (state != code)
+                out[i] = u' ';
+            break;
+        case lineComment:
+            if (c == u'\n')
+                state = code;
+            else
+                out[i] = u' ';
+            break;
+        case blockComment:
+            if (c == u'*' && next == u'/') {
+                out[i] = out[i + 1] = u' ';
+                ++i;
+                state = code;
+            } else if (c != u'\n') {
+                out[i] = u' ';
+            }
+            break;
+        case string:
+        case character:
+            if (c == u'\\') {
+                out[i] = u' ';
+                if (i + 1 < out.size() && next != u'\n')
+                    out[++i] = u' ';
+            } else {
+                if ((state == string && c == u'"') || (state == character && c == u'\''))
+                    state = code;
+                if (c != u'\n')
+                    out[i] = u' ';
+            }
+            break;
+        case raw:
+            if (source.mid(i, rawEnd.size()) == rawEnd) {
+                for (qsizetype k = 0; k < rawEnd.size(); ++k)
+                    out[i + k] = u' ';
+                i += rawEnd.size() - 1;
+                state = code;
+            } else if (c != u'\n') {
+                out[i] = u' ';
+            }
+            break;
+        }
+    }
+    return out;
+}
+
+qsizetype matching(const QString &code, qsizetype open)
+{
+    const QChar opening = code[open];
+    const QChar closing = opening == u'(' ? u')' : opening == u'[' ? u']' : u'}';
+    int depth = 0;
+    for (qsizetype i = open; i < code.size(); ++i) {
+        if (code[i] == opening)
+            ++depth;
+        else if (code[i] == closing && --depth == 0)
+            return i;
+    }
+    return code.size() - 1;
+}
+
+bool harmlessCaptures(const QString &captures)
+{
+    static const QRegularExpression byReference(QStringLiteral(R"(^(this|&|&\s*\w+)?$)"));
+    const QStringList parts = captures.split(u',');
+    return std::all_of(parts.begin(), parts.end(),
+                       [](const QString &part) { return byReference.match(part.trimmed()).hasMatch(); });
+}
+
+// Problems in one co_await expression starting at `from`: offsets of lambdas
+// with owning captures and of brace-initialised temporaries.
+QList<qsizetype> problemsIn(const QString &code, qsizetype from)
+{
+    QList<qsizetype> problems;
+    int depth = 0;
+    for (qsizetype i = from; i < code.size(); ++i) {
+        const QChar c = code[i];
+        if (c == u';' && depth == 0)
+            break;
+        if (c == u'(') {
+            ++depth;
+        } else if (c == u')') {
+            if (--depth < 0)
+                break; // the expression was inside a condition: if (co_await …)
+        } else if (c == u'[') {
+            qsizetype before = i - 1;
+            while (before >= 0 && code[before].isSpace())
+                --before;
+            const bool introducer = before < 0 || QStringLiteral("(,={").contains(code[before]) ||
+                                    code.mid(before - 5, 6) == u"return" || code.mid(before - 7, 8) == u"co_await";
+            const qsizetype close = matching(code, i);
+            if (!introducer) {
+                i = close;
+                continue;
+            }
+            if (!harmlessCaptures(code.mid(i + 1, close - i - 1)))
+                problems << i;
+            const qsizetype body = code.indexOf(u'{', close);
+            i = body < 0 ? close : matching(code, body);
+        } else if (c == u'{') {
+            problems << i;
+            i = matching(code, i);
+        }
+    }
+    return problems;
+}
+
+TEST(CoroutineTemporariesRule, NoOwningTemporaryInsideACoAwaitExpression)
+{
+    static const QRegularExpression coAwait(QStringLiteral(R"(\bco_await\b)"));
+    QStringList findings;
+    const QString root = QStringLiteral(ORLIX_SOURCE_DIR);
+    for (const char *folder : {"src", "platform", "tools", "tests", "bench", "runner"}) {
+        QDirIterator it(root + u'/' + QLatin1String(folder), {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+            const QString code = codeOnly(QString::fromUtf8(file.readAll()));
+            auto matches = coAwait.globalMatch(code);
+            while (matches.hasNext()) {
+                const auto match = matches.next();
+                if (code.left(match.capturedStart()).trimmed().endsWith(u"operator"))
+                    continue; // a declaration of operator co_await, not an expression
+                for (qsizetype at : problemsIn(code, match.capturedEnd())) {
+                    findings << QStringLiteral("%1:%2").arg(path.mid(root.size() + 1)).arg(code.left(at).count(u'\n') + 1);
+                }
+            }
+        }
+    }
+    EXPECT_TRUE(findings.isEmpty()) << "co_await expressions holding a closure with owning captures or a "
+                                       "brace-initialised temporary (name it first):\n  "
+                                    << findings.join(QStringLiteral("\n  ")).toStdString();
+}
+
+// The scanner itself, on small pieces of code.
+TEST(CoroutineTemporariesRule, ScannerFindsWhatItShouldAndNothingElse)
+{
+    struct Case {
+        const char *code;
+        int problems;
+    };
+    const Case cases[] = {
+        {"co_await run([this] { return f(); });", 0},
+        {"co_await run([&] { return f(); });", 0},
+        {"co_await run([&text, this] { return f(text); });", 0},
+        {"co_await run([text] { return f(text); });", 1},
+        {"co_await run([=] { return f(); });", 1},
+        {"co_await run([t = std::move(text)] { return f(t); });", 1},
+        {"co_await load(Options{1, 2});", 1},
+        {"co_await load({1, 2});", 1},
+        {"co_await Turn{state.get()};", 1},
+        {"co_await load(values[0]);", 0},
+        {"if (co_await ready()) { use({1}); }", 0},
+        {"co_await send(QStringLiteral(\"{[x]}\"));", 0},
+        {"co_await send(x); auto y = Options{1};", 0},
+    };
+    for (const auto &c : cases) {
+        const QString code = codeOnly(QString::fromUtf8(c.code));
+        EXPECT_EQ(problemsIn(code, code.indexOf(u"co_await") + 8).size(), c.problems) << c.code;
+    }
+}
+
+} // namespace
