@@ -5,7 +5,7 @@
 #include "shared/async/with_timeout.h"
 #include "shared/exceptions/error_categories.h"
 
-#include <QStringDecoder>
+#include "shared/utils/strict_decoding.h"
 
 namespace orlix {
 
@@ -46,12 +46,10 @@ QCoro::Task<QString> EndpointApiService::download(QUrl uri)
     if (const QByteArray *bytes = response.bytes())
         sink.add(*bytes);
 
-    QStringDecoder decoder(QStringDecoder::Utf8,
-                           QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
-    QString text = decoder.decode(sink.bytes());
-    if (decoder.hasError())
+    std::optional<QString> text = decodeUtf8Strict(sink.bytes());
+    if (!text)
         throw FormatError(QStringLiteral("Endpoint manifest is not UTF-8 text"));
-    co_return text;
+    co_return *text;
 }
 
 QCoro::Task<HttpResponse> EndpointApiService::ping(QString base, CancelToken cancelToken)

@@ -6,7 +6,7 @@
 #include "shared/exceptions/error_categories.h"
 
 #include <QRegularExpression>
-#include <QStringDecoder>
+#include "shared/utils/strict_decoding.h"
 
 #include <limits>
 
@@ -21,23 +21,9 @@ namespace {
 
 std::optional<QByteArray> decodeBase64(const QString &text)
 {
-    auto decoded = QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::Base64Encoding |
-                                                                       QByteArray::AbortOnBase64DecodingErrors);
     // toLatin1 turns characters outside Latin-1 into '?', which the strict
     // decoder refuses in turn, so nothing foreign slips through.
-    if (!decoded)
-        return std::nullopt;
-    return *decoded;
-}
-
-std::optional<QString> decodeUtf8(const QByteArray &bytes)
-{
-    QStringDecoder decoder(QStringDecoder::Utf8,
-                           QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
-    QString text = decoder.decode(bytes);
-    if (decoder.hasError())
-        return std::nullopt;
-    return text;
+    return decodeBase64Strict(text.toLatin1());
 }
 
 std::optional<qint64> manifestVersion(const Json &value)
@@ -141,7 +127,7 @@ EndpointManifestData EndpointManifestVerifier::verify(const QString &text, bool 
     if (!valid || !*valid)
         refuse("Invalid endpoint manifest signature");
 
-    const std::optional<QString> payloadText = decodeUtf8(*payload);
+    const std::optional<QString> payloadText = decodeUtf8Strict(*payload);
     if (!payloadText)
         refuse("Invalid endpoint manifest payload");
     const QByteArray payloadUtf8 = payloadText->toUtf8();

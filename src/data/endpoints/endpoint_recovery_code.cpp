@@ -3,7 +3,7 @@
 #include "data/endpoints/limited_bytes_sink.h"
 #include "shared/exceptions/error_categories.h"
 
-#include <QStringDecoder>
+#include "shared/utils/strict_decoding.h"
 
 #include <zlib.h>
 
@@ -57,11 +57,7 @@ std::optional<QByteArray> decodeUrlSafeBase64(QStringView text)
         return std::nullopt;
     normalised.append(needed, '=');
 
-    auto decoded = QByteArray::fromBase64Encoding(normalised, QByteArray::Base64UrlEncoding |
-                                                                  QByteArray::AbortOnBase64DecodingErrors);
-    if (!decoded)
-        return std::nullopt;
-    return *decoded;
+    return decodeBase64Strict(normalised, QByteArray::Base64UrlEncoding);
 }
 
 // Inflates one complete zlib stream into a bounded sink. Anything but exactly
@@ -116,12 +112,10 @@ QString decodeEndpointRecoveryCode(const QString &code)
 
     const QByteArray inflated = inflateZlib(*compressed);
 
-    QStringDecoder decoder(QStringDecoder::Utf8,
-                           QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
-    QString text = decoder.decode(inflated);
-    if (decoder.hasError())
+    std::optional<QString> text = decodeUtf8Strict(inflated);
+    if (!text)
         refuse(QStringLiteral("Invalid endpoint recovery code text"));
-    return text;
+    return *text;
 }
 
 } // namespace orlix

@@ -3,9 +3,9 @@
 #include "shared/crypto/aes_ctr.h"
 #include "shared/crypto/random_bytes.h"
 #include "shared/log/log.h"
+#include "shared/utils/strict_decoding.h"
 
 #include <QCoroFuture>
-#include <QStringDecoder>
 
 #include <expected>
 #include <utility>
@@ -33,32 +33,12 @@ QString prefKey(const char *name)
     return QString::fromLatin1(name);
 }
 
-std::optional<QByteArray> decodeBase64(const QByteArray &text)
-{
-    auto result = QByteArray::fromBase64Encoding(text, QByteArray::AbortOnBase64DecodingErrors);
-    if (!result)
-        return std::nullopt;
-    return *result;
-}
-
 std::optional<QByteArray> decodeKey(const QByteArray &base64)
 {
-    auto key = decodeBase64(base64);
+    auto key = decodeBase64Strict(base64);
     if (!key || key->size() != crypto::kAes256KeySize)
         return std::nullopt;
     return key;
-}
-
-std::optional<QString> decodeUtf8(const QByteArray &bytes)
-{
-    // Stateless: a sequence cut off at the end is an error, not state kept
-    // for a next chunk that never comes. The BOM flag keeps a leading U+FEFF.
-    QStringDecoder decoder(QStringDecoder::Utf8,
-                           QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
-    QString text = decoder.decode(bytes);
-    if (decoder.hasError())
-        return std::nullopt;
-    return text;
 }
 
 std::optional<qsizetype> parsePosition(const QString &text)
@@ -76,7 +56,7 @@ std::optional<qsizetype> parsePosition(const QString &text)
 bool looksLikeCipherText(const QString &text)
 {
     const QByteArray ascii = text.toUtf8();
-    const auto bytes = decodeBase64(ascii);
+    const auto bytes = decodeBase64Strict(ascii);
     return bytes && !bytes->isEmpty() && bytes->size() % crypto::kAesBlockSize == 0 && bytes->toBase64() == ascii;
 }
 
@@ -244,16 +224,16 @@ QCoro::Task<QString> AppPreferences::_readAuthString()
         if (*position < 0 || *position >= ivs.size())
             return std::unexpected(
                 QStringLiteral("IV position %1 is outside the IV list of %2").arg(*position).arg(ivs.size()));
-        const std::optional<QByteArray> iv = decodeBase64(ivs.at(*position).toUtf8());
+        const std::optional<QByteArray> iv = decodeBase64Strict(ivs.at(*position).toUtf8());
         if (!iv || iv->size() != kIvSize)
             return std::unexpected(QStringLiteral("The IV at position %1 is not Base64 of 16 bytes").arg(*position));
-        const std::optional<QByteArray> cipher = decodeBase64(cipherText->toUtf8());
+        const std::optional<QByteArray> cipher = decodeBase64Strict(cipherText->toUtf8());
         if (!cipher)
             return std::unexpected(QStringLiteral("The stored access token is not valid Base64"));
         const auto plain = crypto::aes256CtrDecrypt(lookup.key, *iv, *cipher);
         if (!plain)
             return std::unexpected(QStringLiteral("Cannot decrypt the access token: ") + plain.error());
-        std::optional<QString> text = decodeUtf8(*plain);
+        std::optional<QString> text = decodeUtf8Strict(*plain);
         if (!text)
             return std::unexpected(QStringLiteral("The decrypted access token is not valid UTF-8"));
         return *text;

@@ -20,6 +20,10 @@ inline QString jsonString(const Json &value)
     return QString::fromStdString(value.get_ref<const std::string &>());
 }
 
+// How messages name a JSON value's type, never its content: "null",
+// "a boolean", "a number", "a text", "a list", "an object".
+QString jsonTypeName(const Json &value);
+
 inline Json toJson(const QString &text)
 {
     return Json(text.toStdString());

@@ -97,8 +97,7 @@ struct Path {
     QString text() const;
 };
 
-// "null", "a boolean", "a number", "a text", "a list", "an object"
-QString jsonTypeName(const Json &value);
+using orlix::jsonTypeName;
 // Throws TypeError: "<path> is <actual type>, expected <expected>".
 [[noreturn]] void throwWrongType(const Path &path, const Json &actual, const char *expected);
 

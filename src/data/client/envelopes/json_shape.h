@@ -12,8 +12,7 @@ namespace orlix::envelope_detail {
 // Shape checks shared by the envelope readers. Their messages name keys and
 // types, never values: a reply may hold personal data.
 
-// "null", "a boolean", "a number", "a text", "a list", "an object"
-QString jsonTypeName(const Json &value);
+using orlix::jsonTypeName;
 // jsonTypeName of a JSON body; "empty", "a text" or "raw bytes" otherwise.
 QString bodyTypeName(const ResponseBody &body);
 
