@@ -45,14 +45,6 @@ QString prettyBody(const ResponseBody &body)
     return QStringLiteral("null");
 }
 
-QString headersText(const HttpHeaders &headers)
-{
-    QStringList parts;
-    for (const auto &[name, value] : headers.entries())
-        parts << name + QStringLiteral(": ") + maskHeaderValue(name, value);
-    return QLatin1Char('{') + parts.join(QStringLiteral(", ")) + QLatin1Char('}');
-}
-
 QString queryText(const QList<QueryParameter> &query)
 {
     QStringList parts;
@@ -76,7 +68,7 @@ QString PrettyLogInterceptor::requestBlock(const RequestOptions &options)
 {
     QStringList lines;
     lines << QStringLiteral("→ [") + options.method + QStringLiteral("] ") + maskUrl(options.uri())
-          << QStringLiteral("  headers: ") + headersText(options.headers);
+          << QStringLiteral("  headers: ") + maskedHeadersText(options.headers);
     if (!options.queryParameters.isEmpty())
         lines << QStringLiteral("  query: ") + queryText(options.queryParameters);
     if (options.hasBody())

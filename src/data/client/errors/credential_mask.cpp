@@ -143,4 +143,12 @@ QString maskCredentialsInText(const QString &text)
     return maskMatches(masked, quoted, 1, 2);
 }
 
+QString maskedHeadersText(const HttpHeaders &headers)
+{
+    QStringList parts;
+    for (const auto &[name, value] : headers.entries())
+        parts << name + QStringLiteral(": ") + maskHeaderValue(name, value);
+    return QLatin1Char('{') + parts.join(QStringLiteral(", ")) + QLatin1Char('}');
+}
+
 } // namespace orlix

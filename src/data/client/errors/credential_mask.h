@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/client/http/http_headers.h"
 #include "shared/json/json.h"
 
 #include <QString>
@@ -25,6 +26,9 @@ Json maskCredentials(const Json &value);
 // scheme word and masks the credentials; other credential headers are masked
 // whole; all else is returned unchanged.
 QString maskHeaderValue(const QString &name, const QString &value);
+
+// All headers as "{name: value, ...}", each value through maskHeaderValue.
+QString maskedHeadersText(const HttpHeaders &headers);
 
 // An address with the values of credential query parameters masked, and any
 // user information (user name and password) dropped.

@@ -156,14 +156,6 @@ QString requestBodyText(const RequestBody &body)
     return QStringLiteral("null");
 }
 
-QString headersText(const HttpHeaders &headers)
-{
-    QStringList parts;
-    for (const auto &[name, value] : headers.entries())
-        parts << name + QStringLiteral(": ") + maskHeaderValue(name, value);
-    return QLatin1Char('{') + parts.join(QStringLiteral(", ")) + QLatin1Char('}');
-}
-
 QString backendCode(const HttpResponse &response)
 {
     const Json *json = response.json();
@@ -205,7 +197,7 @@ QString transportReport(const HttpRequestError &transport, std::exception_ptr er
                          .arg(response ? response->statusMessage : QString())
                   << QStringLiteral("🟣 REQUEST TO: ") + address
                   << QStringLiteral("🟣 PARAMETERS: ") + requestBodyText(request.body)
-                  << QStringLiteral("🟣 HEADERS: ") + headersText(request.headers) << kSeparator;
+                  << QStringLiteral("🟣 HEADERS: ") + maskedHeadersText(request.headers) << kSeparator;
         }
         break;
     }
