@@ -1,5 +1,9 @@
 #include "support/manual_time.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QThread>
+
 #include <algorithm>
 
 namespace orlix::test {
@@ -19,6 +23,7 @@ TimerHandle ManualTime::periodic(Duration interval, Callback callback)
 TimerHandle ManualTime::add(Duration delay, Callback callback, bool periodic)
 {
     auto state = std::make_shared<detail::TimerState>();
+    state->stop = [cancelled = cancelled_] { ++*cancelled; };
     const Duration clamped = clamp(delay);
     timers_.emplace(std::make_pair(now_.toMSecsSinceEpoch() + clamped.count(), ++sequence_),
                     Timer{state, std::make_shared<Callback>(std::move(callback)), clamped, periodic});
@@ -54,6 +59,16 @@ int ManualTime::pendingTimers() const
     for (const auto &[key, timer] : timers_)
         count += timer.state->cancelled ? 0 : 1;
     return count;
+}
+
+bool ManualTime::waitForCancelled(int count, std::chrono::milliseconds limit)
+{
+    QDeadlineTimer deadline(limit);
+    while (*cancelled_ < count && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(1);
+    }
+    return *cancelled_ >= count;
 }
 
 } // namespace orlix::test

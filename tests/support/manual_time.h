@@ -27,6 +27,16 @@ public:
     // including ones the callbacks schedule. A negative duration moves nothing.
     void advance(Duration duration);
     int pendingTimers() const;
+    // How many timers were ever cancelled.
+    int cancelledCount() const { return *cancelled_; }
+
+    // Lets real events in until at least `count` timers were ever cancelled,
+    // at most `limit` of real time; answers whether that happened. A network
+    // request cancels its connect timer (and starts its receive timer) only
+    // when Qt's network thread says the request is out, which may come after
+    // a server already saw the request: a test waits for that before it moves
+    // virtual time.
+    bool waitForCancelled(int count, std::chrono::milliseconds limit = std::chrono::seconds(5));
 
 private:
     struct Timer {
@@ -41,6 +51,7 @@ private:
 
     QDateTime now_;
     std::uint64_t sequence_ = 0;
+    std::shared_ptr<int> cancelled_ = std::make_shared<int>(0);
     std::map<std::pair<qint64, std::uint64_t>, Timer> timers_; // (due ms, sequence)
 };
 

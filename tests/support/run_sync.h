@@ -76,6 +76,37 @@ T runSync(QCoro::Task<T> task, std::chrono::milliseconds limit = std::chrono::se
         return std::move(*outcome->value);
 }
 
+// Drives a coroutine whose waits run on virtual time (`time` is a ManualTime):
+// in each step real events get `realSlice` to arrive — network replies and
+// "request sent" notices come from Qt's network thread, after the server may
+// already have seen the request — and then virtual time moves on by `step`.
+// Throws RunSyncTimeout when the task has not ended after `maxSteps` steps.
+template <typename T, typename VirtualTime>
+T runAdvancing(QCoro::Task<T> task, VirtualTime &time, std::chrono::milliseconds step, int maxSteps = 200,
+               std::chrono::milliseconds realSlice = std::chrono::milliseconds(10))
+{
+    auto outcome = std::make_shared<detail::Outcome<T>>();
+    detail::capture(std::move(task), outcome);
+    for (int i = 0; i < maxSteps && !outcome->done; ++i) {
+        QEventLoop loop;
+        QTimer slice;
+        slice.setSingleShot(true);
+        QObject::connect(&slice, &QTimer::timeout, &loop, &QEventLoop::quit);
+        slice.start(static_cast<int>(realSlice.count()));
+        outcome->loop = &loop;
+        loop.exec();
+        outcome->loop = nullptr;
+        if (!outcome->done)
+            time.advance(step);
+    }
+    if (!outcome->done)
+        throw RunSyncTimeout();
+    if (outcome->error)
+        std::rethrow_exception(outcome->error);
+    if constexpr (!std::is_void_v<T>)
+        return std::move(*outcome->value);
+}
+
 // Lets queued events (bus deliveries, deleteLater) run. Outside a running
 // event loop Qt keeps deleteLater() requests back unless asked for them by name.
 inline void processEvents()

@@ -68,10 +68,23 @@ void BackendState::expireTokens()
         grant.expired = true;
 }
 
+bool BackendState::changePassword(int userId, const QString &oldPassword, const QString &newPassword)
+{
+    for (BackendUser &user : users_) {
+        if (user.id == userId && user.password == oldPassword) {
+            user.password = newPassword;
+            return true;
+        }
+    }
+    return false;
+}
+
 void BackendState::reset()
 {
     users_ = initialUsers_;
     tokens_.clear();
+    for (const auto &hook : std::as_const(resetHooks_))
+        hook();
 }
 
 QString BackendState::issue(int userId)

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace orlix::devbackend {
@@ -37,6 +38,11 @@ public:
     // Every token handed out so far is refused by authenticated routes from
     // now on, as when they time out; they can still be exchanged.
     void expireTokens();
+    // Whether the account's password was `oldPassword`; only then it becomes
+    // `newPassword`, until reset().
+    bool changePassword(int userId, const QString &oldPassword, const QString &newPassword);
+    // Runs on every reset(), for the data other areas keep per account.
+    void onReset(std::function<void()> hook) { resetHooks_.append(std::move(hook)); }
     void reset();
 
 private:
@@ -50,6 +56,7 @@ private:
     QList<BackendUser> initialUsers_;
     QList<BackendUser> users_;
     QHash<QString, Grant> tokens_;
+    QList<std::function<void()>> resetHooks_;
 };
 
 } // namespace orlix::devbackend

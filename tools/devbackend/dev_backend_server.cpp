@@ -40,7 +40,13 @@ void DevBackendServer::route(const QString &method, const QString &path, Handler
 
 ApiReply DevBackendServer::dispatch(const ApiRequest &request) const
 {
-    const auto found = routes_.find({request.method, request.path});
+    auto found = routes_.find({request.method, request.path});
+    if (found == routes_.end()) {
+        // "/support/{id}" stands for any one last segment under "/support".
+        const qsizetype slash = request.path.lastIndexOf(QLatin1Char('/'));
+        if (slash > 0 && slash + 1 < request.path.size())
+            found = routes_.find({request.method, request.path.left(slash) + QStringLiteral("/{id}")});
+    }
     if (found == routes_.end())
         return ApiReply::error(404, QStringLiteral("error.not_found"));
     try {

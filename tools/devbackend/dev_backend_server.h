@@ -10,7 +10,8 @@
 
 namespace orlix::devbackend {
 
-// Routes exact method-and-path pairs to handlers and writes every answer as
+// Routes exact method-and-path pairs to handlers (a path ending in "/{id}"
+// takes any one last segment that no exact route claims) and writes every answer as
 // JSON, errors included: an unknown route is a 404 in the error envelope, and
 // a handler that throws is a 500, never a dead process.
 class DevBackendServer : public QAbstractHttpServer {

@@ -75,6 +75,7 @@ int main(int argc, char **argv)
     addRegistrationRoutes(server, state);
     addMainRoutes(server);
     addCatalogRoutes(server);
+    addVpnRoutes(server, state);
     if (QString problem; !addManifestRoutes(server, parser, &problem)) {
         complain(problem);
         return kBadUsage;

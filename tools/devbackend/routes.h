@@ -20,6 +20,8 @@ void addAccountRoutes(DevBackendServer &server, BackendState &state);
 void addRegistrationRoutes(DevBackendServer &server, BackendState &state);
 void addMainRoutes(DevBackendServer &server);
 void addCatalogRoutes(DevBackendServer &server);
+// The VPN calls, and the engine configurations their subscription addresses name.
+void addVpnRoutes(DevBackendServer &server, BackendState &state);
 
 // The signed endpoint manifest at "/endpoints.json", signed at start with the
 // key file the options name; nothing is served without one. False, with the

@@ -9,6 +9,7 @@
 #include "data/repositories/locale_repository_impl.h"
 #include "data/repositories/refresh_token_repository_impl.h"
 #include "data/repositories/user_repository_impl.h"
+#include "data/repositories/vpn_repository_impl.h"
 #include "data/source/remote/auth/auth_api_service.h"
 #include "data/source/remote/auth/auth_remote_data_source.h"
 #include "data/source/remote/catalog/catalog_api_service.h"
@@ -16,6 +17,11 @@
 #include "data/source/remote/main/main_api_service.h"
 #include "data/source/remote/main/main_remote_data_source.h"
 #include "data/source/remote/refresh_token_remote_data_source.h"
+#include "data/source/remote/user/user_api_service.h"
+#include "data/source/remote/user/user_remote_data_source.h"
+#include "data/source/remote/vpn/vpn_api_service.h"
+#include "data/source/remote/vpn/vpn_remote_data_source.h"
+#include "domain/diagnostics/http_diagnostic_sink.h"
 #include "shared/di/service_locator.h"
 
 namespace orlix::data {
@@ -96,8 +102,29 @@ void registerRemoteChains(ServiceLocator &locator)
     locator.registerLazySingleton<CatalogRepository>(
         [](ServiceLocator &l) { return std::make_shared<CatalogRepositoryImpl>(l.get<CatalogRemoteDataSource>()); });
 
-    locator.registerLazySingleton<UserRepository>(
-        [](ServiceLocator &l) { return std::make_shared<UserRepositoryImpl>(l.get<AppPreferences>()); });
+    // The VPN calls are timed for the client diagnostics when a sink is registered.
+    if (!locator.isRegistered<VPNAppServerApiClient>())
+        locator.registerLazySingleton<VPNAppServerApiClient>([](ServiceLocator &l) {
+            BackendClientDependencies deps = clientDependencies(l);
+            deps.diagnosticSink = optionalEntry<HttpDiagnosticSink>(l);
+            return std::make_shared<VPNAppServerApiClient>(deps);
+        });
+    locator.registerLazySingleton<VPNApiService>(
+        [](ServiceLocator &l) { return std::make_shared<VPNApiService>(l.get<VPNAppServerApiClient>()); });
+    locator.registerLazySingleton<VPNRemoteDataSource>(
+        [](ServiceLocator &l) { return std::make_shared<VPNRemoteDataSource>(l.get<VPNApiService>()); });
+    locator.registerLazySingleton<VPNRepository>(
+        [](ServiceLocator &l) { return std::make_shared<VPNRepositoryImpl>(l.get<VPNRemoteDataSource>()); });
+
+    registerClient<UserAppServerApiClient>(locator);
+    locator.registerLazySingleton<UserApiService>(
+        [](ServiceLocator &l) { return std::make_shared<UserApiService>(l.get<UserAppServerApiClient>()); });
+    locator.registerLazySingleton<UserRemoteDataSource>([](ServiceLocator &l) {
+        return std::make_shared<UserRemoteDataSource>(l.get<UserApiService>(), l.get<AppPreferences>());
+    });
+    locator.registerLazySingleton<UserRepository>([](ServiceLocator &l) {
+        return std::make_shared<UserRepositoryImpl>(l.get<UserRemoteDataSource>(), l.get<AppPreferences>());
+    });
 }
 
 } // namespace orlix::data

@@ -131,7 +131,7 @@ QCoro::Task<std::optional<QString>> ApiFailoverService::recover(QString failedBa
 {
     // Another request has already moved on: take its base, no new search.
     if (selected_ && *selected_ == current() && *selected_ != failedBase)
-        co_return selected_;
+        co_return std::optional<QString>(selected_); // a copy: co_return moves from lvalues (QCoro 0.8)
     // The search is made in a statement of its own: g++ 12 destroys a
     // temporary with members (such as this lambda) twice when it is made
     // inside a co_await expression.

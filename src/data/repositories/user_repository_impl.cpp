@@ -1,12 +1,118 @@
 #include "data/repositories/user_repository_impl.h"
 
+#include "data/mapper/connection_history_data_mapper.h"
 #include "data/preference/app_preferences.h"
+#include "data/source/remote/user/user_remote_data_source.h"
 
 namespace orlix {
 
-UserRepositoryImpl::UserRepositoryImpl(std::shared_ptr<AppPreferences> preferences)
-    : preferences_(std::move(preferences))
+UserRepositoryImpl::UserRepositoryImpl(std::shared_ptr<UserRemoteDataSource> remote,
+                                       std::shared_ptr<AppPreferences> preferences)
+    : remote_(std::move(remote)), preferences_(std::move(preferences))
 {
+}
+
+QCoro::Task<RemoteResult<UserDetailModel>> UserRepositoryImpl::fetchUser()
+{
+    return remote_->fetchUser();
+}
+
+QCoro::Task<RemoteResult<UserPlanModel>> UserRepositoryImpl::fetchActiveUserPlan()
+{
+    return remote_->fetchActiveUserPlan();
+}
+
+QCoro::Task<RemoteResult<bool>> UserRepositoryImpl::changePassword(qint64 accountId, QString password,
+                                                                   QString oldPassword)
+{
+    return remote_->changePassword(accountId, std::move(password), std::move(oldPassword));
+}
+
+QCoro::Task<RemoteResult<bool>> UserRepositoryImpl::deleteAccount()
+{
+    return remote_->deleteAccount();
+}
+
+QCoro::Task<RemoteResult<bool>> UserRepositoryImpl::registerPushDevice(QString token, QString appVersion,
+                                                                       qint64 languageId)
+{
+    return remote_->registerPushDevice(std::move(token), std::move(appVersion), languageId);
+}
+
+QCoro::Task<RemoteResult<bool>> UserRepositoryImpl::deletePushDevice(QString token)
+{
+    return remote_->deletePushDevice(std::move(token));
+}
+
+QCoro::Task<RemoteResult<PersonalInfoModel>> UserRepositoryImpl::fetchPersonalInfo()
+{
+    return remote_->fetchPersonalInfo();
+}
+
+QCoro::Task<RemoteResult<TrafficQuotaModel>> UserRepositoryImpl::fetchTrafficQuota()
+{
+    return remote_->fetchTrafficQuota();
+}
+
+QCoro::Task<RemoteResult<PaginationModel<ConnectionHistoryModel>>>
+UserRepositoryImpl::fetchConnectionHistory(ConnectionHistoryQueryModel query)
+{
+    return remote_->fetchConnectionHistory(ConnectionHistoryQueryDataMapper::toData(query));
+}
+
+QCoro::Task<RemoteResult<QList<DeviceSessionModel>>> UserRepositoryImpl::fetchDeviceSessions()
+{
+    return remote_->fetchDeviceSessions();
+}
+
+QCoro::Task<RemoteResult<bool>> UserRepositoryImpl::deleteDeviceSession(qint64 id)
+{
+    return remote_->deleteDeviceSession(id);
+}
+
+QCoro::Task<RemoteResult<bool>> UserRepositoryImpl::deleteOtherDeviceSessions()
+{
+    return remote_->deleteOtherDeviceSessions();
+}
+
+QCoro::Task<RemoteResult<PaginationModel<InviteUserModel>>> UserRepositoryImpl::fetchInviteUserList(Json queryParameters)
+{
+    return remote_->fetchInviteUserList(std::move(queryParameters));
+}
+
+QCoro::Task<RemoteResult<PaginationModel<CouponModel>>> UserRepositoryImpl::fetchCouponsList(Json queryParameters)
+{
+    return remote_->fetchCouponsList(std::move(queryParameters));
+}
+
+QCoro::Task<RemoteResult<bool>> UserRepositoryImpl::setCoupon(Json body)
+{
+    return remote_->setCoupon(std::move(body));
+}
+
+QCoro::Task<RemoteResult<PaginationModel<TicketModel>>> UserRepositoryImpl::fetchTickets(Json queryParameters)
+{
+    return remote_->fetchTickets(std::move(queryParameters));
+}
+
+QCoro::Task<RemoteResult<TicketModel>> UserRepositoryImpl::fetchTicketDetail(qint64 id)
+{
+    return remote_->fetchTicketDetail(id);
+}
+
+QCoro::Task<RemoteResult<bool>> UserRepositoryImpl::createTicket(Json body)
+{
+    return remote_->createTicket(std::move(body));
+}
+
+QCoro::Task<RemoteResult<PaginationModel<MessageModel>>> UserRepositoryImpl::fetchTicketMessages(Json queryParameters)
+{
+    return remote_->fetchTicketMessages(std::move(queryParameters));
+}
+
+QCoro::Task<RemoteResult<bool>> UserRepositoryImpl::createMessageTicket(Json body)
+{
+    return remote_->createMessageTicket(std::move(body));
 }
 
 QCoro::Task<bool> UserRepositoryImpl::saveKillSwitch(bool on)

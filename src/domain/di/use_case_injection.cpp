@@ -4,6 +4,9 @@
 #include "domain/use_cases/catalog/fetch_content_use_case.h"
 #include "domain/use_cases/main/main_use_cases.h"
 #include "domain/use_cases/settings/settings_use_cases.h"
+#include "domain/use_cases/user/fetch_active_user_plan.h"
+#include "domain/use_cases/user/user_use_cases.h"
+#include "domain/use_cases/vpn/vpn_use_cases.h"
 #include "shared/di/service_locator.h"
 
 namespace orlix::domain {
@@ -38,6 +41,15 @@ void registerUseCases(ServiceLocator &locator)
     registerForwarding<FetchVpnCountriesUseCase, FetchFaqListUseCase, FetchLocalizationUseCase,
                        UpdateLocalizationUseCase>(locator);
     registerUseCase<FetchContentUseCase, CatalogRepository>(locator);
+    registerForwarding<FetchUserUseCase, RecoveryPasswordUseCase, DeleteAccountUseCase, RegisterPushDeviceUseCase,
+                       DeletePushDeviceUseCase, FetchPersonalInfoUseCase, FetchTrafficQuotaUseCase,
+                       FetchConnectionHistoryUseCase, FetchDeviceSessionsUseCase, DeleteDeviceSessionUseCase,
+                       DeleteOtherDeviceSessionsUseCase, FetchInviteUsersUseCase, FetchCouponsListUseCase,
+                       SetCouponUseCase, FetchTicketsUseCase, FetchTicketDetailUseCase, CreateTicketUseCase,
+                       FetchTicketMessagesUseCase, SendMessageToTicketUseCase>(locator);
+    registerUseCase<FetchActiveUserPlan, UserRepository>(locator);
+    registerForwarding<FetchHealthcheckUseCase, SetVpnConfigUseCase, SetVpnDisconnectUseCase, FetchVpnServersUseCase,
+                       FetchServerSpeedtestUseCase, SetFavouritesServerUseCase, FetchConnectionCountUseCase>(locator);
 }
 
 } // namespace orlix::domain

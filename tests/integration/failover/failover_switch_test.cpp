@@ -137,9 +137,10 @@ TEST_F(FailoverSwitchTest, AHangingBaseIsGivenUpAtTheCappedTimeOut)
     EndpointStack slow(settings(key, mirror), orlix::ApiFailoverSettings{apiOf(hanging), apiOf(cloud)});
     auto slowClient = slow.backendClient();
 
+    const int cancelledBefore = slow.time.cancelledCount();
     const auto result = orlix::test::start(slowClient->requestJson(RestMethod::get, QStringLiteral("/account/own")));
     ASSERT_TRUE(hanging.waitForRequests(1));
-    orlix::test::processEvents();
+    ASSERT_TRUE(slow.time.waitForCancelled(cancelledBefore + 1)) << "the request never signalled that it was out";
     slow.time.advance(29'999ms);
     orlix::test::processEvents();
     EXPECT_FALSE(result->has_value()) << "the client's own 90 s are capped at 30 s, not shortened further";

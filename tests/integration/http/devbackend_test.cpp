@@ -96,7 +96,9 @@ TEST_F(DevBackendTest, RefreshHandsOutANewTokenAndRetiresTheOld)
     EXPECT_TRUE(QRegularExpression(QStringLiteral(R"(\A[0-9a-f]{64}\z)")).match(first).hasMatch()) << first.toStdString();
     const Fetched own = send("GET", QStringLiteral("/api/account/own"), {}, first);
     EXPECT_EQ(own.status, 200);
-    EXPECT_EQ(own.body, R"({"id":1,"email":"tester@orlixvpn.invalid"})");
+    const QJsonObject account = QJsonDocument::fromJson(own.body).object();
+    EXPECT_EQ(account.value(QStringLiteral("_id")).toInt(), 1) << own.body.toStdString();
+    EXPECT_EQ(account.value(QStringLiteral("username")).toString(), QStringLiteral("tester@orlixvpn.invalid"));
 
     const QString second = refresh(first);
     ASSERT_FALSE(second.isEmpty());

@@ -178,6 +178,55 @@ TEST(CoroutineTemporariesRule, NoOwningTemporaryInsideACoAwaitExpression)
                                     << findings.join(QStringLiteral("\n  ")).toStdString();
 }
 
+// QCoro 0.8's promise takes a co_returned lvalue through a forwarding overload
+// and moves from it: `co_return member_;` empties the member (measured). Return
+// a copy made in a statement of its own, or a prvalue.
+bool returnsAMemberLvalue(const QString &expression)
+{
+    static const QRegularExpression member(QStringLiteral(R"(^(\*?\s*(this\s*->\s*)?\w+_|this\s*->\s*\w+|\*\s*this|\w+\s*->\s*\w+)$)"));
+    return member.match(expression.trimmed()).hasMatch();
+}
+
+TEST(CoroutineReturnRule, NoMemberIsCoReturnedByName)
+{
+    static const QRegularExpression coReturn(QStringLiteral(R"(co_return([^;]*);)"));
+    QStringList findings;
+    const QString root = QStringLiteral(ORLIX_SOURCE_DIR);
+    for (const char *folder : {"src", "platform", "tools", "tests", "bench", "runner"}) {
+        QDirIterator it(root + u'/' + QLatin1String(folder), {QStringLiteral("*.cpp"), QStringLiteral("*.h")},
+                        QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+            const QString code = codeOnly(QString::fromUtf8(file.readAll()));
+            auto matches = coReturn.globalMatch(code);
+            while (matches.hasNext()) {
+                const auto match = matches.next();
+                if (returnsAMemberLvalue(match.captured(1)))
+                    findings << QStringLiteral("%1:%2").arg(path.mid(root.size() + 1)).arg(
+                                    code.left(match.capturedStart()).count(u'\n') + 1);
+            }
+        }
+    }
+    EXPECT_TRUE(findings.isEmpty()) << "co_return of a member by name (it would be moved out):\n  "
+                                    << findings.join(QStringLiteral("\n  ")).toStdString();
+}
+
+TEST(CoroutineReturnRule, RecognisesMembersAndLeavesLocalsAndValues)
+{
+    const struct {
+        const char *expression;
+        bool member;
+    } cases[] = {
+        {"selected_", true},     {"*state_", true},       {"this->value", true},     {"state->value", true},
+        {"*this", true},         {"result", false},       {"*result", false},        {"std::move(x)", false},
+        {"copy_of(x_)", false},  {"x_ + 1", false},       {"std::optional<QString>(selected_)", false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(returnsAMemberLvalue(QString::fromLatin1(c.expression)), c.member) << c.expression;
+}
+
 // The scanner itself, on small pieces of code.
 TEST(CoroutineTemporariesRule, ScannerFindsWhatItShouldAndNothingElse)
 {

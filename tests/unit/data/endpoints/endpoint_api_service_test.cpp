@@ -80,8 +80,10 @@ TEST_F(EndpointApiServiceTest, DownloadFailuresGiveNothing)
 TEST_F(EndpointApiServiceTest, DownloadGivesUpAfterFiveSeconds)
 {
     server.on(QStringLiteral("GET"), QStringLiteral("/slow"), Reply::hanging());
+    const int cancelledBefore = stack.time.cancelledCount();
     const auto result = orlix::test::start(stack.remote->download(QUrl(server.baseUrl() + QStringLiteral("/slow"))));
     ASSERT_TRUE(server.waitForRequests(1));
+    ASSERT_TRUE(stack.time.waitForCancelled(cancelledBefore + 1)); // the connect timer: the request is out
     stack.time.advance(4'999ms);
     orlix::test::processEvents();
     EXPECT_FALSE(result->has_value());
@@ -122,8 +124,10 @@ TEST_F(EndpointApiServiceTest, PingFailsAfterFiveSecondsOrWhenCancelled)
     server.on(QStringLiteral("GET"), QStringLiteral("/api/ping"), Reply::hanging());
     const QString base = server.baseUrl() + QStringLiteral("/api");
 
+    const int cancelledBefore = stack.time.cancelledCount();
     const auto timedOut = orlix::test::start(stack.remote->ping(base, orlix::CancelToken()));
     ASSERT_TRUE(server.waitForRequests(1));
+    ASSERT_TRUE(stack.time.waitForCancelled(cancelledBefore + 1)); // the connect timer: the request is out
     stack.time.advance(4'999ms);
     orlix::test::processEvents();
     EXPECT_FALSE(timedOut->has_value());

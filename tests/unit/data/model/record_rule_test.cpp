@@ -3,14 +3,28 @@
 // below is checked without a test of its own.
 #include "data/model/agreement_data.h"
 #include "data/model/auth_response_data.h"
+#include "data/model/connection_history_data.h"
 #include "data/model/country_data.h"
+#include "data/model/device_session_data.h"
 #include "data/model/faq_data.h"
+#include "data/model/invite_data.h"
+#include "data/model/personal_info_data.h"
+#include "data/model/support_data.h"
+#include "data/model/user_detail_data.h"
+#include "data/model/user_plan_data.h"
 #include "domain/entity/agreement_model.h"
 #include "domain/entity/auth_response_model.h"
+#include "domain/entity/connection_history_model.h"
+#include "domain/entity/device_session_model.h"
 #include "domain/entity/faq_model.h"
+#include "domain/entity/invite_model.h"
 #include "domain/entity/pagination_model.h"
+#include "domain/entity/personal_info_model.h"
 #include "domain/entity/server_country_model.h"
 #include "domain/entity/server_model.h"
+#include "domain/entity/support_model.h"
+#include "domain/entity/user_detail_model.h"
+#include "domain/entity/user_plan_model.h"
 
 #include <gtest/gtest.h>
 
@@ -62,6 +76,11 @@ T sample(int seed)
         return T(seed) + 0.5;
     } else if constexpr (std::is_same_v<T, QString>) {
         return QStringLiteral("value %1").arg(seed);
+    } else if constexpr (std::is_enum_v<T>) {
+        // Never the first value, which is a default; every enum here has four.
+        return T(1 + seed % 3);
+    } else if constexpr (std::is_same_v<T, QDateTime>) {
+        return QDateTime(QDate(2000 + seed % 100, 1 + seed % 12, 1 + seed % 28), QTime(12, 0), Qt::UTC);
     } else if constexpr (Kind<T>::optional) {
         return sample<typename Kind<T>::Inner>(seed);
     } else if constexpr (Kind<T>::list) {
@@ -92,6 +111,10 @@ T varied(const T &value)
         return value + 1;
     } else if constexpr (std::is_same_v<T, QString>) {
         return value + QLatin1Char('x');
+    } else if constexpr (std::is_enum_v<T>) {
+        return T(int(value) == 1 ? 2 : 1);
+    } else if constexpr (std::is_same_v<T, QDateTime>) {
+        return value.addSecs(1);
     } else if constexpr (Kind<T>::optional) {
         return std::nullopt;
     } else if constexpr (Kind<T>::list) {
@@ -178,22 +201,38 @@ class RecordRuleTest : public ::testing::Test {};
 using AllRecords =
     ::testing::Types<CountryData, AuthResponseData, FaqData, AgreementTranslationData, AgreementData,
                      ServerCountryModel, ServerModel, AuthResponseModel, FaqModel, AgreementTranslationModel,
-                     AgreementModel, PaginationModel<ServerCountryModel>, PaginationModel<FaqModel>>;
+                     AgreementModel, PaginationModel<ServerCountryModel>, PaginationModel<FaqModel>,
+                     // The account area.
+                     FeatureItemData, TranslationData, SubDurationData, UserPlanData, UserDetailData,
+                     PersonalInfoData, TrafficQuotaData, ConnectionHistoryData, ConnectionHistoryQueryData,
+                     DeviceSessionData, InviteUserData, CouponData, TicketData, MessageData, MessageSubmitData,
+                     FeatureModel, TranslationModel, SubDurationModel, UserPlanModel, UserDetailModel,
+                     PersonalInfoModel, TrafficQuotaModel, ConnectionHistoryModel, ConnectionHistoryQueryModel,
+                     DeviceSessionModel, InviteUserModel, CouponModel, TicketModel, MessageModel,
+                     PaginationModel<ConnectionHistoryModel>, PaginationModel<TicketModel>>;
 TYPED_TEST_SUITE(RecordRuleTest, AllRecords);
 
 // The records that are read from and written to JSON.
 template <typename R>
 class JsonRecordRuleTest : public ::testing::Test {};
 
-using JsonRecords = ::testing::Types<CountryData, AuthResponseData, FaqData, AgreementTranslationData, AgreementData,
-                                     ServerCountryModel, ServerModel>;
+template <typename... R>
+struct TypeList {
+    template <typename T>
+    static constexpr bool holds = (std::is_same_v<T, R> || ...);
+    using Gtest = ::testing::Types<R...>;
+};
+
+using JsonRecordList =
+    TypeList<CountryData, AuthResponseData, FaqData, AgreementTranslationData, AgreementData, ServerCountryModel,
+             ServerModel, FeatureItemData, TranslationData, SubDurationData, UserPlanData, UserDetailData,
+             PersonalInfoData, TrafficQuotaData, ConnectionHistoryData, DeviceSessionData, InviteUserData, CouponData,
+             TicketData, MessageData, MessageSubmitData>;
+using JsonRecords = JsonRecordList::Gtest;
 TYPED_TEST_SUITE(JsonRecordRuleTest, JsonRecords);
 
 template <typename R>
-constexpr bool listedRightly = hasJson<R> == (std::is_same_v<R, CountryData> || std::is_same_v<R, AuthResponseData> ||
-                                              std::is_same_v<R, FaqData> || std::is_same_v<R, AgreementTranslationData> ||
-                                              std::is_same_v<R, AgreementData> || std::is_same_v<R, ServerCountryModel> ||
-                                              std::is_same_v<R, ServerModel>);
+constexpr bool listedRightly = hasJson<R> == JsonRecordList::holds<R>;
 
 TYPED_TEST(RecordRuleTest, TableNamesEveryMemberOnce)
 {

@@ -11,6 +11,8 @@
 #include "domain/use_cases/catalog/fetch_content_use_case.h"
 #include "domain/use_cases/main/main_use_cases.h"
 #include "domain/use_cases/settings/settings_use_cases.h"
+#include "domain/use_cases/user/fetch_active_user_plan.h"
+#include "domain/use_cases/user/user_use_cases.h"
 #include "shared/di/service_locator.h"
 #include "support/fake_keychain.h"
 #include "support/run_sync.h"
@@ -79,6 +81,12 @@ TEST_F(InjectionTest, EveryUseCaseIsMadeAnewOnEachRequest)
                            FetchLastConnectedServerUseCase>();
     expectMadeAnewEachTime<FetchVpnCountriesUseCase, FetchFaqListUseCase, FetchLocalizationUseCase,
                            UpdateLocalizationUseCase, FetchContentUseCase>();
+    expectMadeAnewEachTime<FetchUserUseCase, FetchActiveUserPlan, RecoveryPasswordUseCase, DeleteAccountUseCase,
+                           RegisterPushDeviceUseCase, DeletePushDeviceUseCase, FetchPersonalInfoUseCase,
+                           FetchTrafficQuotaUseCase, FetchConnectionHistoryUseCase, FetchDeviceSessionsUseCase,
+                           DeleteDeviceSessionUseCase, DeleteOtherDeviceSessionsUseCase, FetchInviteUsersUseCase,
+                           FetchCouponsListUseCase, SetCouponUseCase, FetchTicketsUseCase, FetchTicketDetailUseCase,
+                           CreateTicketUseCase, FetchTicketMessagesUseCase, SendMessageToTicketUseCase>();
 }
 
 TEST_F(InjectionTest, UseCasesReachTheStoreThroughTheWiring)

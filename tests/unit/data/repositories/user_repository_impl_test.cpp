@@ -46,7 +46,7 @@ protected:
         ASSERT_TRUE(dir.isValid());
         store = KeyValueStore::load(dir.filePath(QStringLiteral("prefs.json")));
         preferences = std::make_shared<AppPreferences>(store, std::make_shared<test::FakeKeychain>());
-        repository = std::make_shared<UserRepositoryImpl>(preferences);
+        repository = std::make_shared<UserRepositoryImpl>(nullptr, preferences);
     }
 
     void storeServerText(const QString &text)
@@ -88,8 +88,8 @@ TEST_F(UserRepositoryImplTest, StoredServersReadBackEqual)
     EXPECT_EQ(FetchLastSelectedServerUseCase(repository).execute(), automaticServer());
     EXPECT_EQ(FetchLastConnectedServerUseCase(repository).execute(), germanServer());
     // Also after the store is loaded again from its file.
-    UserRepositoryImpl reloaded(std::make_shared<AppPreferences>(KeyValueStore::load(store->filePath()),
-                                                                 std::make_shared<test::FakeKeychain>()));
+    UserRepositoryImpl reloaded(nullptr, std::make_shared<AppPreferences>(KeyValueStore::load(store->filePath()),
+                                                                          std::make_shared<test::FakeKeychain>()));
     EXPECT_EQ(reloaded.getLastConnectedServer(), germanServer());
     const QString text = store->getString(QStringLiteral("lastConnectedServer")).value_or(QString());
     EXPECT_TRUE(text.startsWith(QStringLiteral(R"({"id":42,"created":"")"))) << text.toStdString();

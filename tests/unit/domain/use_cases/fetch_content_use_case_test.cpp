@@ -16,7 +16,8 @@ public:
     QCoro::Task<RemoteResult<AgreementModel>> fetchContent(QString slug) override
     {
         slugs.append(slug);
-        co_return page_;
+        RemoteResult<AgreementModel> copy = page_; // co_return moves from lvalues (QCoro 0.8)
+        co_return copy;
     }
 
     QStringList slugs;

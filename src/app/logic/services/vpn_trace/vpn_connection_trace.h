@@ -29,6 +29,13 @@ template <>
 struct VpnStageOptions<void> {
 };
 
+// Thrown in place of a stage that would begin after its attempt was
+// cancelled: no later stage of a cancelled attempt runs.
+class VpnAttemptCancelled : public std::exception {
+public:
+    const char *what() const noexcept override { return "the connect attempt was cancelled"; }
+};
+
 // One connect attempt's record of its stages: every stage is reported on the
 // bus as a stageStarted and a stageFinished event. What an action records
 // (a backend failure, a caught error) describes only its own stage. The trace
@@ -39,12 +46,19 @@ public:
 
     qint64 attemptId() const { return attemptId_; }
 
+    // Asked before each stage begins; once it answers true, run() throws
+    // VpnAttemptCancelled instead of starting the stage.
+    void setCancellation(std::function<bool()> isCancelled) { isCancelled_ = std::move(isCancelled); }
+    bool isCancelled() const { return isCancelled_ && isCancelled_(); }
+
     // `action` is called once, without arguments, and returns QCoro::Task<T>.
     // Inside a coroutine, hand it over as a named variable (std::move): g++ 12
     // destroys a temporary argument of a co_await expression twice.
     template <typename T, typename Action>
     QCoro::Task<T> run(VpnConnectionStage stage, Action action, VpnStageOptions<T> options = {})
     {
+        if (isCancelled())
+            throw VpnAttemptCancelled();
         const qint64 startedAt = beginStage(stage);
         std::exception_ptr thrown;
         if constexpr (std::is_void_v<T>) {
@@ -99,6 +113,7 @@ private:
     std::optional<RemoteException> remoteError_;
     std::optional<QString> errorType_;
     std::optional<QString> stack_;
+    std::function<bool()> isCancelled_;
 };
 
 } // namespace orlix

@@ -1,0 +1,77 @@
+#include "app/logic/services/vpn_connection/vpn_fault_classifier.h"
+
+#include "platform/api/platform_error.h"
+#include "shared/exceptions/argument_error.h"
+#include "shared/exceptions/error_categories.h"
+#include "shared/exceptions/remote_exception.h"
+#include "shared/exceptions/timeout_exception.h"
+#include "shared/log/error_object.h"
+
+#include <initializer_list>
+#include <stdexcept>
+
+namespace orlix {
+
+namespace {
+
+bool containsAny(const QString &text, std::initializer_list<const char *> words)
+{
+    for (const char *word : words) {
+        if (text.contains(QLatin1String(word)))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool VpnFaultClassifier::isBenignCommandStreamCancel(const QString &alert)
+{
+    const QString text = alert.toLower();
+    if (containsAny(text, {"context canceled", "code = canceled", "code = unavailable", "error reading from server: eof",
+                           "stream recv"}))
+        return true;
+    return text.contains(QLatin1String("rpc error")) && text.contains(QLatin1String("invalid argument"));
+}
+
+bool VpnFaultClassifier::isSoftIPCMessage(const QString &alert)
+{
+    return alert.toLower().contains(QLatin1String("command server unavailable"));
+}
+
+TextKey VpnFaultClassifier::faultErrorMessage(const QString &alert, bool wasConnected)
+{
+    const QString text = alert.toLower();
+    if (containsAny(text, {"permission", "not authorized", "denied"}))
+        return TextKey::vpnPermissionDenied;
+    if (containsAny(text, {"profile", "config", "json", "parse"}))
+        return TextKey::vpnConfigInvalid;
+    if (containsAny(text, {"timeout", "timed out", "deadline exceeded"}))
+        return TextKey::vpnConnectionTimeout;
+    return wasConnected ? TextKey::vpnConnectionInterrupted : TextKey::vpnConnectionFailed;
+}
+
+TextKey VpnFaultClassifier::connectionErrorMessage(const std::exception_ptr &error)
+{
+    if (!error)
+        return TextKey::vpnConnectionFailed;
+    try {
+        std::rethrow_exception(error);
+    } catch (const TimeoutException &) {
+        return TextKey::vpnConnectionTimeout;
+    } catch (const NetworkIoError &) {
+        return TextKey::errorNoInternetMessage;
+    } catch (const FormatError &) {
+        return TextKey::vpnConfigInvalid;
+    } catch (const ArgumentError &) {
+        return TextKey::vpnConfigInvalid;
+    } catch (const std::invalid_argument &) {
+        return TextKey::vpnConfigInvalid;
+    } catch (const std::out_of_range &) {
+        return TextKey::vpnConfigInvalid;
+    } catch (...) {
+        return faultErrorMessage(ErrorObject::fromException(error).text, false);
+    }
+}
+
+} // namespace orlix

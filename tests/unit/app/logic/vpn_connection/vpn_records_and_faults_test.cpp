@@ -1,0 +1,130 @@
+#include "connection_harness.h"
+
+#include "app/logic/services/vpn_connection/vpn_fault_classifier.h"
+#include "data/mapper/server_data_mapper.h"
+#include "data/mapper/vpn_config_data_mapper.h"
+#include "data/source/remote/vpn/vpn_api_service.h"
+#include "platform/api/platform_error.h"
+#include "shared/exceptions/argument_error.h"
+#include "shared/exceptions/state_error.h"
+#include "shared/exceptions/timeout_exception.h"
+
+namespace orlix {
+namespace {
+
+using test::runSync;
+
+VpnConfigModel mapped(const char *answer)
+{
+    return VpnConfigDataMapper::toModel(Json::parse(answer));
+}
+
+TEST(VpnConfigDataMapperTest, ReadsTheAnswerLeniently)
+{
+    EXPECT_EQ(mapped(R"({"subUrl":"  https://sub.invalid/a  "})").subUrl, "https://sub.invalid/a");
+    EXPECT_EQ(mapped(R"({"sub_url":null,"sub_link":"https://link.invalid"})").subUrl, "https://link.invalid");
+    EXPECT_EQ(mapped(R"({"sub_url":"","subUrl":"https://later.invalid"})").subUrl, "");
+    EXPECT_EQ(mapped(R"({"vpn_server_id":"17","country_id":4.0})").vpnServerId, 17);
+    EXPECT_EQ(mapped(R"({"country_id":4.9})").countryId, 4);
+    EXPECT_EQ(mapped(R"({"vpn_server_id":"seventeen","country_id":1e300})").vpnServerId, 0);
+    EXPECT_EQ(mapped(R"({"country_id":1e300})").countryId, 0);
+    EXPECT_EQ(mapped(R"({"protocol":" VLESS "})").protocol, VpnProtocol::vless);
+    EXPECT_EQ(mapped(R"({"protocol":"Sing-Box"})").protocol, VpnProtocol::singbox);
+    EXPECT_EQ(mapped(R"({"protocol":"trojan"})").protocol, VpnProtocol::shadowsocks);
+    EXPECT_EQ(mapped(R"({})").protocol, VpnProtocol::singbox);
+    EXPECT_EQ(mapped(R"({"connection_string":"","connectionString":" vless://a\n b\tc "})").connectionString,
+              "vless://abc");
+    EXPECT_EQ(mapped(R"({"config":"aGVsbG8="})").config, "hello");
+    EXPECT_EQ(mapped(R"({"config":"not base64!"})").config, "");
+    EXPECT_EQ(mapped(R"({"config":"/w=="})").config, ""); // not UTF-8
+    EXPECT_EQ(mapped(R"({"ip":12,"country_code":"DE","user_ip":true})").ip, "12");
+    EXPECT_THROW(VpnConfigDataMapper::toModel(Json::array()), TypeError);
+    EXPECT_TRUE(mapped(R"({})").toString().startsWith("VpnConfigModel(protocol: VpnProtocol.singbox, config: "));
+}
+
+TEST(VpnApiServiceTest, SessionStartBodies)
+{
+    EXPECT_EQ(VPNApiService::sessionStartBody(true, 3, 9).dump(), R"({"auto":true})");
+    EXPECT_EQ(VPNApiService::sessionStartBody(false, 3, 0).dump(), R"({"country_id":3})");
+    EXPECT_EQ(VPNApiService::sessionStartBody(false, 3, -1).dump(), R"({"country_id":3})");
+    EXPECT_EQ(VPNApiService::sessionStartBody(false, 3, 9).dump(), R"({"country_id":3,"vpn_server_id":9})");
+}
+
+TEST(ServerDataTest, ReadsAServerAndMapsItToTheModel)
+{
+    const ServerData bare = ServerData::fromJson(Json::parse(R"({"_id":7.9,"is_favorite":true,"private":true})"));
+    EXPECT_EQ(bare.id, 7);
+    const ServerModel model = ServerDataMapper::toModel(bare);
+    EXPECT_TRUE(model.isFavourite);
+    EXPECT_TRUE(model.isPrivate);
+    EXPECT_EQ(model.flagPathIcon, "");
+    EXPECT_EQ(model.country.id, 0);
+    EXPECT_TRUE(bare.toString().startsWith("ServerData(id: 7, created: , updated: , active: false, countryId: 0"));
+
+    const ServerData full = ServerData::fromJson(
+        Json::parse(R"({"_id":1,"bandwidth_limit":5,"_country":{"_id":2,"iso_name":"NL"},"desc":"d"})"));
+    EXPECT_EQ(ServerDataMapper::toModel(full).flagPathIcon, "NL");
+    EXPECT_EQ(ServerDataMapper::toModel(full).description, "d");
+    EXPECT_EQ(ServerData::fromJson(full.toJson()), full);
+    EXPECT_THROW(ServerData::fromJson(Json::parse(R"({"_id":"1"})")), TypeError);
+}
+
+TEST(SetVpnDisconnectUseCaseTest, OnlyTheNotConnectedAnswerCountsAsSuccess)
+{
+    auto repository = std::make_shared<test::FakeVpnRepository>();
+    SetVpnDisconnectUseCase useCase(repository);
+    repository->stop =
+        std::unexpected(test::remoteFailure(RemoteExceptionKind::serverDefined, 400, {{"message", "error.vpn.not_connected"}}));
+    const RemoteResult<bool> told = runSync(useCase.execute());
+    ASSERT_TRUE(told);
+    EXPECT_TRUE(*told);
+    repository->stop =
+        std::unexpected(test::remoteFailure(RemoteExceptionKind::serverDefined, 400, {{"message", "error.other"}}));
+    EXPECT_FALSE(runSync(useCase.execute()));
+    repository->stop =
+        std::unexpected(test::remoteFailure(RemoteExceptionKind::serverDefined, 409, {{"message", "error.vpn.not_connected"}}));
+    EXPECT_FALSE(runSync(useCase.execute()));
+}
+
+TEST(VpnFaultClassifierTest, AlertsByKeyword)
+{
+    struct Case {
+        const char *alert;
+        bool connected;
+        bool harmless;
+        TextKey message;
+    };
+    const QList<Case> cases{
+        {"rpc error: code = Unavailable desc = x", true, true, TextKey::vpnConnectionInterrupted},
+        {"RPC ERROR: Invalid Argument", false, true, TextKey::vpnConnectionFailed},
+        {"command server unavailable", true, true, TextKey::vpnConnectionInterrupted},
+        {"context canceled", true, true, TextKey::vpnConnectionInterrupted},
+        {"rpc error: something", true, false, TextKey::vpnConnectionInterrupted},
+        {"Permission Denied by system", true, false, TextKey::vpnPermissionDenied},
+        {"parse profile failed", false, false, TextKey::vpnConfigInvalid},
+        {"dial: i/o Timeout", false, false, TextKey::vpnConnectionTimeout},
+        {"something odd", true, false, TextKey::vpnConnectionInterrupted},
+        {"something odd", false, false, TextKey::vpnConnectionFailed},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.alert);
+        EXPECT_EQ(VpnFaultClassifier::isHarmless(QString::fromLatin1(c.alert)), c.harmless);
+        EXPECT_EQ(VpnFaultClassifier::faultErrorMessage(QString::fromLatin1(c.alert), c.connected), c.message);
+    }
+}
+
+TEST(VpnFaultClassifierTest, FailedStartsByErrorKind)
+{
+    auto messageFor = [](auto error) { return VpnFaultClassifier::connectionErrorMessage(std::make_exception_ptr(error)); };
+    EXPECT_EQ(messageFor(TimeoutException("slow")), TextKey::vpnConnectionTimeout);
+    EXPECT_EQ(messageFor(NetworkIoError("refused")), TextKey::errorNoInternetMessage);
+    EXPECT_EQ(messageFor(FormatError("bad address")), TextKey::vpnConfigInvalid);
+    EXPECT_EQ(messageFor(ArgumentError("unsupported")), TextKey::vpnConfigInvalid);
+    EXPECT_EQ(messageFor(std::out_of_range("index")), TextKey::vpnConfigInvalid);
+    EXPECT_EQ(messageFor(StateError("HTTP 503")), TextKey::vpnConnectionFailed);
+    EXPECT_EQ(messageFor(platform::PlatformError("CHECK_CONFIG_FAILED", QStringLiteral("decode config: json: x"))),
+              TextKey::vpnConfigInvalid);
+}
+
+} // namespace
+} // namespace orlix

@@ -1,0 +1,216 @@
+// Which plan is in force: the active subscription first, then the account's
+// active plans, then the made-up plan; failures pass through unchanged.
+#include "unit/data/model/record_printer.h"
+#include "domain/use_cases/user/fetch_active_user_plan.h"
+#include "support/run_sync.h"
+
+#include <gtest/gtest.h>
+
+namespace orlix {
+namespace {
+
+using test::runSync;
+
+// Answers the two requests the selection makes and counts them; any other
+// member is a test failure.
+class ScriptedUserRepository final : public UserRepository {
+public:
+    RemoteResult<UserPlanModel> activePlan = UserPlanModel{};
+    RemoteResult<UserDetailModel> account = UserDetailModel{};
+    int planRequests = 0;
+    int accountRequests = 0;
+
+    QCoro::Task<RemoteResult<UserPlanModel>> fetchActiveUserPlan() override
+    {
+        ++planRequests;
+        co_return activePlan;
+    }
+    QCoro::Task<RemoteResult<UserDetailModel>> fetchUser() override
+    {
+        ++accountRequests;
+        co_return account;
+    }
+
+    template <typename T>
+    static QCoro::Task<T> unexpected()
+    {
+        ADD_FAILURE() << "the selection called another repository member";
+        co_return T{};
+    }
+    template <typename T>
+    static QCoro::Task<RemoteResult<T>> unexpectedRemote()
+    {
+        ADD_FAILURE() << "the selection called another repository member";
+        co_return std::unexpected(RemoteException::invalidResponse());
+    }
+
+    QCoro::Task<bool> saveKillSwitch(bool) override { return unexpected<bool>(); }
+    QCoro::Task<bool> saveAutoConnect(bool) override { return unexpected<bool>(); }
+    QCoro::Task<bool> saveLastSelected(bool) override { return unexpected<bool>(); }
+    QCoro::Task<bool> saveRecommended(bool) override { return unexpected<bool>(); }
+    QCoro::Task<bool> saveLastSelectedServer(ServerModel) override { return unexpected<bool>(); }
+    QCoro::Task<bool> saveLastConnectedServer(ServerModel) override { return unexpected<bool>(); }
+    bool getKillSwitch() override { return false; }
+    bool getAutoConnect() override { return false; }
+    bool getLastSelected() override { return false; }
+    bool getRecommended() override { return true; }
+    std::optional<ServerModel> getLastSelectedServer() override { return std::nullopt; }
+    std::optional<ServerModel> getLastConnectedServer() override { return std::nullopt; }
+    QCoro::Task<RemoteResult<bool>> changePassword(qint64, QString, QString) override
+    {
+        return unexpectedRemote<bool>();
+    }
+    QCoro::Task<RemoteResult<bool>> deleteAccount() override { return unexpectedRemote<bool>(); }
+    QCoro::Task<RemoteResult<bool>> registerPushDevice(QString, QString, qint64) override
+    {
+        return unexpectedRemote<bool>();
+    }
+    QCoro::Task<RemoteResult<bool>> deletePushDevice(QString) override { return unexpectedRemote<bool>(); }
+    QCoro::Task<RemoteResult<PersonalInfoModel>> fetchPersonalInfo() override
+    {
+        return unexpectedRemote<PersonalInfoModel>();
+    }
+    QCoro::Task<RemoteResult<TrafficQuotaModel>> fetchTrafficQuota() override
+    {
+        return unexpectedRemote<TrafficQuotaModel>();
+    }
+    QCoro::Task<RemoteResult<PaginationModel<ConnectionHistoryModel>>>
+    fetchConnectionHistory(ConnectionHistoryQueryModel) override
+    {
+        return unexpectedRemote<PaginationModel<ConnectionHistoryModel>>();
+    }
+    QCoro::Task<RemoteResult<QList<DeviceSessionModel>>> fetchDeviceSessions() override
+    {
+        return unexpectedRemote<QList<DeviceSessionModel>>();
+    }
+    QCoro::Task<RemoteResult<bool>> deleteDeviceSession(qint64) override { return unexpectedRemote<bool>(); }
+    QCoro::Task<RemoteResult<bool>> deleteOtherDeviceSessions() override { return unexpectedRemote<bool>(); }
+    QCoro::Task<RemoteResult<PaginationModel<InviteUserModel>>> fetchInviteUserList(Json) override
+    {
+        return unexpectedRemote<PaginationModel<InviteUserModel>>();
+    }
+    QCoro::Task<RemoteResult<PaginationModel<CouponModel>>> fetchCouponsList(Json) override
+    {
+        return unexpectedRemote<PaginationModel<CouponModel>>();
+    }
+    QCoro::Task<RemoteResult<bool>> setCoupon(Json) override { return unexpectedRemote<bool>(); }
+    QCoro::Task<RemoteResult<PaginationModel<TicketModel>>> fetchTickets(Json) override
+    {
+        return unexpectedRemote<PaginationModel<TicketModel>>();
+    }
+    QCoro::Task<RemoteResult<TicketModel>> fetchTicketDetail(qint64) override
+    {
+        return unexpectedRemote<TicketModel>();
+    }
+    QCoro::Task<RemoteResult<bool>> createTicket(Json) override { return unexpectedRemote<bool>(); }
+    QCoro::Task<RemoteResult<PaginationModel<MessageModel>>> fetchTicketMessages(Json) override
+    {
+        return unexpectedRemote<PaginationModel<MessageModel>>();
+    }
+    QCoro::Task<RemoteResult<bool>> createMessageTicket(Json) override { return unexpectedRemote<bool>(); }
+};
+
+UserPlanModel plan(qint64 id, qint64 type, qint64 state)
+{
+    UserPlanModel p;
+    p.id = id;
+    p.type = type;
+    p.state = state;
+    return p;
+}
+
+UserDetailModel accountWith(std::optional<QList<UserPlanModel>> plans, qint64 connections = 5)
+{
+    UserDetailModel account;
+    account.activePlans = std::move(plans);
+    account.numberOfVpnConnects = connections;
+    return account;
+}
+
+RemoteException notFound()
+{
+    return RemoteException(RemoteExceptionKind::serverDefined, 404);
+}
+
+struct SelectionCase {
+    const char *name;
+    RemoteResult<UserPlanModel> activePlan;
+    RemoteResult<UserDetailModel> account;
+    RemoteResult<UserPlanModel> expected;
+    int accountRequests;
+};
+
+void PrintTo(const SelectionCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+UserPlanModel madeUp(qint64 connections)
+{
+    UserPlanModel p;
+    p.type = 1;
+    p.numberOfVpnConnects = connections;
+    return p;
+}
+
+class FetchActiveUserPlanTest : public ::testing::TestWithParam<SelectionCase> {};
+
+TEST_P(FetchActiveUserPlanTest, ChoosesThePlanInForce)
+{
+    const SelectionCase &c = GetParam();
+    auto repository = std::make_shared<ScriptedUserRepository>();
+    repository->activePlan = c.activePlan;
+    repository->account = c.account;
+    const RemoteResult<UserPlanModel> chosen = runSync(FetchActiveUserPlan(repository).execute());
+    EXPECT_EQ(repository->planRequests, 1);
+    EXPECT_EQ(repository->accountRequests, c.accountRequests);
+    ASSERT_EQ(chosen.has_value(), c.expected.has_value());
+    if (chosen) {
+        EXPECT_EQ(*chosen, *c.expected);
+    } else {
+        EXPECT_EQ(chosen.error().kind(), c.expected.error().kind());
+        EXPECT_EQ(chosen.error().httpErrorCode(), c.expected.error().httpErrorCode());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FetchActiveUserPlanTest,
+    ::testing::Values(
+        SelectionCase{"SubscriptionInForceWins", plan(9, 3, 1), accountWith(QList{plan(1, 2, 1)}), plan(9, 3, 1), 0},
+        SelectionCase{"SubscriptionTypeOneInForceWins", plan(9, 1, 1), accountWith(QList{plan(1, 2, 1)}),
+                      plan(9, 1, 1), 0},
+        SelectionCase{"SubscriptionNotInForce", plan(9, 2, 0), accountWith(QList{plan(1, 1, 1)}), plan(1, 1, 1), 1},
+        SelectionCase{"EmptySubscription", UserPlanModel{}, accountWith(QList{plan(1, 1, 1)}), plan(1, 1, 1), 1},
+        SelectionCase{"SubscriptionNotAMainPlan", plan(9, 4, 1), accountWith(QList{plan(1, 1, 1)}), plan(1, 1, 1),
+                      1},
+        SelectionCase{"SubscriptionFails", std::unexpected(notFound()), accountWith(QList{plan(1, 3, 1)}),
+                      std::unexpected(notFound()), 0},
+        SelectionCase{"TypeThreeBeatsAnEarlierTypeOne", UserPlanModel{},
+                      accountWith(QList{plan(1, 1, 1), plan(2, 3, 1)}), plan(2, 3, 1), 1},
+        SelectionCase{"EarlierOfTwoAndThreeWins", UserPlanModel{}, accountWith(QList{plan(1, 2, 1), plan(2, 3, 1)}),
+                      plan(1, 2, 1), 1},
+        SelectionCase{"FirstOfTwoTypeOnes", UserPlanModel{}, accountWith(QList{plan(1, 1, 1), plan(2, 1, 1)}),
+                      plan(1, 1, 1), 1},
+        SelectionCase{"RejectedSubscriptionIsNotLookedForAgain", plan(7, 3, 0),
+                      accountWith(QList{plan(7, 3, 0), plan(2, 1, 1)}), plan(2, 1, 1), 1},
+        SelectionCase{"NoCandidateGivesTheMadeUpPlan", UserPlanModel{},
+                      accountWith(QList{plan(1, 3, 0), plan(2, 4, 1)}, 7), madeUp(7), 1},
+        SelectionCase{"NoPlansAndNoCountGiveMinusOne", UserPlanModel{}, accountWith(std::nullopt, -1), madeUp(-1), 1},
+        SelectionCase{"AccountFails", plan(9, 3, 0), std::unexpected(RemoteException::noInternet()),
+                      std::unexpected(RemoteException::noInternet()), 1}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(FetchActiveUserPlanRuleTest, MadeUpPlanIsAMainPlanNotInForce)
+{
+    UserDetailModel account;
+    account.numberOfVpnConnects = 3;
+    const UserPlanModel plan = FetchActiveUserPlan::madeUpPlan(account);
+    EXPECT_TRUE(plan.isMainPlan());
+    EXPECT_FALSE(plan.isInForce());
+    EXPECT_EQ(plan.numberOfVpnConnects, 3);
+    EXPECT_EQ(plan.countOfActivePrivateVpn, 0);
+    EXPECT_EQ(plan.activePlanDetails, SubDurationModel{});
+}
+
+} // namespace
+} // namespace orlix
