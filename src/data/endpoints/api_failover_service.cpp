@@ -1,5 +1,6 @@
 #include "data/endpoints/api_failover_service.h"
 
+#include "data/endpoints/network_presence.h"
 #include "data/endpoints/api_failover_interceptor.h"
 #include "data/endpoints/endpoint_local_data_source.h"
 #include "data/endpoints/endpoint_remote_data_source.h"
@@ -113,18 +114,7 @@ QMetaObject::Connection ApiFailoverService::listenChanges(QObject *context,
 
 QCoro::Task<bool> ApiFailoverService::hasNetwork()
 {
-    if (!connectivity_)
-        co_return true;
-    std::optional<QList<platform::ConnectivityResult>> results;
-    try {
-        results = co_await connectivity_->checkConnectivity();
-    } catch (...) {
-        Log::e(QStringLiteral("Connectivity check failed"), kLogName, ErrorObject::fromCurrentException(),
-               StackTrace::capture());
-        co_return true;
-    }
-    co_return std::any_of(results->cbegin(), results->cend(),
-                          [](platform::ConnectivityResult result) { return result != platform::ConnectivityResult::none; });
+    co_return co_await hasNetworkLink(connectivity_, kLogName);
 }
 
 QCoro::Task<std::optional<QString>> ApiFailoverService::recover(QString failedBase)

@@ -1,5 +1,6 @@
 #include "data/endpoints/endpoint_repository_impl.h"
 
+#include "data/endpoints/network_presence.h"
 #include "data/dev/dev_config.h"
 #include "data/endpoints/endpoint_local_data_source.h"
 #include "data/endpoints/endpoint_remote_data_source.h"
@@ -92,18 +93,7 @@ QCoro::Task<> EndpointRepositoryImpl::refresh()
 
 QCoro::Task<bool> EndpointRepositoryImpl::isOffline()
 {
-    if (!connectivity_)
-        co_return false;
-    std::optional<QList<platform::ConnectivityResult>> results;
-    try {
-        results = co_await connectivity_->checkConnectivity();
-    } catch (...) {
-        Log::e(QStringLiteral("Connectivity check failed"), kLogName, ErrorObject::fromCurrentException(),
-               StackTrace::capture());
-        co_return false;
-    }
-    co_return std::all_of(results->cbegin(), results->cend(),
-                          [](platform::ConnectivityResult result) { return result == platform::ConnectivityResult::none; });
+    co_return !(co_await hasNetworkLink(connectivity_, kLogName));
 }
 
 QCoro::Task<> EndpointRepositoryImpl::runRefresh()
