@@ -7,6 +7,7 @@
 #include <QSet>
 
 #include <memory>
+#include <vector>
 
 namespace orlix::devbackend {
 
@@ -33,14 +34,42 @@ Json countryOf(int id, const char *iso)
     return Json{{"_id", id}, {"iso_name", iso}, {"name", iso}, {"name_en", iso}, {"with_vpn", true}};
 }
 
-// Two servers in Germany, one in the Netherlands, one private one in Japan.
+// The number of free servers in France, enough that the free list spans
+// three pages of 100.
+constexpr int kFrenchServers = 230;
+
+// Two servers in Germany, one in the Netherlands, one private one in Japan,
+// and a crowd of free ones in France for the paging.
 const QList<Server> &servers()
 {
-    static const QList<Server> list{{101, 1, "DE", "203.0.113.11", true, false},
-                                    {102, 1, "DE", "203.0.113.12", false, false},
-                                    {201, 2, "NL", "203.0.113.21", true, false},
-                                    {401, 4, "JP", "203.0.113.41", false, true}};
+    static const QList<Server> list = [] {
+        QList<Server> made{{101, 1, "DE", "203.0.113.11", true, false},
+                           {102, 1, "DE", "203.0.113.12", false, false},
+                           {201, 2, "NL", "203.0.113.21", true, false},
+                           {401, 4, "JP", "203.0.113.41", false, true}};
+        static std::vector<QByteArray> addresses;
+        addresses.reserve(kFrenchServers);
+        for (int i = 0; i < kFrenchServers; ++i) {
+            addresses.push_back(QStringLiteral("198.18.%1.%2").arg(i / 200).arg(i % 200 + 1).toLatin1());
+            made.append(Server{5001 + i, 5, "FR", addresses.back().constData(), true, false});
+        }
+        return made;
+    }();
     return list;
+}
+
+// Whether a server passes the "where" filter of a list query: the members
+// "active", "for_free_use", "private" and "ip" that are present must match.
+bool matchesWhere(const Server &server, const Json &where)
+{
+    const auto flag = [&where](const char *key, bool value) {
+        const auto found = where.find(key);
+        return found == where.end() || !found->is_boolean() || found->get<bool>() == value;
+    };
+    const auto ip = where.find("ip");
+    if (ip != where.end() && ip->is_string() && ip->get<std::string>() != server.ip)
+        return false;
+    return flag("active", true) && flag("for_free_use", server.free) && flag("private", server.privateServer);
 }
 
 const Server *serverById(qint64 id)
@@ -203,8 +232,16 @@ void addVpnRoutes(DevBackendServer &server, BackendState &accounts)
                          return user.error();
                      QList<Json> items;
                      const QSet<qint64> favourites = state->favourites.value(user->id);
-                     for (const Server &entry : servers())
-                         items.append(serverItem(entry, favourites.contains(entry.id)));
+                     Json where = Json::object();
+                     if (const std::optional<QString> text = queryValue(request.query, QStringLiteral("where"))) {
+                         where = Json::parse(text->toStdString(), nullptr, false);
+                         if (!where.is_object())
+                             return ApiReply::error(400, QStringLiteral("error.bad_where"));
+                     }
+                     for (const Server &entry : servers()) {
+                         if (matchesWhere(entry, where))
+                             items.append(serverItem(entry, favourites.contains(entry.id)));
+                     }
                      return pageOf(items, request.query);
                  });
 

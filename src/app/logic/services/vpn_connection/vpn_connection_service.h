@@ -12,6 +12,7 @@
 #include "shared/events/app_event.h"
 #include "shared/async/shared_future.h"
 #include "shared/log/stack_trace.h"
+#include "shared/state/action_guard.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -100,6 +101,16 @@ public:
     const QProperty<QList<VpnOutboundOption>> &outboundOptionsObs() const { return outboundOptions_; }
 
     bool isInitialized() const { return isInitialized_; }
+    // Sets the display values that are empty from a stored server; a value
+    // already shown stays. One action.
+    void fillMissingDisplayInfo(const QString &countryCode, const QString &address)
+    {
+        ActionGuard action;
+        if (connectCountry_.value().isEmpty() && !countryCode.isEmpty())
+            connectCountry_ = countryCode;
+        if (connectIpServer_.value().isEmpty() && !address.isEmpty())
+            connectIpServer_ = address;
+    }
     VpnEngine &engine() { return *engine_; }
 
 private:

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+namespace orlix {
+
+// What a confirmation alert dialog shows and the two actions it offers. The
+// view closes the dialog after either action; closing it any other way is
+// neither.
+class ConfirmationAlertDialogModel : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString title READ title CONSTANT FINAL)
+    Q_PROPERTY(QString message READ message CONSTANT FINAL)
+    Q_PROPERTY(bool blurred READ blurred CONSTANT FINAL)
+
+public:
+    ConfirmationAlertDialogModel(QString title, QString message, std::function<void()> onConfirm,
+                                 QObject *parent = nullptr)
+        : QObject(parent), title_(std::move(title)), message_(std::move(message)), onConfirm_(std::move(onConfirm))
+    {
+    }
+
+    QString title() const { return title_; }
+    QString message() const { return message_; }
+    bool blurred() const { return false; }
+
+    Q_INVOKABLE void confirm()
+    {
+        if (onConfirm_)
+            onConfirm_();
+    }
+    Q_INVOKABLE void cancel() {}
+
+private:
+    QString title_;
+    QString message_;
+    std::function<void()> onConfirm_;
+};
+
+} // namespace orlix

@@ -1,0 +1,196 @@
+// The VPN facade against the devbackend program and the simulated engine: the
+// server lists over HTTP page by page, favourites kept by the backend, and a
+// search by address.
+#include "unit/app/logic/vpn_connection/connection_harness.h"
+
+#include "app/logic/services/vpn/vpn_service.h"
+#include "data/client/rest/backend_clients.h"
+#include "data/preference/app_preferences.h"
+#include "data/repositories/auth_repository_impl.h"
+#include "data/repositories/refresh_token_repository_impl.h"
+#include "data/repositories/user_repository_impl.h"
+#include "data/repositories/vpn_repository_impl.h"
+#include "data/source/remote/auth/auth_api_service.h"
+#include "data/source/remote/auth/auth_remote_data_source.h"
+#include "data/source/remote/refresh_token_remote_data_source.h"
+#include "data/source/remote/vpn/vpn_api_service.h"
+#include "data/source/remote/vpn/vpn_remote_data_source.h"
+#include "support/fake_keychain.h"
+
+#include <QDeadlineTimer>
+#include <QNetworkAccessManager>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+namespace orlix {
+namespace {
+
+using namespace std::chrono_literals;
+using test::processEvents;
+using test::runSync;
+using test::waitUntil;
+
+const QString kProgram = QStringLiteral(ORLIX_BIN_DIR "/orlix-devbackend");
+const QString kUser = QStringLiteral("facade@orlixvpn.invalid");
+const QString kPassword = QStringLiteral("test-only password");
+
+// The devbackend's catalogue: 232 free servers (two of them outside France),
+// one premium and one private.
+constexpr int kFreeServers = 232;
+
+QList<qint64> idsOf(const QList<ServerModel> &servers)
+{
+    QList<qint64> ids;
+    for (const ServerModel &server : servers)
+        ids << server.id;
+    return ids;
+}
+
+class VpnFacadeIntegrationTest : public test::ConnectionHarness {
+protected:
+    void SetUp() override
+    {
+        ConnectionHarness::SetUp();
+        ASSERT_TRUE(dir.isValid());
+        backendProcess.start(kProgram, {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--user"), kUser,
+                                        QStringLiteral("--password"), kPassword});
+        ASSERT_TRUE(backendProcess.waitForStarted(5000)) << backendProcess.errorString().toStdString();
+        QByteArray out;
+        const QDeadlineTimer deadline(10s);
+        while (!out.contains('\n') && !deadline.hasExpired() &&
+               backendProcess.waitForReadyRead(static_cast<int>(deadline.remainingTime())))
+            out += backendProcess.readAllStandardOutput();
+        const auto match = QRegularExpression(QStringLiteral(R"(\Alistening on (http://127\.0\.0\.1:\d+)\n\z)"))
+                               .match(QString::fromLatin1(out));
+        ASSERT_TRUE(match.hasMatch()) << out.toStdString();
+
+        network.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+        preferences = std::make_shared<AppPreferences>(KeyValueStore::load(dir.filePath(QStringLiteral("prefs.json"))),
+                                                       std::make_shared<test::FakeKeychain>());
+        BackendClientDependencies deps;
+        deps.preferences = preferences;
+        deps.flavor = Flavor::production;
+        deps.apiBase = match.captured(1) + QStringLiteral("/api");
+        deps.network = &network;
+        deps.scheduler = &time;
+        deps.refreshTokens = std::make_shared<RefreshTokenRepositoryImpl>(
+            preferences,
+            std::make_shared<RefreshTokenRemoteDataSource>(std::make_shared<RefreshTokenAppServerApiClient>(deps)));
+        auth = std::make_shared<AuthRepositoryImpl>(std::make_shared<AuthRemoteDataSource>(
+            std::make_shared<AuthApiService>(std::make_shared<AuthAppServerApiClient>(deps)), preferences));
+        const RemoteResult<bool> signedIn = runSync(RequestLoginUseCase(auth).execute(kUser, kPassword), 10s);
+        ASSERT_TRUE(signedIn && *signedIn);
+        vpn = std::make_shared<VPNRepositoryImpl>(std::make_shared<VPNRemoteDataSource>(
+            std::make_shared<VPNApiService>(std::make_shared<VPNAppServerApiClient>(deps))));
+        users = std::make_shared<UserRepositoryImpl>(nullptr, preferences);
+        makeFacade();
+    }
+
+    void TearDown() override
+    {
+        settleSpeedTests();
+        facade.reset();
+        processEvents();
+        backendProcess.kill();
+        backendProcess.waitForFinished(5000);
+        ConnectionHarness::TearDown();
+    }
+
+    void makeFacade()
+    {
+        host = std::make_shared<platform::SimulatedEngineHost>(platform::SimulatedEngineScenario{}, hostTimers);
+        NetworkRequestHandler::Dependencies handlerDeps;
+        handlerDeps.navigation = navigation;
+        handlerDeps.texts = texts;
+        handler = std::make_shared<NetworkRequestHandler>(std::move(handlerDeps));
+        VpnServiceUseCases useCases;
+        useCases.settings = VpnSettingsUseCases::over(users);
+        useCases.servers = VpnServerUseCases::over(vpn);
+        useCases.connection.fetchHealthcheck = std::make_shared<FetchHealthcheckUseCase>(vpn);
+        useCases.connection.setVpnConfig = std::make_shared<SetVpnConfigUseCase>(vpn);
+        useCases.connection.setVpnDisconnect = std::make_shared<SetVpnDisconnectUseCase>(vpn);
+        useCases.connection.saveSpParam = std::make_shared<SaveSpParamUseCase>(auth);
+        useCases.connection.fetchSpParam = std::make_shared<FetchSpParamUseCase>(auth);
+        useCases.fetchLastConnectedServer = std::make_shared<FetchLastConnectedServerUseCase>(users);
+        VpnConnectionEnvironment environment;
+        environment.engine = VpnEngineEnvironment{host, &time, &time};
+        environment.connectivity = connectivity;
+        environment.requestHandler = handler;
+        environment.navigation = navigation;
+        environment.texts = texts;
+        facade = std::make_unique<VpnService>(
+            bus, [this](bool up) { stateCalls << up; }, std::move(useCases), std::move(environment));
+    }
+
+    // The speed tests of a load run on after it; they reach into the
+    // catalogue, so it must outlive them.
+    void settleSpeedTests()
+    {
+        if (!facade)
+            return;
+        const auto expected = facade->freeServers().value().size() + facade->premiumServers().value().size() +
+                              facade->privateServers().value().size();
+        waitUntil([&] { return facade->speedTests().value().size() >= expected; }, 20s);
+        processEvents();
+    }
+
+    QTemporaryDir dir;
+    QProcess backendProcess;
+    QNetworkAccessManager network;
+    std::shared_ptr<AppPreferences> preferences;
+    std::shared_ptr<AuthRepositoryImpl> auth;
+    std::shared_ptr<VPNRepository> vpn;
+    std::shared_ptr<UserRepositoryImpl> users;
+    std::unique_ptr<VpnService> facade;
+};
+
+TEST_F(VpnFacadeIntegrationTest, TheMainFlowLoadsEveryPageAndPicksTheAutomaticServer)
+{
+    runSync(facade->initDataMainFlow(), 20s);
+    EXPECT_FALSE(facade->isLoadingInitData().value());
+    const QList<ServerModel> free = facade->freeServers().value();
+    ASSERT_EQ(free.size(), kFreeServers);
+    EXPECT_EQ(idsOf(free.mid(0, 2)), (QList<qint64>{101, 201}));
+    EXPECT_EQ(free.last().id, 5001 + kFreeServers - 3);
+    EXPECT_EQ(idsOf(facade->premiumServers().value()), QList<qint64>{102});
+    EXPECT_EQ(idsOf(facade->privateServers().value()), QList<qint64>{401});
+    EXPECT_TRUE(facade->isAutoServerSelected());
+    EXPECT_FALSE(facade->autoConnectRequested().value());
+    EXPECT_TRUE(navigation->errorDialogs.isEmpty());
+    settleSpeedTests();
+    EXPECT_EQ(facade->speedTests().value().value(QStringLiteral("201")).download, 80201);
+}
+
+TEST_F(VpnFacadeIntegrationTest, AFavouriteIsKeptByTheBackend)
+{
+    ASSERT_TRUE(runSync(facade->fetchFreeServers(), 20s));
+    ServerModel chosen = facade->freeServers().value().at(150);
+    ASSERT_TRUE(runSync(facade->setFavouriteServer(true, {}, chosen), 10s));
+    facade->updateFavourite(chosen.id, true);
+    EXPECT_EQ(idsOf(facade->favouriteFreeServers().value()), QList<qint64>{chosen.id});
+
+    // A fresh load shows what the backend kept.
+    ASSERT_TRUE(runSync(facade->fetchFreeServers(), 20s));
+    facade->fetchFreeFavouritesServers();
+    EXPECT_EQ(idsOf(facade->favouriteFreeServers().value()), QList<qint64>{chosen.id});
+
+    ASSERT_TRUE(runSync(facade->setFavouriteServer(false, {}, chosen), 10s));
+    ASSERT_TRUE(runSync(facade->fetchFreeServers(), 20s));
+    facade->fetchFreeFavouritesServers();
+    EXPECT_TRUE(facade->favouriteFreeServers().value().isEmpty());
+}
+
+TEST_F(VpnFacadeIntegrationTest, ASearchByAddressFindsOneServerAndChangesNoList)
+{
+    const std::optional<ServerSearchResult> found = runSync(facade->searchServersByIp(QStringLiteral("198.18.0.7")), 10s);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(idsOf(found->freeServers), QList<qint64>{5007});
+    EXPECT_TRUE(found->premiumServers.isEmpty());
+    EXPECT_TRUE(found->privateServers.isEmpty());
+    EXPECT_TRUE(facade->freeServers().value().isEmpty());
+    EXPECT_TRUE(facade->speedTests().value().isEmpty());
+}
+
+} // namespace
+} // namespace orlix
