@@ -163,7 +163,7 @@ QImage KitImageProvider::requestImage(const QString &id, QSize *size, const QSiz
         return circleClipped(renderSvg(file, target));
     }
 
-    // tint/<colour>/<path> and gradient/<spec>/<path>
+    // tint/<colour>/<path> and gradient/<stops>/<path>
     const qsizetype second = rest.indexOf(u'/');
     if (second < 0)
         return fail(QStringLiteral("malformed id"));

@@ -20,11 +20,11 @@
 #include "data/source/remote/vpn/vpn_remote_data_source.h"
 #include "support/fake_keychain.h"
 
-#include <QDeadlineTimer>
 #include <QHttpServer>
 #include <QNetworkAccessManager>
+#include "support/http/devbackend_process.h"
+
 #include <QProcess>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 
 namespace orlix {
@@ -187,17 +187,8 @@ protected:
     {
         ConnectionHarness::SetUp();
         ASSERT_TRUE(dir.isValid());
-        backendProcess.start(kProgram, {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--user"), kUser,
-                                        QStringLiteral("--password"), kPassword});
-        ASSERT_TRUE(backendProcess.waitForStarted(5000)) << backendProcess.errorString().toStdString();
-        QByteArray out;
-        const QDeadlineTimer deadline(10s);
-        while (!out.contains('\n') && !deadline.hasExpired() &&
-               backendProcess.waitForReadyRead(static_cast<int>(deadline.remainingTime())))
-            out += backendProcess.readAllStandardOutput();
-        const auto match = QRegularExpression(QStringLiteral(R"(\Alistening on (http://127\.0\.0\.1:\d+)\n\z)"))
-                               .match(QString::fromLatin1(out));
-        ASSERT_TRUE(match.hasMatch()) << out.toStdString();
+        const QString address = orlix::test::startDevBackend(backendProcess, kProgram, {QStringLiteral("--user"), kUser, QStringLiteral("--password"), kPassword});
+        ASSERT_FALSE(address.isEmpty()) << backendProcess.readAllStandardError().toStdString();
 
         network.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
         preferences = std::make_shared<AppPreferences>(KeyValueStore::load(dir.filePath(QStringLiteral("prefs.json"))),
@@ -205,7 +196,7 @@ protected:
         BackendClientDependencies deps;
         deps.preferences = preferences;
         deps.flavor = Flavor::production;
-        deps.apiBase = match.captured(1) + QStringLiteral("/api");
+        deps.apiBase = address + QStringLiteral("/api");
         deps.network = &network;
         deps.scheduler = &time;
         deps.refreshTokens = std::make_shared<RefreshTokenRepositoryImpl>(

@@ -13,10 +13,10 @@
 #include "domain/use_cases/user/fetch_active_user_plan.h"
 #include "domain/use_cases/user/user_use_cases.h"
 
-#include <QDeadlineTimer>
 #include <QNetworkReply>
+#include "support/http/devbackend_process.h"
+
 #include <QProcess>
-#include <QRegularExpression>
 
 namespace orlix {
 namespace {
@@ -34,18 +34,9 @@ protected:
     void SetUp() override
     {
         RemoteHarness::SetUp();
-        backend.start(kProgram, {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--user"), kUser,
-                                 QStringLiteral("--password"), kPassword});
-        ASSERT_TRUE(backend.waitForStarted(5000)) << backend.errorString().toStdString();
-        QByteArray out;
-        const QDeadlineTimer deadline(10s);
-        while (!out.contains('\n') && !deadline.hasExpired() &&
-               backend.waitForReadyRead(static_cast<int>(deadline.remainingTime())))
-            out += backend.readAllStandardOutput();
-        const auto match = QRegularExpression(QStringLiteral(R"(\Alistening on (http://127\.0\.0\.1:\d+)\n\z)"))
-                               .match(QString::fromLatin1(out));
-        ASSERT_TRUE(match.hasMatch()) << out.toStdString();
-        root = match.captured(1);
+        const QString address = orlix::test::startDevBackend(backend, kProgram, {QStringLiteral("--user"), kUser, QStringLiteral("--password"), kPassword});
+        ASSERT_FALSE(address.isEmpty()) << backend.readAllStandardError().toStdString();
+        root = address;
         pointAt(root + QStringLiteral("/api"));
 
         auth = std::make_shared<AuthRepositoryImpl>(std::make_shared<AuthRemoteDataSource>(

@@ -16,7 +16,8 @@
 #include "domain/use_cases/catalog/fetch_content_use_case.h"
 #include "domain/use_cases/main/main_use_cases.h"
 
-#include <QDeadlineTimer>
+#include "support/http/devbackend_process.h"
+
 #include <QProcess>
 #include <QRegularExpression>
 
@@ -36,18 +37,9 @@ protected:
     void SetUp() override
     {
         RemoteHarness::SetUp();
-        backend.start(kProgram, {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--user"), kUser,
-                                 QStringLiteral("--password"), kPassword});
-        ASSERT_TRUE(backend.waitForStarted(5000)) << backend.errorString().toStdString();
-        QByteArray out;
-        const QDeadlineTimer deadline(10s);
-        while (!out.contains('\n') && !deadline.hasExpired() &&
-               backend.waitForReadyRead(static_cast<int>(deadline.remainingTime())))
-            out += backend.readAllStandardOutput();
-        const auto match = QRegularExpression(QStringLiteral(R"(\Alistening on (http://127\.0\.0\.1:\d+)\n\z)"))
-                               .match(QString::fromLatin1(out));
-        ASSERT_TRUE(match.hasMatch()) << out.toStdString();
-        pointAt(match.captured(1) + QStringLiteral("/api"));
+        const QString address = orlix::test::startDevBackend(backend, kProgram, {QStringLiteral("--user"), kUser, QStringLiteral("--password"), kPassword});
+        ASSERT_FALSE(address.isEmpty()) << backend.readAllStandardError().toStdString();
+        pointAt(address + QStringLiteral("/api"));
 
         auto authSource = std::make_shared<AuthRemoteDataSource>(
             std::make_shared<AuthApiService>(client<AuthAppServerApiClient>()), preferences);

@@ -8,10 +8,10 @@
 
 #include <gtest/gtest.h>
 
-#include <QDeadlineTimer>
 #include <QFile>
+#include "support/http/devbackend_process.h"
+
 #include <QProcess>
-#include <QRegularExpression>
 #include <QTcpServer>
 #include <QTemporaryDir>
 
@@ -38,17 +38,9 @@ class DevBackendManifestTest : public ::testing::Test {
 protected:
     void start(const QStringList &extra)
     {
-        backend.start(kProgram, QStringList{QStringLiteral("--port"), QStringLiteral("0")} + extra);
-        ASSERT_TRUE(backend.waitForStarted(5000)) << backend.errorString().toStdString();
-        QByteArray out;
-        const QDeadlineTimer deadline(10s);
-        while (!out.contains('\n') && !deadline.hasExpired() &&
-               backend.waitForReadyRead(static_cast<int>(deadline.remainingTime())))
-            out += backend.readAllStandardOutput();
-        const auto match = QRegularExpression(QStringLiteral(R"(\Alistening on (http://127\.0\.0\.1:\d+)\n\z)"))
-                               .match(QString::fromLatin1(out));
-        ASSERT_TRUE(match.hasMatch()) << out.toStdString() << backend.readAllStandardError().toStdString();
-        root = match.captured(1);
+        const QString address = orlix::test::startDevBackend(backend, kProgram, extra);
+        ASSERT_FALSE(address.isEmpty()) << backend.readAllStandardError().toStdString();
+        root = address;
     }
     QString writeKeyFile(const QByteArray &pem)
     {

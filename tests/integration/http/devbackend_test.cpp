@@ -3,10 +3,11 @@
 
 #include <gtest/gtest.h>
 
-#include <QDeadlineTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
+#include "support/http/devbackend_process.h"
+
 #include <QProcess>
 #include <QRegularExpression>
 
@@ -31,18 +32,9 @@ class DevBackendTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        backend.start(kProgram, {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--user"), kUser,
-                                 QStringLiteral("--password"), kPassword});
-        ASSERT_TRUE(backend.waitForStarted(5000)) << backend.errorString().toStdString();
-        QByteArray out;
-        const QDeadlineTimer deadline(10s);
-        while (!out.contains('\n') && !deadline.hasExpired()
-               && backend.waitForReadyRead(static_cast<int>(deadline.remainingTime())))
-            out += backend.readAllStandardOutput();
-        const auto match = QRegularExpression(QStringLiteral(R"(\Alistening on (http://127\.0\.0\.1:\d+)\n\z)"))
-                               .match(QString::fromLatin1(out));
-        ASSERT_TRUE(match.hasMatch()) << out.toStdString() << backend.readAllStandardError().toStdString();
-        root = match.captured(1);
+        const QString address = orlix::test::startDevBackend(backend, kProgram, {QStringLiteral("--user"), kUser, QStringLiteral("--password"), kPassword});
+        ASSERT_FALSE(address.isEmpty()) << backend.readAllStandardError().toStdString();
+        root = address;
     }
 
     void TearDown() override
