@@ -5,25 +5,19 @@
 // for every wait of the road and the engine.
 #include "unit/app/logic/vpn_connection/connection_harness.h"
 
+#include "integration/connection/devbackend_session.h"
+
 #include "app/client_logs/app_http_diagnostic_sink.h"
 #include "app/logic/services/vpn_settings/vpn_settings_service.h"
 #include "data/client/rest/backend_clients.h"
 #include "data/preference/app_preferences.h"
-#include "data/repositories/auth_repository_impl.h"
-#include "data/repositories/refresh_token_repository_impl.h"
 #include "data/repositories/user_repository_impl.h"
 #include "data/repositories/vpn_repository_impl.h"
-#include "data/source/remote/auth/auth_api_service.h"
-#include "data/source/remote/auth/auth_remote_data_source.h"
-#include "data/source/remote/refresh_token_remote_data_source.h"
 #include "data/source/remote/vpn/vpn_api_service.h"
 #include "data/source/remote/vpn/vpn_remote_data_source.h"
-#include "support/fake_keychain.h"
 
 #include <QHttpServer>
 #include <QNetworkAccessManager>
-#include "support/http/devbackend_process.h"
-
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -37,7 +31,6 @@ using test::processEvents;
 using test::runSync;
 using test::waitUntil;
 
-const QString kProgram = QStringLiteral(ORLIX_BIN_DIR "/orlix-devbackend");
 const QString kUser = QStringLiteral("road@orlixvpn.invalid");
 const QString kPassword = QStringLiteral("test-only password");
 
@@ -187,27 +180,13 @@ protected:
     {
         ConnectionHarness::SetUp();
         ASSERT_TRUE(dir.isValid());
-        const QString address = orlix::test::startDevBackend(backendProcess, kProgram, {QStringLiteral("--user"), kUser, QStringLiteral("--password"), kPassword});
-        ASSERT_FALSE(address.isEmpty()) << backendProcess.readAllStandardError().toStdString();
-
-        network.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
-        preferences = std::make_shared<AppPreferences>(KeyValueStore::load(dir.filePath(QStringLiteral("prefs.json"))),
-                                                       std::make_shared<test::FakeKeychain>());
-        BackendClientDependencies deps;
-        deps.preferences = preferences;
-        deps.flavor = Flavor::production;
-        deps.apiBase = address + QStringLiteral("/api");
-        deps.network = &network;
-        deps.scheduler = &time;
-        deps.refreshTokens = std::make_shared<RefreshTokenRepositoryImpl>(
-            preferences,
-            std::make_shared<RefreshTokenRemoteDataSource>(std::make_shared<RefreshTokenAppServerApiClient>(deps)));
+        auto session = test::openDevBackendSession(backendProcess, kUser, kPassword,
+                                                   dir.filePath(QStringLiteral("prefs.json")), network, time);
+        ASSERT_TRUE(session);
+        preferences = session->preferences;
+        auth = session->auth;
+        BackendClientDependencies deps = session->deps;
         deps.diagnosticSink = std::make_shared<AppHttpDiagnosticSink>(sharedBus);
-
-        auth = std::make_shared<AuthRepositoryImpl>(std::make_shared<AuthRemoteDataSource>(
-            std::make_shared<AuthApiService>(std::make_shared<AuthAppServerApiClient>(deps)), preferences));
-        const RemoteResult<bool> signedIn = runSync(RequestLoginUseCase(auth).execute(kUser, kPassword), 10s);
-        ASSERT_TRUE(signedIn && *signedIn);
         vpn = std::make_shared<HeldRepository>(std::make_shared<VPNRepositoryImpl>(std::make_shared<VPNRemoteDataSource>(
             std::make_shared<VPNApiService>(std::make_shared<VPNAppServerApiClient>(deps)))));
         settings = std::make_unique<VpnSettingsService>(

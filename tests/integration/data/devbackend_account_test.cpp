@@ -12,10 +12,9 @@
 #include "domain/use_cases/auth/auth_use_cases.h"
 #include "domain/use_cases/user/fetch_active_user_plan.h"
 #include "domain/use_cases/user/user_use_cases.h"
-
-#include <QNetworkReply>
 #include "support/http/devbackend_process.h"
 
+#include <QNetworkReply>
 #include <QProcess>
 
 namespace orlix {

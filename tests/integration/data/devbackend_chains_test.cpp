@@ -15,7 +15,6 @@
 #include "domain/use_cases/auth/auth_use_cases.h"
 #include "domain/use_cases/catalog/fetch_content_use_case.h"
 #include "domain/use_cases/main/main_use_cases.h"
-
 #include "support/http/devbackend_process.h"
 
 #include <QProcess>

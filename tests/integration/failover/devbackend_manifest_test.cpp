@@ -5,12 +5,11 @@
 #include "support/run_sync.h"
 #include "unit/data/endpoints/support/endpoint_stack.h"
 #include "unit/data/endpoints/support/manifest_signing.h"
+#include "support/http/devbackend_process.h"
 
 #include <gtest/gtest.h>
 
 #include <QFile>
-#include "support/http/devbackend_process.h"
-
 #include <QProcess>
 #include <QTcpServer>
 #include <QTemporaryDir>

@@ -1,13 +1,12 @@
 #include "support/http/http_fetch.h"
 #include "support/run_sync.h"
+#include "support/http/devbackend_process.h"
 
 #include <gtest/gtest.h>
 
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
-#include "support/http/devbackend_process.h"
-
 #include <QProcess>
 #include <QRegularExpression>
 
