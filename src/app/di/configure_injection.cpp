@@ -1,11 +1,10 @@
 #include "app/di/configure_injection.h"
 
-#include "domain/use_cases/dev/verify_dev_password_use_case.h"
+#include "app/di/app_registrations.h"
 #include "platform/api/connectivity.h"
 #include "platform/api/engine_channel.h"
 #include "platform/api/keychain.h"
 #include "platform/api/plugin_registry.h"
-#include "shared/config/build_config.h"
 #include "shared/di/service_locator.h"
 
 #include <stdexcept>
@@ -26,9 +25,9 @@ void registerPlatformPlugins(ServiceLocator &locator, const platform::PluginRegi
 
 QCoro::Task<> configureInjection(ServiceLocator &locator)
 {
-    locator.registerFactory<VerifyDevPasswordUseCase>([](ServiceLocator &) {
-        return std::make_shared<VerifyDevPasswordUseCase>(QString::fromLatin1(build::devPasswordDigest));
-    });
+    registerRequestHandler(locator);
+    registerHandWritten(locator);
+    registerGenerated(locator);
     co_return;
 }
 

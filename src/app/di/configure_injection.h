@@ -17,7 +17,8 @@ namespace orlix::app {
 // keychain.
 void registerPlatformPlugins(ServiceLocator &locator, const platform::PluginRegistry &registry);
 
-// The application package's registrations.
+// The application package's registrations: the hand-written entries first,
+// then the list, each in its fixed order (see app_registrations.h).
 QCoro::Task<> configureInjection(ServiceLocator &locator);
 
 } // namespace orlix::app

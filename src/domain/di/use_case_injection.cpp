@@ -2,6 +2,9 @@
 
 #include "domain/use_cases/auth/auth_use_cases.h"
 #include "domain/use_cases/catalog/fetch_content_use_case.h"
+#include "domain/repositories/endpoint_connection_repository.h"
+#include "domain/repositories/endpoint_repository.h"
+#include "domain/use_cases/endpoints/endpoint_use_case.h"
 #include "domain/use_cases/main/main_use_cases.h"
 #include "domain/use_cases/settings/settings_use_cases.h"
 #include "domain/use_cases/user/fetch_active_user_plan.h"
@@ -50,6 +53,9 @@ void registerUseCases(ServiceLocator &locator)
     registerUseCase<FetchActiveUserPlan, UserRepository>(locator);
     registerForwarding<FetchHealthcheckUseCase, SetVpnConfigUseCase, SetVpnDisconnectUseCase, FetchVpnServersUseCase,
                        FetchServerSpeedtestUseCase, SetFavouritesServerUseCase, FetchConnectionCountUseCase>(locator);
+    locator.registerFactory<EndpointUseCase>([](ServiceLocator &l) {
+        return std::make_shared<EndpointUseCase>(l.get<EndpointRepository>(), l.get<EndpointConnectionRepository>());
+    });
 }
 
 } // namespace orlix::domain

@@ -210,26 +210,11 @@ protected:
     {
         host = std::make_shared<platform::SimulatedEngineHost>(std::move(scenario), hostTimers);
         channel = std::make_shared<HeldChannel>(host);
-        NetworkRequestHandler::Dependencies handlerDeps;
-        handlerDeps.navigation = navigation;
-        handlerDeps.texts = texts;
-        handler = std::make_shared<NetworkRequestHandler>(std::move(handlerDeps));
-        VpnConnectionUseCases useCases;
-        useCases.fetchHealthcheck = std::make_shared<FetchHealthcheckUseCase>(vpn);
-        useCases.setVpnConfig = std::make_shared<SetVpnConfigUseCase>(vpn);
-        useCases.setVpnDisconnect = std::make_shared<SetVpnDisconnectUseCase>(vpn);
-        useCases.saveSpParam = std::make_shared<SaveSpParamUseCase>(auth);
-        useCases.fetchSpParam = std::make_shared<FetchSpParamUseCase>(auth);
-        VpnConnectionEnvironment environment;
-        environment.engine = VpnEngineEnvironment{channel, &time, &time};
-        environment.connectivity = connectivity;
-        environment.requestHandler = handler;
-        environment.navigation = navigation;
-        environment.texts = texts;
-        service = std::make_unique<VpnConnectionService>(
+        auto builder = vpnServices({vpn, nullptr, auth}, channel, navigation);
+        service = builder.makeConnectionService(
             *sharedBus, [this](const ServerModel &server) { settings->saveLastConnected(server); },
-            [this](bool up) { stateCalls << up; }, settings->bindableSelectedServer(), std::move(useCases),
-            std::move(environment));
+            [this](bool up) { stateCalls << up; }, settings->bindableSelectedServer());
+        handler = builder.requestHandler;
         runSync(service->initialize());
         ServerModel chosen;
         chosen.id = 102;

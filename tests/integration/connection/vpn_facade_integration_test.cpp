@@ -71,27 +71,9 @@ protected:
     void makeFacade()
     {
         host = std::make_shared<platform::SimulatedEngineHost>(platform::SimulatedEngineScenario{}, hostTimers);
-        NetworkRequestHandler::Dependencies handlerDeps;
-        handlerDeps.navigation = navigation;
-        handlerDeps.texts = texts;
-        handler = std::make_shared<NetworkRequestHandler>(std::move(handlerDeps));
-        VpnServiceUseCases useCases;
-        useCases.settings = VpnSettingsUseCases::over(users);
-        useCases.servers = VpnServerUseCases::over(vpn);
-        useCases.connection.fetchHealthcheck = std::make_shared<FetchHealthcheckUseCase>(vpn);
-        useCases.connection.setVpnConfig = std::make_shared<SetVpnConfigUseCase>(vpn);
-        useCases.connection.setVpnDisconnect = std::make_shared<SetVpnDisconnectUseCase>(vpn);
-        useCases.connection.saveSpParam = std::make_shared<SaveSpParamUseCase>(auth);
-        useCases.connection.fetchSpParam = std::make_shared<FetchSpParamUseCase>(auth);
-        useCases.fetchLastConnectedServer = std::make_shared<FetchLastConnectedServerUseCase>(users);
-        VpnConnectionEnvironment environment;
-        environment.engine = VpnEngineEnvironment{host, &time, &time};
-        environment.connectivity = connectivity;
-        environment.requestHandler = handler;
-        environment.navigation = navigation;
-        environment.texts = texts;
-        facade = std::make_unique<VpnService>(
-            bus, [this](bool up) { stateCalls << up; }, std::move(useCases), std::move(environment));
+        auto builder = vpnServices({vpn, users, auth}, host, navigation);
+        facade = builder.makeVpnService(bus, [this](bool up) { stateCalls << up; });
+        handler = builder.requestHandler;
     }
 
     // The speed tests of a load run on after it; they reach into the

@@ -51,7 +51,7 @@ TEST_F(StartUpTest, RegistersThePackagesOnceAndAppliesTheLogSwitch)
     auto &locator = ServiceLocator::instance();
     EXPECT_TRUE(locator.get<AppPreferences>()->getBoolParam());
     EXPECT_EQ(locator.get<DevConfig>(), locator.get<DevConfig>());
-    EXPECT_NE(locator.get<VerifyDevPasswordUseCase>(), locator.get<VerifyDevPasswordUseCase>());
+    EXPECT_EQ(locator.get<VerifyDevPasswordUseCase>(), locator.get<VerifyDevPasswordUseCase>());
 
     // A second start-up must not register anything twice.
     EXPECT_NO_THROW(test::runSync(app::startUp()));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/di/vpn_services.h"
 #include "app/logic/network_errors/network_request_handler.h"
 #include "app/logic/services/vpn_connection/vpn_connection_service.h"
 #include "domain/repositories/auth_repository.h"
@@ -196,32 +197,32 @@ protected:
     void makeService(platform::SimulatedEngineScenario scenario = {}, bool initialise = true)
     {
         host = std::make_shared<platform::SimulatedEngineHost>(std::move(scenario), hostTimers);
-        NetworkRequestHandler::Dependencies handlerDeps;
-        handlerDeps.navigation = navigation;
-        handlerDeps.texts = texts;
-        handler = std::make_shared<NetworkRequestHandler>(std::move(handlerDeps));
-        VpnConnectionUseCases useCases;
-        useCases.fetchHealthcheck = std::make_shared<FetchHealthcheckUseCase>(backend);
-        useCases.setVpnConfig = std::make_shared<SetVpnConfigUseCase>(backend);
-        useCases.setVpnDisconnect = std::make_shared<SetVpnDisconnectUseCase>(backend);
-        useCases.saveSpParam = std::make_shared<SaveSpParamUseCase>(session);
-        useCases.fetchSpParam = std::make_shared<FetchSpParamUseCase>(session);
-        VpnConnectionEnvironment environment;
-        environment.engine = VpnEngineEnvironment{host, &time, &time};
-        environment.connectivity = connectivity;
-        environment.requestHandler = handler;
-        environment.navigation = navigation;
-        environment.texts = texts;
-        service = std::make_unique<VpnConnectionService>(
+        auto builder = vpnServices({backend, nullptr, session}, host, navigation);
+        service = builder.makeConnectionService(
             bus, [this](const ServerModel &server) { savedLastConnected << server.id; },
-            [this](bool up) { stateCalls << up; }, QBindable<ServerModel>(&selected), std::move(useCases),
-            std::move(environment));
+            [this](bool up) { stateCalls << up; }, QBindable<ServerModel>(&selected));
+        handler = builder.requestHandler;
         if (initialise) {
             runSync(service->initialize());
             stateCalls.clear();
             processEvents();
             recorder.clear();
         }
+    }
+
+    // The application's assembly of the VPN services over this harness's
+    // connectivity, texts and virtual time.
+    app::VpnServicesBuilder vpnServices(app::VpnRepositories repositories,
+                                        std::shared_ptr<platform::EngineChannel> channel,
+                                        std::shared_ptr<NavigationService> views)
+    {
+        app::VpnServicesBuilder builder;
+        builder.repositories = std::move(repositories);
+        builder.engine = VpnEngineEnvironment{std::move(channel), &time, &time};
+        builder.connectivity = connectivity;
+        builder.navigation = std::move(views);
+        builder.texts = texts;
+        return builder;
     }
 
     // Starts an attempt and drives it: real time for the download, virtual

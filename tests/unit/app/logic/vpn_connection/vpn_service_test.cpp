@@ -149,24 +149,9 @@ protected:
     void makeFacade(SimulatedEngineScenario scenario = {})
     {
         host = std::make_shared<platform::SimulatedEngineHost>(std::move(scenario), hostTimers);
-        handler = std::make_shared<NetworkRequestHandler>(NetworkRequestHandler::Dependencies{dialogs, texts, {}, {}});
-        VpnServiceUseCases useCases;
-        useCases.settings = VpnSettingsUseCases::over(users);
-        useCases.servers = VpnServerUseCases::over(catalogue);
-        useCases.connection.fetchHealthcheck = std::make_shared<FetchHealthcheckUseCase>(catalogue);
-        useCases.connection.setVpnConfig = std::make_shared<SetVpnConfigUseCase>(catalogue);
-        useCases.connection.setVpnDisconnect = std::make_shared<SetVpnDisconnectUseCase>(catalogue);
-        useCases.connection.saveSpParam = std::make_shared<SaveSpParamUseCase>(session);
-        useCases.connection.fetchSpParam = std::make_shared<FetchSpParamUseCase>(session);
-        useCases.fetchLastConnectedServer = std::make_shared<FetchLastConnectedServerUseCase>(users);
-        VpnConnectionEnvironment environment;
-        environment.engine = VpnEngineEnvironment{host, &time, &time};
-        environment.connectivity = connectivity;
-        environment.requestHandler = handler;
-        environment.navigation = dialogs;
-        environment.texts = texts;
-        facade = std::make_unique<VpnService>(
-            bus, [this](bool up) { stateCalls << up; }, std::move(useCases), std::move(environment));
+        auto builder = vpnServices({catalogue, users, session}, host, dialogs);
+        facade = builder.makeVpnService(bus, [this](bool up) { stateCalls << up; });
+        handler = builder.requestHandler;
     }
     void waitForInitialisation() { runSync(awaitShared(facade->initialization())); }
 

@@ -1,0 +1,115 @@
+#include "app/di/app_registrations.h"
+
+#include "app/client_logs/app_http_diagnostic_sink.h"
+#include "app/di/app_use_cases.h"
+#include "app/di/vpn_services.h"
+#include "app/endpoints/endpoint_service.h"
+#include "app/endpoints/endpoint_store.h"
+#include "app/logic/navigation/navigation_service.h"
+#include "app/logic/navigation/text_lookup.h"
+#include "data/endpoints/api_failover_service.h"
+#include "domain/repositories/auth_repository.h"
+#include "domain/diagnostics/http_diagnostic_sink.h"
+#include "domain/repositories/user_repository.h"
+#include "domain/repositories/vpn_repository.h"
+#include "domain/use_cases/dev/verify_dev_password_use_case.h"
+#include "domain/use_cases/endpoints/endpoint_use_case.h"
+#include "platform/api/connectivity.h"
+#include "platform/api/engine_channel.h"
+#include "shared/config/build_config.h"
+#include "shared/di/service_locator.h"
+#include "shared/events/app_event_bus.h"
+
+namespace orlix::app {
+
+namespace {
+
+template <typename T>
+std::shared_ptr<T> optionalEntry(ServiceLocator &locator)
+{
+    return locator.isRegistered<T>() ? locator.get<T>() : nullptr;
+}
+
+std::shared_ptr<VpnService> makeVpnService(ServiceLocator &locator)
+{
+    VpnServicesBuilder builder;
+    builder.repositories = {locator.get<VPNRepository>(), locator.get<UserRepository>(),
+                            locator.get<AuthRepository>()};
+    builder.engine.channel = locator.get<platform::EngineChannel>();
+    builder.connectivity = optionalEntry<platform::Connectivity>(locator);
+    builder.navigation = locator.get<NavigationService>();
+    builder.texts = locator.get<TextLookup>();
+    builder.requestHandler = locator.get<NetworkRequestHandler>();
+    // The failover is asked at every change, so a failover made later (or
+    // never, in a build without one) is no concern of the VPN.
+    auto onVpnStateChanged = [&locator](bool up) {
+        if (auto failover = optionalEntry<ApiFailoverService>(locator))
+            failover->updateVpnState(up);
+    };
+    return builder.makeVpnService(*locator.get<AppEventBus>(), std::move(onVpnStateChanged));
+}
+
+} // namespace
+
+void registerRequestHandler(ServiceLocator &locator)
+{
+    locator.registerLazySingleton<NetworkRequestHandler>([](ServiceLocator &l) {
+        NetworkRequestHandler::Dependencies dependencies;
+        dependencies.navigation = l.get<NavigationService>();
+        dependencies.texts = l.get<TextLookup>();
+        dependencies.canImportEndpoint = [&l] { return l.get<EndpointStore>()->canImport(); };
+        // Sign-out belongs to the sign-in state; until it exists a failed
+        // token refresh only shows its dialog.
+        return std::make_shared<NetworkRequestHandler>(std::move(dependencies));
+    });
+}
+
+void registerHandWritten(ServiceLocator &locator)
+{
+    // 1. The VPN facade; making it starts the engine's initialisation.
+    locator.registerLazySingleton<VpnService>(makeVpnService);
+    // 2.
+    locator.registerLazySingleton<VerifyDevPasswordUseCase>([](ServiceLocator &) {
+        return std::make_shared<VerifyDevPasswordUseCase>(QString::fromLatin1(build::devPasswordDigest));
+    });
+    // 3. ClientScreenLogTracker (lazy; the router, ClientLogService).
+}
+
+void registerGenerated(ServiceLocator &locator)
+{
+    // 4. ClientLogAppInfoService (lazy).
+    // 5.
+    locator.registerLazySingleton<AppEventBus>([](ServiceLocator &) { return std::make_shared<AppEventBus>(); });
+    // 6. AppConfigService (lazy; FetchAppConfigUseCase, ReadClientLogDeviceIdUseCase).
+    // 7.
+    locator.registerLazySingleton<HttpDiagnosticSink>(
+        [](ServiceLocator &l) { return std::make_shared<AppHttpDiagnosticSink>(l.get<AppEventBus>()); });
+    // 8.
+    locator.registerLazySingleton<EndpointService>(
+        [](ServiceLocator &l) { return std::make_shared<EndpointService>(l.get<EndpointUseCase>()); });
+    // 9. New on every request.
+    locator.registerFactory<AppUseCases>(AppUseCases::from);
+    // 10.
+    locator.registerLazySingleton<EndpointStore>(
+        [](ServiceLocator &l) { return std::make_shared<EndpointStore>(l.get<EndpointService>()); });
+    // 11. AppConfigStore (lazy; AppConfigService).
+    // 12. ClientLogService (lazy).
+    // 13. CatalogService (at registration; starts the catalogue loading).
+    // 14. NotificationService (at registration).
+    // 15. AppConfigEndpointCoordinator (lazy; EndpointService, AppConfigStore).
+    // 16. VersionCheckService (lazy; AppConfigStore).
+    // 17. AppConfigAuthCoordinator (lazy; AppConfigStore, AppEventBus).
+    // 18. MainService (lazy; AppConfigStore, AppUseCases).
+    // 19. ClientLogDeliveryCoordinator (lazy; send threshold 200).
+    // 20. AuthService (lazy).
+    // 21. ClientLogExportService (lazy).
+    // 22. UserService (at registration).
+    // 23. MainStore (at registration; its factory asks for VpnService).
+    // 24. LocaleService (at registration).
+    // 25. LocaleStore (at registration).
+    // 26. SplashStore (at registration).
+    // 27. ClientLogExportStore (new on every request).
+    // 28. CatalogStore (at registration).
+}
+
+} // namespace orlix::app

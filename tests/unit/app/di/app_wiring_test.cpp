@@ -1,0 +1,75 @@
+#include "app/bootstrap/start_up.h"
+#include "app/di/app_use_cases.h"
+#include "app/di/configure_injection.h"
+#include "app/endpoints/endpoint_service.h"
+#include "app/endpoints/endpoint_store.h"
+#include "app/logic/services/vpn/vpn_service.h"
+#include "domain/diagnostics/http_diagnostic_sink.h"
+#include "platform/api/plugin_registry.h"
+#include "platform/linux/engine/simulated_engine_host.h"
+#include "shared/di/service_locator.h"
+#include "shared/events/app_event_bus.h"
+#include "shared/log/log.h"
+#include "support/fake_keychain.h"
+#include "support/run_sync.h"
+#include "unit/app/logic/network_errors/recording_navigation.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+namespace orlix {
+namespace {
+
+QCoro::Task<> awaitShared(SharedFuture<void> future)
+{
+    co_await future;
+}
+
+// The lists fill the process-wide locator; each test runs in a process of its own.
+class AppWiringTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(home_.isValid());
+        qputenv("XDG_CONFIG_HOME", home_.path().toLocal8Bit());
+        Log::resetForTesting();
+        platform::PluginRegistry registry;
+        registry.add<platform::Keychain>(std::make_shared<test::FakeKeychain>());
+        registry.add<platform::EngineChannel>(std::make_shared<platform::SimulatedEngineHost>());
+        app::registerPlatformPlugins(locator(), registry);
+        locator().registerSingleton<NavigationService>(std::make_shared<test::RecordingNavigation>());
+        locator().registerSingleton<TextLookup>(std::make_shared<test::EnglishTexts>());
+        test::runSync(app::startUp());
+    }
+    void TearDown() override { Log::resetForTesting(); }
+
+    static ServiceLocator &locator() { return ServiceLocator::instance(); }
+
+    QTemporaryDir home_;
+};
+
+TEST_F(AppWiringTest, LazyEntriesAreMadeOnceAndTheUseCaseHolderOnEveryRequest)
+{
+    EXPECT_EQ(locator().get<AppEventBus>(), locator().get<AppEventBus>());
+    EXPECT_EQ(locator().get<EndpointStore>(), locator().get<EndpointStore>());
+    EXPECT_EQ(locator().get<EndpointService>(), locator().get<EndpointService>());
+    EXPECT_NE(locator().get<HttpDiagnosticSink>(), nullptr);
+
+    const auto first = locator().get<app::AppUseCases>();
+    const auto second = locator().get<app::AppUseCases>();
+    ASSERT_NE(first, second);
+    EXPECT_NE(first->fetchHealthcheckUseCase, second->fetchHealthcheckUseCase);
+    EXPECT_TRUE(first->fetchDeviceSessionsUseCase && first->updateLocalizationUseCase && first->fetchActiveUserPlan);
+}
+
+TEST_F(AppWiringTest, TheVpnFacadeIsMadeOnceOverTheRegisteredEngine)
+{
+    const auto vpn = locator().get<VpnService>();
+    EXPECT_EQ(vpn, locator().get<VpnService>());
+    test::runSync(awaitShared(vpn->initialization()));
+    EXPECT_EQ(vpn->vpnStatus(), VPNStatus::disconnected);
+}
+
+} // namespace
+} // namespace orlix
