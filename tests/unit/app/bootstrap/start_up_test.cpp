@@ -6,8 +6,8 @@
 #include "platform/api/plugin_registry.h"
 #include "shared/di/service_locator.h"
 #include "shared/log/log.h"
-#include "support/fake_keychain.h"
 #include "support/run_sync.h"
+#include "unit/app/process_locator_test.h"
 
 #include <gtest/gtest.h>
 
@@ -19,22 +19,7 @@
 namespace orlix {
 namespace {
 
-// Start-up fills the process-wide locator; each test runs in a process of its own.
-class StartUpTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(home_.isValid());
-        qputenv("XDG_CONFIG_HOME", home_.path().toLocal8Bit());
-        Log::resetForTesting();
-        platform::PluginRegistry registry;
-        registry.add<platform::Keychain>(std::make_shared<test::FakeKeychain>());
-        app::registerPlatformPlugins(ServiceLocator::instance(), registry);
-    }
-    void TearDown() override { Log::resetForTesting(); }
-
-    QTemporaryDir home_;
-};
+using StartUpTest = test::ProcessLocatorTest;
 
 TEST_F(StartUpTest, RegistersThePackagesOnceAndAppliesTheLogSwitch)
 {

@@ -10,13 +10,12 @@
 #include "shared/di/service_locator.h"
 #include "shared/events/app_event_bus.h"
 #include "shared/log/log.h"
-#include "support/fake_keychain.h"
 #include "support/run_sync.h"
 #include "unit/app/logic/network_errors/recording_navigation.h"
+#include "unit/app/process_locator_test.h"
 
 #include <gtest/gtest.h>
 
-#include <QTemporaryDir>
 
 namespace orlix {
 namespace {
@@ -26,27 +25,19 @@ QCoro::Task<> awaitShared(SharedFuture<void> future)
     co_await future;
 }
 
-// The lists fill the process-wide locator; each test runs in a process of its own.
-class AppWiringTest : public ::testing::Test {
+class AppWiringTest : public test::ProcessLocatorTest {
 protected:
+    void addPlugins(platform::PluginRegistry &registry) override
+    {
+        registry.add<platform::EngineChannel>(std::make_shared<platform::SimulatedEngineHost>());
+    }
     void SetUp() override
     {
-        ASSERT_TRUE(home_.isValid());
-        qputenv("XDG_CONFIG_HOME", home_.path().toLocal8Bit());
-        Log::resetForTesting();
-        platform::PluginRegistry registry;
-        registry.add<platform::Keychain>(std::make_shared<test::FakeKeychain>());
-        registry.add<platform::EngineChannel>(std::make_shared<platform::SimulatedEngineHost>());
-        app::registerPlatformPlugins(locator(), registry);
+        ProcessLocatorTest::SetUp();
         locator().registerSingleton<NavigationService>(std::make_shared<test::RecordingNavigation>());
         locator().registerSingleton<TextLookup>(std::make_shared<test::EnglishTexts>());
         test::runSync(app::startUp());
     }
-    void TearDown() override { Log::resetForTesting(); }
-
-    static ServiceLocator &locator() { return ServiceLocator::instance(); }
-
-    QTemporaryDir home_;
 };
 
 TEST_F(AppWiringTest, LazyEntriesAreMadeOnceAndTheUseCaseHolderOnEveryRequest)
