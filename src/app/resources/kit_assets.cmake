@@ -48,6 +48,12 @@ if(_missing)
     "The fonts and flags of the views are not installed: ${_count} files are missing from "
     "${_npm} (the first is ${_first}). Run scripts/setup, or `npm ci` in ${CMAKE_SOURCE_DIR}/assets.")
 endif()
+# Their licences travel with the installed program too (packaging/).
+foreach(_entry IN LISTS _npm_files)
+  if(_entry MATCHES "^([^=]*LICENSE[^=]*)=(.*)$")
+    set_property(GLOBAL APPEND PROPERTY ORLIX_BUNDLED_LICENCES "${CMAKE_MATCH_1}=${_npm}/${CMAKE_MATCH_2}")
+  endif()
+endforeach()
 # A new lock file means new packages: configure again to check them.
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/package-lock.json)
 

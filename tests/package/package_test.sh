@@ -1,0 +1,244 @@
+#!/usr/bin/env bash
+# Builds the Debian package from the targets already built, then checks it the
+# way a user's machine would meet it: control fields, file list and
+# permissions, the menu entry, the program started from an unpacked copy, the
+# runtime packages it loads, the licences, and an install, upgrade and removal
+# into a private root.
+#
+#   package_test.sh BUILD_DIR VERSION LICENCE_FILE...
+set -uo pipefail
+
+build_dir=$1
+version=$2
+shift 2
+licences=("$@")
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+
+# Runs one named check; a check reports its own faults through fail.
+check() {
+  echo "--- $1"
+  "$2"
+}
+
+need() {
+  if ! command -v "$1" >/dev/null 2>&1; then
+    echo "FAIL: $1 is missing; scripts/setup installs it ($2)" >&2
+    exit 1
+  fi
+}
+need dpkg-deb dpkg
+need dpkg-shlibdeps dpkg-dev
+need desktop-file-validate desktop-file-utils
+
+# CPack's own step would build every target first; the test packs what the
+# build already made, so it stays quick and never races a running build.
+echo "--- building the package"
+if ! cpack --config "$build_dir/CPackConfig.cmake" -B "$work/out" -D CPACK_CMAKE_GENERATOR= \
+    >"$work/cpack.log" 2>&1; then
+  cat "$work/cpack.log" >&2
+  echo "FAIL: cpack could not build the package" >&2
+  exit 1
+fi
+mapfile -t debs < <(find "$work/out" -maxdepth 1 -name '*.deb')
+if [ "${#debs[@]}" -ne 1 ]; then
+  cat "$work/cpack.log" >&2
+  echo "FAIL: expected one .deb, found ${#debs[@]}" >&2
+  exit 1
+fi
+deb=${debs[0]}
+arch=$(dpkg --print-architecture)
+root="$work/root"
+dpkg-deb -x "$deb" "$root"
+
+field() { dpkg-deb -f "$deb" "$1"; }
+
+# Package names of the Depends field, without versions; alternatives count.
+declared_depends() {
+  field Depends | tr ',|' '\n\n' | sed -e 's/(.*)//' -e 's/:any//' -e 's/^ *//' -e 's/ *$//' | grep -v '^$'
+}
+
+control_fields() {
+  local name expected actual
+  while IFS='|' read -r name expected; do
+    actual=$(field "$name")
+    [ "$actual" = "$expected" ] || fail "control field $name is '$actual', expected '$expected'"
+  done <<EOF
+Package|orlixvpn
+Version|$version
+Architecture|$arch
+Section|net
+Priority|optional
+EOF
+  [[ "$(field Maintainer)" =~ ^[^\<\>]+\ \<[^@\ ]+@[^@\ ]+\>$ ]] || fail "Maintainer '$(field Maintainer)' is not 'Name <address>'"
+  [[ "$(field Description)" == "VPN client for the OrlixVPN service"* ]] || fail "Description does not start with the summary"
+  # The libraries the program links come from dpkg-shlibdeps: if it did not
+  # run, these would be missing.
+  local depends package
+  depends=$(declared_depends)
+  for package in libc6 libqt6core6 libqt6gui6 libqt6quick6 libqt6widgets6 libssl3 libqt6keychain1; do
+    grep -qx "$package" <<<"$depends" || fail "Depends lacks $package (linked by the program): $(field Depends)"
+  done
+  for package in sing-box; do
+    grep -qx "$package" <<<"$depends" && fail "Depends names the engine $package, which is installed separately"
+  done
+}
+
+# Nothing runs at install time: no maintainer scripts, no triggers.
+control_members() {
+  local members
+  members=$(dpkg-deb --ctrl-tarfile "$deb" | tar -t | sed 's#^\./##' | grep -v '^$' | sort | tr '\n' ' ')
+  [ "$members" = "control md5sums " ] || fail "control archive holds '$members', expected only control and md5sums"
+}
+
+file_list() {
+  local expected actual size
+  expected=$(
+    {
+      echo "./usr/bin/orlixvpn -> ../lib/orlixvpn/orlixvpn"
+      echo "./usr/lib/orlixvpn/libOrlixApp.so"
+      echo "./usr/lib/orlixvpn/orlixvpn"
+      echo "./usr/share/applications/orlixvpn.desktop"
+      echo "./usr/share/doc/orlixvpn/copyright"
+      for size in 16 24 32 48 64 128 256 512; do
+        echo "./usr/share/icons/hicolor/${size}x${size}/apps/orlixvpn.png"
+      done
+      echo "./usr/share/icons/hicolor/scalable/apps/orlixvpn.svg"
+    } | sort
+  )
+  actual=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { $1=$2=$3=$4=$5=""; sub(/^ +/, ""); print }' | sort)
+  if [ "$actual" != "$expected" ]; then
+    fail "the package's files differ from the expected list:"
+    diff <(echo "$expected") <(echo "$actual") >&2
+  fi
+  # Owned by root, nothing set-id, nothing writable by others, no capability.
+  local mode owner path
+  while read -r mode owner _ _ _ path; do
+    [ "$owner" = "root/root" ] || fail "$path is owned by $owner"
+    [[ "$mode" =~ ^[-d]r[-w][-x]r-[-x]r-[-x]$ || "$mode" == lrwxrwxrwx ]] || fail "$path has mode $mode"
+  done < <(dpkg-deb -c "$deb")
+  local program
+  for program in "$root/usr/lib/orlixvpn/orlixvpn" "$root/usr/lib/orlixvpn/libOrlixApp.so"; do
+    file "$program" | grep -q "not stripped" && fail "$program is not stripped"
+  done
+}
+
+icons() {
+  local size png dims
+  for size in 16 24 32 48 64 128 256 512; do
+    png="$root/usr/share/icons/hicolor/${size}x${size}/apps/orlixvpn.png"
+    dims=$(file -b "$png" | grep -o '[0-9]* x [0-9]*')
+    [ "$dims" = "$size x $size" ] || fail "$png is '$(file -b "$png")', expected a $size x $size PNG"
+  done
+  grep -q '<svg' "$root/usr/share/icons/hicolor/scalable/apps/orlixvpn.svg" || fail "the scalable icon is not an SVG"
+}
+
+desktop_entry() {
+  local entry="$root/usr/share/applications/orlixvpn.desktop" report
+  report=$(desktop-file-validate "$entry" 2>&1) || fail "desktop-file-validate refuses the entry: $report"
+  [ -z "$report" ] || fail "desktop-file-validate warns: $report"
+  grep -qx 'Name=OrlixVPN' "$entry" || fail "the entry's name is not OrlixVPN"
+  # The entry names a program on PATH and an icon of the theme, both shipped.
+  local exec icon
+  exec=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$entry")
+  icon=$(sed -n 's/^Icon=//p' "$entry")
+  [ -L "$root/usr/bin/$exec" ] && [ -x "$root/usr/bin/$exec" ] || fail "Exec=$exec is not a program in /usr/bin"
+  [ -f "$root/usr/share/icons/hicolor/scalable/apps/$icon.svg" ] || fail "Icon=$icon is not in the icon theme"
+}
+
+licence_texts() {
+  local copyright licence
+  copyright=$(cat "$root/usr/share/doc/orlixvpn/copyright")
+  [ "${#licences[@]}" -gt 0 ] || fail "no licence file was given to check"
+  for licence in "${licences[@]}"; do
+    [[ "$copyright" == *"$(cat "$licence")"* ]] || fail "the copyright file lacks the licence $licence"
+  done
+}
+
+# Started through the launcher on PATH of the unpacked root, the program must
+# find the library beside its real self (not the build's) and open its window.
+# Every Qt plugin and QML module it loads at run time must come from a
+# declared package, since the linker could not see them.
+smoke_test() {
+  local home="$work/home" out
+  mkdir -p "$home"
+  out=$(env -u LD_LIBRARY_PATH QT_QPA_PLATFORM=offscreen XDG_CONFIG_HOME="$home/config" \
+        XDG_DATA_HOME="$home/data" XDG_CACHE_HOME="$home/cache" \
+        LD_DEBUG=files LD_DEBUG_OUTPUT="$work/loaded" \
+        timeout 60 "$root/usr/bin/orlixvpn" --smoke-test 2>"$work/smoke.err")
+  local status=$?
+  if [ $status -ne 0 ]; then
+    fail "the unpacked program failed with status $status: $(cat "$work/smoke.err")"
+    return
+  fi
+  [[ "$out" == *'"library":"loaded"'* && "$out" == *'"width":890'* && "$out" == *'"height":625'* ]] ||
+    fail "the smoke test printed '$out'"
+
+  local loaded
+  loaded=$(cat "$work"/loaded.* 2>/dev/null | sed -n 's/.*file=\([^ ]*\) \[0\];  dynamically loaded by.*/\1/p' | sort -u)
+  grep -qx "$root/usr/lib/orlixvpn/libOrlixApp.so" <<<"$loaded" ||
+    fail "the program did not load the unpacked libOrlixApp.so; it loaded: $loaded"
+  local depends object package missing=""
+  depends=$(declared_depends)
+  for object in $(grep '/qt6/\(plugins\|qml\)/' <<<"$loaded"); do
+    package=$(dpkg -S "$object" 2>/dev/null | head -1 | cut -d: -f1)
+    if [ -z "$package" ]; then
+      fail "$object, loaded at run time, belongs to no Debian package"
+    elif ! grep -qx "$package" <<<"$depends"; then
+      missing="$missing $package"
+    fi
+  done
+  [ -z "$missing" ] || fail "packages loaded at run time but not in Depends:$(tr ' ' '\n' <<<"$missing" | sort -u | tr '\n' ' ')"
+}
+
+# A private dpkg database: the first install, an upgrade to a newer build of
+# the same package, then removal must leave no file behind.
+install_upgrade_remove() {
+  local target="$work/target" next="$work/next" newer
+  mkdir -p "$target/var/lib/dpkg/info" "$target/var/lib/dpkg/updates"
+  touch "$target/var/lib/dpkg/status" "$target/var/lib/dpkg/available"
+  # The rest of the system is not in this private database.
+  local -a dpkg_in=(dpkg --root="$target" --force-not-root --force-depends --force-script-chrootless
+                    --log=/dev/null)
+
+  dpkg-deb -R "$deb" "$next"
+  newer="${version%-*}-$((${version##*-} + 1))"
+  sed -i "s/^Version: .*/Version: $newer/" "$next/DEBIAN/control"
+  dpkg-deb --root-owner-group -b "$next" "$work/newer.deb" >/dev/null
+
+  PATH="$PATH:/usr/sbin:/sbin" "${dpkg_in[@]}" -i "$deb" >"$work/dpkg.log" 2>&1 ||
+    { fail "first install failed: $(cat "$work/dpkg.log")"; return; }
+  [ -x "$target/usr/lib/orlixvpn/orlixvpn" ] || fail "the program is missing after install"
+  PATH="$PATH:/usr/sbin:/sbin" "${dpkg_in[@]}" -i "$work/newer.deb" >"$work/dpkg.log" 2>&1 ||
+    { fail "upgrade failed: $(cat "$work/dpkg.log")"; return; }
+  local status
+  status=$("${dpkg_in[@]}" -s orlixvpn 2>/dev/null | sed -n 's/^Version: //p')
+  [ "$status" = "$newer" ] || fail "after the upgrade dpkg knows version '$status', expected $newer"
+  PATH="$PATH:/usr/sbin:/sbin" "${dpkg_in[@]}" --purge orlixvpn >"$work/dpkg.log" 2>&1 ||
+    { fail "removal failed: $(cat "$work/dpkg.log")"; return; }
+  local left
+  left=$(cd "$target" && find usr -not -type d 2>/dev/null)
+  [ -z "$left" ] || fail "files left after removal: $left"
+}
+
+check "control fields" control_fields
+check "no install-time scripts" control_members
+check "file list and permissions" file_list
+check "icons" icons
+check "desktop entry" desktop_entry
+check "licences" licence_texts
+check "unpacked program runs" smoke_test
+check "install, upgrade, remove" install_upgrade_remove
+
+if [ "$failures" -ne 0 ]; then
+  echo "$failures check(s) failed" >&2
+  exit 1
+fi
+echo "package checks passed: $(basename "$deb")"
