@@ -5,12 +5,14 @@
 # runtime packages it loads, the licences, and an install, upgrade and removal
 # into a private root.
 #
-#   package_test.sh BUILD_DIR VERSION LICENCE_FILE...
+#   package_test.sh SOURCE_DIR BUILD_DIR VERSION QML_DIR LICENCE_FILE...
 set -uo pipefail
 
-build_dir=$1
-version=$2
-shift 2
+source_dir=$1
+build_dir=$2
+version=$3
+qml_dir=$4
+shift 4
 licences=("$@")
 
 work=$(mktemp -d)
@@ -41,7 +43,7 @@ need desktop-file-validate desktop-file-utils
 # CPack's own step would build every target first; the test packs what the
 # build already made, so it stays quick and never races a running build.
 echo "--- building the package"
-if ! cpack --config "$build_dir/CPackConfig.cmake" -B "$work/out" -D CPACK_CMAKE_GENERATOR= \
+if ! cpack --config "$build_dir/CPackConfig.cmake" -B "$work/out" \
     >"$work/cpack.log" 2>&1; then
   cat "$work/cpack.log" >&2
   echo "FAIL: cpack could not build the package" >&2
@@ -142,8 +144,11 @@ icons() {
 
 desktop_entry() {
   local entry="$root/usr/share/applications/orlixvpn.desktop" report
-  report=$(desktop-file-validate "$entry" 2>&1) || fail "desktop-file-validate refuses the entry: $report"
-  [ -z "$report" ] || fail "desktop-file-validate warns: $report"
+  if ! report=$(desktop-file-validate "$entry" 2>&1); then
+    fail "desktop-file-validate refuses the entry: $report"
+  elif [ -n "$report" ]; then
+    fail "desktop-file-validate warns: $report"
+  fi
   grep -qx 'Name=OrlixVPN' "$entry" || fail "the entry's name is not OrlixVPN"
   # The entry names a program on PATH and an icon of the theme, both shipped.
   local exec icon
@@ -158,7 +163,25 @@ licence_texts() {
   copyright=$(cat "$root/usr/share/doc/orlixvpn/copyright")
   [ "${#licences[@]}" -gt 0 ] || fail "no licence file was given to check"
   for licence in "${licences[@]}"; do
-    [[ "$copyright" == *"$(cat "$licence")"* ]] || fail "the copyright file lacks the licence $licence"
+    # The copyright file has Unix line ends, whatever the licence file had.
+    [[ "$copyright" == *"$(tr -d '\r' <"$licence")"* ]] || fail "the copyright file lacks the licence $licence"
+  done
+}
+
+# Every QML module our views import must come from a declared package, also
+# those the smoke test below does not reach.
+qml_imports() {
+  local depends module qmldir package
+  depends=$(declared_depends)
+  for module in $(grep -rhoE '^import [A-Za-z][A-Za-z0-9.]*' --include='*.qml' "$source_dir/src" | awk '{ print $2 }' | sort -u); do
+    [[ "$module" == Orlix.* ]] && continue
+    qmldir="$qml_dir/${module//.//}/qmldir"
+    package=$(dpkg -S "$qmldir" 2>/dev/null | head -1 | cut -d: -f1)
+    if [ -z "$package" ]; then
+      fail "the views import $module, which no installed Debian package provides ($qmldir)"
+    elif ! grep -qx "$package" <<<"$depends"; then
+      fail "the views import $module from $package, which Depends does not name"
+    fi
   done
 }
 
@@ -182,8 +205,9 @@ smoke_test() {
     fail "the smoke test printed '$out'"
 
   local loaded
-  loaded=$(cat "$work"/loaded.* 2>/dev/null | sed -n 's/.*file=\([^ ]*\) \[0\];  dynamically loaded by.*/\1/p' | sort -u)
-  grep -qx "$root/usr/lib/orlixvpn/libOrlixApp.so" <<<"$loaded" ||
+  # Objects the dynamic loader actually mapped, linked or opened later.
+  loaded=$(cat "$work"/loaded.* 2>/dev/null | sed -n 's/.*file=\([^ ]*\) \[0\];  generating link map.*/\1/p' | sort -u)
+  grep -qx "$(realpath "$root")/usr/lib/orlixvpn/libOrlixApp.so" <<<"$loaded" ||
     fail "the program did not load the unpacked libOrlixApp.so; it loaded: $loaded"
   local depends object package missing=""
   depends=$(declared_depends)
@@ -211,13 +235,14 @@ install_upgrade_remove() {
   dpkg-deb -R "$deb" "$next"
   newer="${version%-*}-$((${version##*-} + 1))"
   sed -i "s/^Version: .*/Version: $newer/" "$next/DEBIAN/control"
-  dpkg-deb --root-owner-group -b "$next" "$work/newer.deb" >/dev/null
+  dpkg-deb --root-owner-group -Zgzip -z1 -b "$next" "$work/newer.deb" >/dev/null
 
   PATH="$PATH:/usr/sbin:/sbin" "${dpkg_in[@]}" -i "$deb" >"$work/dpkg.log" 2>&1 ||
     { fail "first install failed: $(cat "$work/dpkg.log")"; return; }
   [ -x "$target/usr/lib/orlixvpn/orlixvpn" ] || fail "the program is missing after install"
   PATH="$PATH:/usr/sbin:/sbin" "${dpkg_in[@]}" -i "$work/newer.deb" >"$work/dpkg.log" 2>&1 ||
     { fail "upgrade failed: $(cat "$work/dpkg.log")"; return; }
+  [ -x "$target/usr/lib/orlixvpn/orlixvpn" ] || fail "the program is missing after the upgrade"
   local status
   status=$("${dpkg_in[@]}" -s orlixvpn 2>/dev/null | sed -n 's/^Version: //p')
   [ "$status" = "$newer" ] || fail "after the upgrade dpkg knows version '$status', expected $newer"
@@ -234,6 +259,7 @@ check "file list and permissions" file_list
 check "icons" icons
 check "desktop entry" desktop_entry
 check "licences" licence_texts
+check "QML modules imported" qml_imports
 check "unpacked program runs" smoke_test
 check "install, upgrade, remove" install_upgrade_remove
 
