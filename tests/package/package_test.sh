@@ -159,12 +159,13 @@ desktop_entry() {
 }
 
 licence_texts() {
-  local copyright licence
+  local copyright licence text
   copyright=$(cat "$root/usr/share/doc/orlixvpn/copyright")
   [ "${#licences[@]}" -gt 0 ] || fail "no licence file was given to check"
   for licence in "${licences[@]}"; do
     # The copyright file has Unix line ends, whatever the licence file had.
-    [[ "$copyright" == *"$(tr -d '\r' <"$licence")"* ]] || fail "the copyright file lacks the licence $licence"
+    text=$(tr -d '\r' <"$licence") && [ -n "$text" ] || { fail "cannot read the licence $licence"; continue; }
+    [[ "$copyright" == *"$text"* ]] || fail "the copyright file lacks the licence $licence"
   done
 }
 
