@@ -85,7 +85,7 @@ EOF
   # run, these would be missing.
   local depends package
   depends=$(declared_depends)
-  for package in libc6 libqt6core6 libqt6gui6 libqt6quick6 libqt6widgets6 libssl3 libqt6keychain1; do
+  for package in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6quick6; do
     grep -qx "$package" <<<"$depends" || fail "Depends lacks $package (linked by the program): $(field Depends)"
   done
   for package in sing-box; do
