@@ -5,9 +5,12 @@
 #include <QHttpServerResponse>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <QUrl>
 #include <QUrlQuery>
+
+#include <cstdio>
 
 namespace orlix::fake_engine {
 
@@ -58,21 +61,29 @@ FakeControlApi::FakeControlApi(const FakeEngineConfig &config) : config_(config)
         proxies_ << proxy;
         all << proxy.tag;
     }
-    proxies_ << Proxy{QStringLiteral("GLOBAL"), QStringLiteral("Selector"), all, all.value(0), {}};
+    // The API's own group, first in its answer.
+    proxies_.prepend(Proxy{QStringLiteral("GLOBAL"), QStringLiteral("Fallback"), all, all.value(0), {}, false});
 
     server_.route(QStringLiteral("/version"), QHttpServerRequest::Method::Get,
-                  [this](const QHttpServerRequest &request) {
-                      if (!authorised(request))
-                          return message(QStringLiteral("Unauthorized"), Status::Unauthorized);
-                      return QHttpServerResponse(QJsonObject{{QStringLiteral("version"), QStringLiteral("fake-1.11.0")},
-                                                             {QStringLiteral("premium"), false},
-                                                             {QStringLiteral("meta"), true}});
+                  [this](const QHttpServerRequest &request, QHttpServerResponder &&responder) {
+                      if (config_.hangVersion) {
+                          held_.push_back(std::make_shared<QHttpServerResponder>(std::move(responder)));
+                          return;
+                      }
+                      if (!authorised(request)) {
+                          message(QStringLiteral("Unauthorized"), Status::Unauthorized).write(std::move(responder));
+                          return;
+                      }
+                      QHttpServerResponse(QJsonObject{{QStringLiteral("version"), QStringLiteral("sing-box 1.11.0")},
+                                                      {QStringLiteral("premium"), true},
+                                                      {QStringLiteral("meta"), true}})
+                          .write(std::move(responder));
                   });
     server_.route(QStringLiteral("/proxies"), QHttpServerRequest::Method::Get,
                   [this](const QHttpServerRequest &request) {
                       if (!authorised(request))
                           return message(QStringLiteral("Unauthorized"), Status::Unauthorized);
-                      return QHttpServerResponse(proxiesReply());
+                      return QHttpServerResponse("application/json", proxiesReply());
                   });
     server_.route(QStringLiteral("/proxies/<arg>"), QHttpServerRequest::Method::Put,
                   [this](const QString &name, const QHttpServerRequest &request) {
@@ -91,31 +102,26 @@ FakeControlApi::FakeControlApi(const FakeEngineConfig &config) : config_(config)
                       return QHttpServerResponse(Status::NoContent);
                   });
     server_.route(QStringLiteral("/group/<arg>/delay"), QHttpServerRequest::Method::Get,
-                  [this](const QString &name, const QHttpServerRequest &request) {
-                      if (!authorised(request))
-                          return message(QStringLiteral("Unauthorized"), Status::Unauthorized);
-                      bool validTimeout = false;
-                      QUrlQuery(request.url()).queryItemValue(QStringLiteral("timeout")).toInt(&validTimeout);
-                      if (!validTimeout)
-                          return message(QStringLiteral("Body invalid"), Status::BadRequest);
-                      Proxy *group = find(QUrl::fromPercentEncoding(name.toUtf8()));
-                      if (!group || group->members.isEmpty())
-                          return message(QStringLiteral("Resource not found"), Status::NotFound);
-                      QJsonObject result;
-                      int best = -1;
-                      for (qsizetype i = 0; i < group->members.size(); ++i) {
-                          const QString &tag = group->members.at(i);
-                          const int delay = config_.delays.value(tag, 40 + 15 * static_cast<int>(i));
-                          if (Proxy *member = find(tag))
-                              member->history << delay;
-                          result.insert(tag, delay);
-                          if (best < 0 || delay < best) {
-                              best = delay;
-                              if (group->type == QLatin1String("URLTest"))
-                                  group->now = tag;
-                          }
+                  [this](const QString &name, const QHttpServerRequest &request, QHttpServerResponder &&responder) {
+                      if (!authorised(request)) {
+                          message(QStringLiteral("Unauthorized"), Status::Unauthorized).write(std::move(responder));
+                          return;
                       }
-                      return QHttpServerResponse(result);
+                      Proxy *group = find(QUrl::fromPercentEncoding(name.toUtf8()));
+                      if (!group || group->members.isEmpty()) {
+                          message(QStringLiteral("Resource not found"), Status::NotFound).write(std::move(responder));
+                          return;
+                      }
+                      bool validTimeout = false;
+                      const int timeout =
+                          QUrlQuery(request.url()).queryItemValue(QStringLiteral("timeout")).toShort(&validTimeout);
+                      // A URLTest group ignores the query; every other group needs a time-out.
+                      if (group->type != QLatin1String("URLTest") && !validTimeout) {
+                          message(QStringLiteral("Body invalid"), Status::BadRequest).write(std::move(responder));
+                          return;
+                      }
+                      testGroup(*group, validTimeout ? std::optional<int>(timeout) : std::nullopt,
+                                std::move(responder));
                   });
     server_.route(QStringLiteral("/connections"), QHttpServerRequest::Method::Delete,
                   [this](const QHttpServerRequest &request) {
@@ -131,9 +137,9 @@ FakeControlApi::FakeControlApi(const FakeEngineConfig &config) : config_(config)
                               Status::Unauthorized);
                           return;
                       }
-                      // A body without length, one JSON line per tick, until either side closes.
+                      // Chunked, one JSON line per tick, the first after a tick, until either side closes.
                       responder.writeStatusLine(Status::Ok);
-                      responder.writeHeaders({{"Content-Type", "application/json"}, {"Connection", "close"}});
+                      responder.writeHeaders({{"Content-Type", "application/json"}, {"Transfer-Encoding", "chunked"}});
                       trafficStreams_.push_back(std::make_shared<QHttpServerResponder>(std::move(responder)));
                   });
 
@@ -141,31 +147,42 @@ FakeControlApi::FakeControlApi(const FakeEngineConfig &config) : config_(config)
     connect(&trafficTimer_, &QTimer::timeout, this, [this] { sendTraffic(); });
 }
 
-bool FakeControlApi::listen()
+std::optional<QString> FakeControlApi::listen()
 {
+    const QString address = QStringLiteral("%1:%2").arg(config_.controllerHost).arg(config_.controllerPort);
     // Like the real engine, but stricter: the control API stays on loopback.
     const QHostAddress host(config_.controllerHost);
     if (host.isNull() || !host.isLoopback() || config_.controllerPort == 0)
-        return false;
-    if (server_.listen(host, config_.controllerPort) == 0)
-        return false;
+        return QStringLiteral("listen tcp %1: not a loopback controller address").arg(address);
+    auto *socket = new QTcpServer(this);
+    if (!socket->listen(host, config_.controllerPort)) {
+        const bool taken = socket->serverError() == QAbstractSocket::AddressInUseError;
+        return QStringLiteral("listen tcp %1: bind: %2")
+            .arg(address, taken ? QStringLiteral("address already in use") : socket->errorString());
+    }
+    server_.bind(socket);
     trafficTimer_.start();
-    return true;
+    return std::nullopt;
 }
 
 bool FakeControlApi::authorised(const QHttpServerRequest &request) const
 {
-    if (config_.secret.isEmpty())
-        return true;
-    return request.value("Authorization") == "Bearer " + config_.secret.toUtf8();
+    const bool withSecret =
+        !config_.secret.isEmpty() && request.value("Authorization") == "Bearer " + config_.secret.toUtf8();
+    if (config_.logRequests) {
+        std::fprintf(stderr, "DEBUG[0000] api: %s %s\n", request.url().path().toUtf8().constData(),
+                     withSecret ? "with the secret" : "without the secret");
+        std::fflush(stderr);
+    }
+    return config_.secret.isEmpty() || config_.openApi || withSecret;
 }
 
 QJsonObject FakeControlApi::proxyJson(const Proxy &proxy) const
 {
     QJsonArray history;
-    for (int delay : proxy.history)
+    if (proxy.lastDelay)
         history << QJsonObject{{QStringLiteral("time"), QStringLiteral("2024-01-01T00:00:00Z")},
-                               {QStringLiteral("delay"), delay}};
+                               {QStringLiteral("delay"), *proxy.lastDelay}};
     QJsonObject json{{QStringLiteral("name"), proxy.tag},
                      {QStringLiteral("type"), proxy.type},
                      {QStringLiteral("udp"), true},
@@ -177,12 +194,80 @@ QJsonObject FakeControlApi::proxyJson(const Proxy &proxy) const
     return json;
 }
 
-QJsonObject FakeControlApi::proxiesReply() const
+// Written by hand: the engine's answer keeps its order (GLOBAL first), which
+// a QJsonObject would sort away.
+QByteArray FakeControlApi::proxiesReply() const
 {
-    QJsonObject proxies;
-    for (const Proxy &proxy : proxies_)
-        proxies.insert(proxy.tag, proxyJson(proxy));
-    return QJsonObject{{QStringLiteral("proxies"), proxies}};
+    QByteArray text = R"({"proxies":{)";
+    for (qsizetype i = 0; i < proxies_.size(); ++i) {
+        if (i > 0)
+            text += ',';
+        text += QJsonDocument(QJsonArray{proxies_.at(i).tag}).toJson(QJsonDocument::Compact).chopped(1).mid(1);
+        text += ':' + QJsonDocument(proxyJson(proxies_.at(i))).toJson(QJsonDocument::Compact);
+    }
+    return text + "}}";
+}
+
+// As the engine tests a group: a URLTest group with its own limit per member,
+// ten at a time, answering {} at once while its test runs; any other group
+// within the caller's time-out. Only members that answered are listed; a
+// member that failed loses its history.
+void FakeControlApi::testGroup(Proxy &group, std::optional<int> timeoutMs, QHttpServerResponder &&responder)
+{
+    auto responderPtr = std::make_shared<QHttpServerResponder>(std::move(responder));
+    const bool urlTestGroup = group.type == QLatin1String("URLTest");
+    if (urlTestGroup && group.testing) {
+        QHttpServerResponse(QJsonObject{}).write(std::move(*responderPtr));
+        return;
+    }
+    group.testing = urlTestGroup;
+    auto test = std::make_shared<GroupTest>();
+    test->group = group.tag;
+    test->responder = responderPtr;
+    test->pending = static_cast<int>(group.members.size());
+    testMembers(test, group.members, urlTestGroup ? config_.memberLimitMs : *timeoutMs, urlTestGroup);
+}
+
+void FakeControlApi::testMembers(const std::shared_ptr<GroupTest> &test, QStringList members, int limitMs,
+                                 bool inRounds)
+{
+    const QStringList round = inRounds ? members.mid(0, 10) : members;
+    const QStringList later = inRounds ? members.mid(10) : QStringList();
+    auto roundLeft = std::make_shared<int>(static_cast<int>(round.size()));
+    for (qsizetype i = 0; i < round.size(); ++i) {
+        const QString tag = round.at(i);
+        const int delay = config_.delays.value(tag, 40 + 15 * static_cast<int>(i));
+        const bool answers = delay >= 0 && delay <= limitMs;
+        QTimer::singleShot(answers ? delay : limitMs, this, [=, this] {
+            memberDone(test, tag, answers ? std::optional<int>(delay) : std::nullopt);
+            if (--*roundLeft == 0 && !later.isEmpty())
+                testMembers(test, later, limitMs, inRounds);
+        });
+    }
+}
+
+void FakeControlApi::memberDone(const std::shared_ptr<GroupTest> &test, const QString &tag, std::optional<int> delay)
+{
+    if (Proxy *member = find(tag))
+        member->lastDelay = delay;
+    if (delay)
+        test->results.insert(tag, *delay);
+    if (--test->pending > 0)
+        return;
+    Proxy *group = find(test->group);
+    if (group && group->type == QLatin1String("URLTest")) {
+        group->testing = false;
+        int best = -1;
+        for (auto it = test->results.begin(); it != test->results.end(); ++it) {
+            if (best < 0 || it.value().toInt() < best) {
+                best = it.value().toInt();
+                group->now = it.key();
+            }
+        }
+    }
+    QTcpSocket *socket = test->responder->socket();
+    if (socket && socket->state() == QAbstractSocket::ConnectedState)
+        QHttpServerResponse(test->results).write(std::move(*test->responder));
 }
 
 FakeControlApi::Proxy *FakeControlApi::find(const QString &tag)
@@ -204,8 +289,9 @@ void FakeControlApi::sendTraffic()
         QTcpSocket *socket = stream->socket();
         return !socket || socket->state() != QAbstractSocket::ConnectedState;
     });
+    const QByteArray chunk = QByteArray::number(line.size(), 16) + "\r\n" + line + "\r\n";
     for (const auto &stream : trafficStreams_)
-        stream->writeBody(line);
+        stream->writeBody(chunk);
 }
 
 } // namespace orlix::fake_engine

@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace orlix::fake_engine {
@@ -20,7 +21,9 @@ class FakeControlApi : public QObject {
 public:
     explicit FakeControlApi(const FakeEngineConfig &config);
 
-    bool listen();
+    // The failure in the engine's words ("listen tcp 127.0.0.1:9090: bind:
+    // address already in use"), or none when it listens.
+    std::optional<QString> listen();
 
 private:
     struct Proxy {
@@ -28,19 +31,31 @@ private:
         QString type; // as the API names it: "Selector", "URLTest", "VLESS", …
         QStringList members;
         QString now;
-        QList<int> history;
+        std::optional<int> lastDelay; // the engine keeps the latest result only
+        bool testing = false;         // a URLTest group's own test is running
+    };
+    // One group's URL test in flight: answered when every member is done.
+    struct GroupTest {
+        QString group;
+        std::shared_ptr<QHttpServerResponder> responder;
+        QJsonObject results;
+        int pending = 0;
     };
 
     bool authorised(const QHttpServerRequest &request) const;
-    QJsonObject proxiesReply() const;
+    QByteArray proxiesReply() const;
     QJsonObject proxyJson(const Proxy &proxy) const;
     Proxy *find(const QString &tag);
     void sendTraffic();
+    void testGroup(Proxy &group, std::optional<int> timeoutMs, QHttpServerResponder &&responder);
+    void testMembers(const std::shared_ptr<GroupTest> &test, QStringList members, int limitMs, bool inRounds);
+    void memberDone(const std::shared_ptr<GroupTest> &test, const QString &tag, std::optional<int> delay);
 
     FakeEngineConfig config_;
     QHttpServer server_;
     QList<Proxy> proxies_;
     std::vector<std::shared_ptr<QHttpServerResponder>> trafficStreams_;
+    std::vector<std::shared_ptr<QHttpServerResponder>> held_; // requests never answered
     QTimer trafficTimer_;
     qint64 tick_ = 0;
 };

@@ -1,13 +1,17 @@
 // A stand-in for the sing-box binary, for tests: "check -c FILE" and
 // "run -c FILE -D DIR" as the engine answers them, with the control API the
-// process host drives. SIGTERM ends a run cleanly (unless a test asks it not
-// to). Messages go to standard error in the engine's "LEVEL[0000] text" form.
+// process host drives. It starts in the engine's order (inbounds, then the
+// control API; the API first when asked to, as 1.10 did), fails a TUN inbound
+// it may not create with the engine's words, and takes its time to close
+// after SIGTERM when asked. Its log lines are coloured and prefixed as the
+// engine writes them to standard error.
 
 #include "fake_control_api.h"
 #include "fake_engine_config.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QJsonDocument>
 #include <QSocketNotifier>
 #include <QTimer>
 
@@ -31,7 +35,14 @@ void onSignal(int)
 
 void say(const char *level, const QString &text)
 {
-    std::fprintf(stderr, "%s[0000] %s\n", level, text.toLocal8Bit().constData());
+    const char *colour = "37";
+    if (qstrcmp(level, "FATAL") == 0 || qstrcmp(level, "ERROR") == 0)
+        colour = "31";
+    else if (qstrcmp(level, "WARN") == 0)
+        colour = "33";
+    else if (qstrcmp(level, "INFO") == 0)
+        colour = "36";
+    std::fprintf(stderr, "\x1b[%sm%s\x1b[0m[0000] %s\n", colour, level, text.toLocal8Bit().constData());
     std::fflush(stderr);
 }
 
@@ -58,18 +69,32 @@ int check(const QString &configPath)
     return 0;
 }
 
+// The inbounds' start: a TUN device needs the right to create it.
+std::optional<QString> startInbounds(const FakeEngineConfig &config)
+{
+    if (config.failStart)
+        return config.failStart;
+    if (!config.tunInbounds.isEmpty() && !config.tunPermitted)
+        return QStringLiteral("start inbound/tun[%1]: configure tun interface: operation not permitted")
+            .arg(config.tunInbounds.first());
+    return std::nullopt;
+}
+
 int run(QCoreApplication &app, const QString &configPath, const QString &directory)
 {
+    // As the engine does: -D makes the folder and works in it.
+    if (!directory.isEmpty() && (!QDir().mkpath(directory) || !QDir::setCurrent(directory))) {
+        say("FATAL", QStringLiteral("set working directory: permission denied"));
+        return 1;
+    }
     QString error;
     const auto config = FakeEngineConfig::load(configPath, &error);
     if (!config) {
         say("FATAL", error);
         return 1;
     }
-    if (directory.isEmpty() || !QDir(directory).exists()) {
-        say("FATAL", QStringLiteral("working directory does not exist"));
-        return 1;
-    }
+    say("DEBUG", QStringLiteral("fake effective ") +
+                     QString::fromUtf8(QJsonDocument(config->effective).toJson(QJsonDocument::Compact)));
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0)
         return 1;
     QSocketNotifier signals(signalPipe[1], QSocketNotifier::Read);
@@ -81,30 +106,54 @@ int run(QCoreApplication &app, const QString &configPath, const QString &directo
             return;
         }
         say("INFO", QStringLiteral("sing-box closing"));
-        app.quit();
+        QTimer::singleShot(config->closeDelayMs, &app, [&app] {
+            say("INFO", QStringLiteral("sing-box closed"));
+            app.quit();
+        });
     });
     std::signal(SIGTERM, onSignal);
     std::signal(SIGINT, onSignal);
 
     FakeControlApi api(*config);
-    QTimer::singleShot(config->startDelayMs, &app, [&] {
-        if (config->failStart) {
-            say("FATAL", QStringLiteral("start service: ") + *config->failStart);
-            app.exit(1);
-            return;
+    auto fail = [&app](const QString &why) {
+        say("FATAL", QStringLiteral("start service: ") + why);
+        app.exit(1);
+    };
+    auto listen = [&]() {
+        if (const auto failure = api.listen()) {
+            fail(QStringLiteral("start clash-server: external controller listen error: ") + *failure);
+            return false;
         }
-        if (!api.listen()) {
-            say("FATAL", QStringLiteral("start service: start clash api server: cannot listen on the controller"));
-            app.exit(1);
-            return;
+        return true;
+    };
+    auto started = [&] {
+        say("INFO", QStringLiteral("sing-box started (0.01s)"));
+        if (config->logFloodBytes > 0) {
+            auto *flood = new QTimer(&app);
+            QObject::connect(flood, &QTimer::timeout, [bytes = config->logFloodBytes] {
+                const QByteArray line = "DEBUG[0000] " + QByteArray(std::max(1, bytes - 13), 'x') + '\n';
+                std::fwrite(line.constData(), 1, std::size_t(line.size()), stderr);
+                std::fflush(stderr);
+            });
+            flood->start(10);
         }
-        say("INFO", QStringLiteral("sing-box started (fake)"));
         if (config->exitAfterMs > 0) {
             QTimer::singleShot(config->exitAfterMs, [] {
                 say("ERROR", QStringLiteral("the fake engine crashes as asked"));
                 ::_exit(2);
             });
         }
+    };
+    if (config->apiBeforeInbounds && !listen())
+        return app.exec();
+    QTimer::singleShot(config->startDelayMs, &app, [&] {
+        if (const auto failure = startInbounds(*config)) {
+            fail(*failure);
+            return;
+        }
+        if (!config->apiBeforeInbounds && !listen())
+            return;
+        started();
     });
     return app.exec();
 }
@@ -117,7 +166,7 @@ int main(int argc, char **argv)
     const QStringList arguments = app.arguments().mid(1);
     const QString command = arguments.value(0);
     if (command == QLatin1String("version")) {
-        std::printf("sing-box version fake-1.11.0\n");
+        std::printf("sing-box version 1.11.0 (fake)\n");
         return 0;
     }
     const QString configPath = option(arguments, QStringLiteral("-c"), QStringLiteral("--config"));

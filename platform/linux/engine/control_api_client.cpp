@@ -25,10 +25,11 @@ void ControlApiClient::setEndpoint(quint16 port, QByteArray secret)
     secret_ = std::move(secret);
 }
 
-QNetworkRequest ControlApiClient::requestFor(const QString &pathAndQuery) const
+QNetworkRequest ControlApiClient::requestFor(const QString &pathAndQuery, bool withSecret) const
 {
     QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port_) + pathAndQuery));
-    request.setRawHeader("Authorization", "Bearer " + secret_);
+    if (withSecret)
+        request.setRawHeader("Authorization", "Bearer " + secret_);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     return request;
 }
@@ -36,12 +37,35 @@ QNetworkRequest ControlApiClient::requestFor(const QString &pathAndQuery) const
 QCoro::Task<ControlApiReply> ControlApiClient::send(QByteArray verb, QString pathAndQuery, QByteArray body,
                                                     std::chrono::milliseconds timeout)
 {
-    QNetworkRequest request = requestFor(pathAndQuery);
+    return exchange(requestFor(pathAndQuery), std::move(verb), std::move(body), timeout);
+}
+
+QCoro::Task<ControlApiReply> ControlApiClient::sendWithoutSecret(QString pathAndQuery,
+                                                                 std::chrono::milliseconds timeout)
+{
+    return exchange(requestFor(pathAndQuery, false), QByteArrayLiteral("GET"), {}, timeout);
+}
+
+void ControlApiClient::abortAll()
+{
+    const QList<QPointer<QNetworkReply>> running = std::exchange(inFlight_, {});
+    for (const QPointer<QNetworkReply> &reply : running) {
+        if (reply)
+            reply->abort();
+    }
+}
+
+QCoro::Task<ControlApiReply> ControlApiClient::exchange(QNetworkRequest request, QByteArray verb, QByteArray body,
+                                                        std::chrono::milliseconds timeout)
+{
     request.setTransferTimeout(static_cast<int>(timeout.count()));
     if (!body.isEmpty())
         request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
     std::unique_ptr<QNetworkReply, DeleteLater> reply(network_.sendCustomRequest(request, verb, body));
+    inFlight_.removeAll(nullptr);
+    inFlight_.append(reply.get());
     co_await reply.get();
+    inFlight_.removeAll(reply.get());
     ControlApiReply answer;
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (status.isValid()) {

@@ -2,7 +2,9 @@
 
 #include <QByteArray>
 #include <QCoroTask>
+#include <QList>
 #include <QNetworkAccessManager>
+#include <QPointer>
 #include <QString>
 
 #include <chrono>
@@ -28,16 +30,25 @@ public:
 
     QCoro::Task<ControlApiReply> send(QByteArray verb, QString pathAndQuery, QByteArray body = {},
                                       std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
+    // The same GET without the secret: a genuine API refuses it (401).
+    QCoro::Task<ControlApiReply> sendWithoutSecret(QString pathAndQuery, std::chrono::milliseconds timeout);
+
+    // Ends every call in flight now (their callers resume with a failure), so
+    // that no coroutine stays suspended on a reply that will never finish.
+    void abortAll();
 
     // A long-running GET whose body arrives line by line; the caller owns it.
     QNetworkReply *openStream(const QString &path);
 
 private:
-    QNetworkRequest requestFor(const QString &pathAndQuery) const;
+    QNetworkRequest requestFor(const QString &pathAndQuery, bool withSecret = true) const;
+    QCoro::Task<ControlApiReply> exchange(QNetworkRequest request, QByteArray verb, QByteArray body,
+                                          std::chrono::milliseconds timeout);
 
     QNetworkAccessManager network_;
     quint16 port_ = 0;
     QByteArray secret_;
+    QList<QPointer<QNetworkReply>> inFlight_;
 };
 
 } // namespace orlix::platform

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <csignal>
 #include <sys/types.h>
+#include <unistd.h>
 
 namespace orlix::platform::engine_process {
 
@@ -24,7 +25,7 @@ std::optional<qint64> spawnDetached(const QString &program, const QStringList &a
     process.setWorkingDirectory(workingDirectory);
     process.setStandardInputFile(QProcess::nullDevice());
     process.setStandardOutputFile(QProcess::nullDevice());
-    process.setStandardErrorFile(stderrFile, QIODevice::Truncate);
+    process.setStandardErrorFile(stderrFile, QIODevice::Append);
     qint64 pid = 0;
     if (!process.startDetached(&pid) || pid <= 0)
         return std::nullopt;
@@ -60,6 +61,33 @@ bool hasCommandLine(qint64 pid, const QString &program, const QStringList &argum
     for (const QByteArray &part : text.split('\0'))
         parts << QString::fromLocal8Bit(part);
     return parts == QStringList{program} + arguments;
+}
+
+quint64 startTime(qint64 pid)
+{
+    if (pid <= 0)
+        return 0;
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray text = stat.readAll();
+    const qsizetype close = text.lastIndexOf(')');
+    if (close < 0)
+        return 0;
+    // After the name: state is field 3, the start time field 22.
+    const QList<QByteArray> fields = text.mid(close + 2).split(' ');
+    return fields.size() > 19 ? fields.at(19).toULongLong() : 0;
+}
+
+Executable executableOf(qint64 pid)
+{
+    const QByteArray link = QStringLiteral("/proc/%1/exe").arg(pid).toLocal8Bit();
+    QByteArray target(4096, '\0');
+    const ssize_t size = ::readlink(link.constData(), target.data(), target.size());
+    if (size < 0 || size >= target.size())
+        return {};
+    target.truncate(size);
+    return {true, QFile::decodeName(target)};
 }
 
 QCoro::Task<Completion> runToCompletion(QString program, QStringList arguments, QString workingDirectory,

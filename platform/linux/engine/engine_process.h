@@ -15,8 +15,8 @@ namespace orlix::platform {
 // again. These are the few process operations the host needs.
 namespace engine_process {
 
-// Starts `program` detached with its standard error written to `stderrFile`
-// (truncated) and its output discarded. Answers the process id.
+// Starts `program` detached with its standard error appended to `stderrFile`
+// and its output discarded. Answers the process id.
 std::optional<qint64> spawnDetached(const QString &program, const QStringList &arguments, const QString &stderrFile,
                                     const QString &workingDirectory);
 
@@ -27,6 +27,20 @@ bool isAlive(qint64 pid);
 // (A capable binary's /proc/<pid>/exe is not readable by its own user; its
 // command line is, and ours names our own working folder.)
 bool hasCommandLine(qint64 pid, const QString &program, const QStringList &arguments);
+
+// When the process started, in clock ticks since boot (/proc/PID/stat); a
+// process id taken again by another process has another start time. 0 when
+// unknown.
+quint64 startTime(qint64 pid);
+
+// Where the process's program lives (/proc/PID/exe); not readable when
+// the system does not let us look: a process that gained capabilities from
+// its file is not dumpable, and its exe link is closed to its own user.
+struct Executable {
+    bool readable = false;
+    QString path;
+};
+Executable executableOf(qint64 pid);
 
 // Runs a short-lived command to its end (killed after `timeout`).
 struct Completion {

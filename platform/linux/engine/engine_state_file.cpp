@@ -28,12 +28,13 @@ std::optional<EngineStateRecord> EngineStateRecord::read(const QString &path)
     const QJsonObject object = QJsonDocument::fromJson(file.read(64 * 1024)).object();
     EngineStateRecord record;
     record.pid = object.value(QStringLiteral("pid")).toInteger();
+    record.startTime = object.value(QStringLiteral("started")).toString().toULongLong();
     const qint64 port = object.value(QStringLiteral("port")).toInteger();
     record.port = port > 0 && port < 65536 ? static_cast<quint16>(port) : 0;
     record.secret = object.value(QStringLiteral("secret")).toString().toLatin1();
     record.program = object.value(QStringLiteral("program")).toString();
     record.configPath = object.value(QStringLiteral("config")).toString();
-    if (record.pid <= 0 || record.port == 0 || record.secret.isEmpty() || record.program.isEmpty())
+    if (record.pid <= 0 || record.startTime == 0 || record.port == 0 || record.secret.isEmpty() || record.program.isEmpty())
         return std::nullopt;
     return record;
 }
@@ -41,6 +42,7 @@ std::optional<EngineStateRecord> EngineStateRecord::read(const QString &path)
 bool EngineStateRecord::write(const QString &path) const
 {
     const QJsonObject object{{QStringLiteral("pid"), pid},
+                             {QStringLiteral("started"), QString::number(startTime)},
                              {QStringLiteral("port"), port},
                              {QStringLiteral("secret"), QString::fromLatin1(secret)},
                              {QStringLiteral("program"), program},

@@ -12,6 +12,7 @@ namespace orlix::platform {
 // configuration it runs. Owner-only (0600): it holds the API secret.
 struct EngineStateRecord {
     qint64 pid = 0;
+    quint64 startTime = 0; // of the process, so that a reused process id is not taken for it
     quint16 port = 0;
     QByteArray secret;
     QString program;

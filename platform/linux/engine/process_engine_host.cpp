@@ -7,7 +7,8 @@
 #include "platform/linux/engine/singbox_config_rewriter.h"
 #include "platform/linux/engine/tun_permission.h"
 
-#include <QCoroTimer>
+#include <QtMath>
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -17,10 +18,10 @@
 #include <QLoggingCategory>
 #include <QNetworkReply>
 #include <QRandomGenerator>
-#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QThread>
+#include <QTimer>
 #include <QUrl>
 
 #include <array>
@@ -42,6 +43,10 @@ enum State { stopped = 0, starting = 1, started = 2, stopping = 3 };
 
 constexpr qsizetype kMaxTrafficLine = 64 * 1024;
 constexpr std::chrono::milliseconds kApiProbeTimeout{1000};
+constexpr int kMaxPortRetries = 3;
+// A Selector's URL test honours our time-out; a URLTest group ignores it.
+constexpr std::chrono::milliseconds kSelectorUrlTestTimeout{5000};
+constexpr int kEngineTestsAtOnce = 10;
 
 QString textArgument(const QVariantMap &arguments, const char *key)
 {
@@ -62,22 +67,6 @@ QByteArray randomSecret()
     return QByteArray(reinterpret_cast<const char *>(words.data()), sizeof words).toHex();
 }
 
-// The engine's own words for why it failed: the last FATAL or ERROR line,
-// without colours and log prefix.
-QString errorLineOf(const QByteArray &output)
-{
-    static const QRegularExpression colours(QStringLiteral("\x1b\\[[0-9;]*m"));
-    static const QRegularExpression level(
-        QStringLiteral("(?:FATAL|ERROR)(?:\\[\\d+\\])?\\s*(?:\\[[^\\]]*\\]\\s*)?(.*)"));
-    const QStringList lines = QString::fromUtf8(output).remove(colours).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
-        const QRegularExpressionMatch match = level.match(*it);
-        if (match.hasMatch())
-            return match.captured(1).trimmed().left(500);
-    }
-    return lines.isEmpty() ? QString() : lines.last().trimmed().left(500);
-}
-
 QStringList outboundTagsOf(const QString &configPath)
 {
     QFile file(configPath);
@@ -94,14 +83,24 @@ QString messageOf(const ControlApiReply &reply)
     return reply.status ? QStringLiteral("HTTP %1").arg(reply.status) : reply.failure;
 }
 
+bool isSameFile(const QString &a, const QString &b)
+{
+    const QString canonical = QFileInfo(b).canonicalFilePath();
+    return !canonical.isEmpty() && QFileInfo(a).canonicalFilePath() == canonical;
+}
+
 } // namespace
 
 ProcessEngineHost::ProcessEngineHost(ProcessEngineHostOptions options, QObject *parent)
     : EngineEventHub(parent), options_(std::move(options))
 {
-    ticker_.setTimerType(Qt::PreciseTimer);
-    ticker_.setInterval(options_.pollInterval);
-    connect(&ticker_, &QTimer::timeout, this, &ProcessEngineHost::onTick);
+    if (!options_.choosePort)
+        options_.choosePort = freeLoopbackPort;
+    startProbe_.setInterval(options_.startProbeInterval);
+    connect(&startProbe_, &QTimer::timeout, this, &ProcessEngineHost::onStartProbe);
+    logCheck_.setInterval(options_.logCheckInterval);
+    connect(&logCheck_, &QTimer::timeout, this, [this] { log().enforceCap(options_.logMaxBytes); });
+    connect(&exitWatch_, &ProcessExitWatch::exited, this, &ProcessEngineHost::onEngineExited);
     killTimer_.setSingleShot(true);
     connect(&killTimer_, &QTimer::timeout, this, [this] {
         if (pid_ != 0 && state_ == stopping) {
@@ -113,18 +112,25 @@ ProcessEngineHost::ProcessEngineHost(ProcessEngineHostOptions options, QObject *
 
 ProcessEngineHost::~ProcessEngineHost()
 {
+    // Calls still waiting on the engine (an adoption probe, a URL test) end
+    // now with the host, not never.
+    closing_ = true;
+    ++run_;
+    api_.abortAll();
     closeTraffic();
+    exitWatch_.stop();
     if (pid_ == 0)
         return;
     const qint64 pid = pid_;
     engine_process::terminate(pid);
     QElapsedTimer clock;
     clock.start();
-    while (engine_process::isAlive(pid) && clock.elapsed() < 1000)
+    while (engine_process::isAlive(pid) && clock.elapsed() < options_.stopGrace.count())
         QThread::msleep(10);
     if (engine_process::isAlive(pid)) {
         engine_process::kill(pid);
-        while (engine_process::isAlive(pid) && clock.elapsed() < 1500)
+        const qint64 killedAt = clock.elapsed();
+        while (engine_process::isAlive(pid) && clock.elapsed() < killedAt + 500)
             QThread::msleep(10);
     }
     // An engine that somehow survived stays on record for the next run.
@@ -271,16 +277,15 @@ QCoro::Task<> ProcessEngineHost::prepare(QVariantMap arguments)
 }
 
 // After a crash of the application its engine may still run. Only a process
-// whose command line is exactly the one we started is taken as ours.
+// that we can check is the one we started is taken as ours: the configured
+// binary, the same process (its start time), our command line; and its
+// control API must refuse strangers and answer the recorded secret.
 QCoro::Task<> ProcessEngineHost::adoptOrphan()
 {
     const auto record = EngineStateRecord::read(stateFilePath());
-    const QStringList arguments{QStringLiteral("run"), QStringLiteral("-c"), configPath(), QStringLiteral("-D"),
-                                workingPath_};
-    if (!record || record->configPath != configPath() || !engine_process::isAlive(record->pid) ||
-        !engine_process::hasCommandLine(record->pid, record->program, arguments)) {
+    if (!record || !isOurs(*record)) {
         if (record)
-            qCInfo(lcEngineHost) << "Removed the record of an engine that no longer runs";
+            qCInfo(lcEngineHost) << "Dropped the record of an engine that is not ours or no longer runs";
         QFile::remove(stateFilePath());
         QFile::remove(configPath()); // it holds credentials
         co_return;
@@ -288,22 +293,22 @@ QCoro::Task<> ProcessEngineHost::adoptOrphan()
 
     QPointer<ProcessEngineHost> self(this);
     pid_ = record->pid;
+    startTime_ = record->startTime;
     ++run_;
     api_.setEndpoint(record->port, record->secret);
     outboundOrder_ = outboundTagsOf(configPath());
     state_ = starting;
-    watch();
-    bool answers = false;
-    for (int attempt = 0; attempt < 5 && !answers; ++attempt) {
-        if (attempt > 0) {
-            auto pause = QCoro::sleepFor(std::chrono::milliseconds(200));
-            co_await std::move(pause);
-            if (!self || pid_ != record->pid)
-                co_return;
-        }
+    exitWatch_.watch(pid_);
+    logCheck_.start();
+    // Strangers first: the secret goes only to an API that refuses them.
+    auto screening = apiRefusesStrangers();
+    bool answers = co_await std::move(screening);
+    if (ended(self) || pid_ != record->pid)
+        co_return;
+    if (answers) {
         auto probing = apiAnswers();
         answers = co_await std::move(probing);
-        if (!self || pid_ != record->pid)
+        if (ended(self) || pid_ != record->pid)
             co_return;
     }
     if (!answers) {
@@ -312,15 +317,21 @@ QCoro::Task<> ProcessEngineHost::adoptOrphan()
         co_return;
     }
     qCWarning(lcEngineHost) << "Adopted the engine left running by an earlier run, pid" << pid_;
-    setState(started);
-    try {
-        auto publishing = publishGroups();
-        co_await std::move(publishing);
-    } catch (const PlatformError &error) {
-        qCWarning(lcEngineHost) << "The adopted engine's groups could not be read:" << error.toString();
-    }
-    if (self && state_ == started)
-        openTraffic();
+    markStarted();
+}
+
+bool ProcessEngineHost::isOurs(const EngineStateRecord &record) const
+{
+    const QStringList arguments{QStringLiteral("run"), QStringLiteral("-c"), configPath(), QStringLiteral("-D"),
+                                workingPath_};
+    if (record.configPath != configPath() || record.program != options_.binaryPath ||
+        !engine_process::isAlive(record.pid) || engine_process::startTime(record.pid) != record.startTime ||
+        !engine_process::hasCommandLine(record.pid, record.program, arguments))
+        return false;
+    // A binary that gained capabilities runs undumpable and hides its exe link
+    // from its own user; then the start time and the command line must do.
+    const engine_process::Executable executable = engine_process::executableOf(record.pid);
+    return !executable.readable || isSameFile(executable.path, options_.binaryPath);
 }
 
 QCoro::Task<> ProcessEngineHost::checkConfig(QString content)
@@ -345,7 +356,7 @@ QCoro::Task<> ProcessEngineHost::checkConfig(QString content)
         throw PlatformError(QStringLiteral("CHECK_CONFIG_FAILED"), QStringLiteral("the configuration check timed out"));
     if (!completion.succeeded())
         throw PlatformError(QStringLiteral("CHECK_CONFIG_FAILED"),
-                            QStringLiteral("invalid config: ") + errorLineOf(completion.standardError));
+                            QStringLiteral("invalid config: ") + EngineLogFile::errorLineOf(completion.standardError));
 }
 
 void ProcessEngineHost::connectEngine(const QString &content)
@@ -354,16 +365,26 @@ void ProcessEngineHost::connectEngine(const QString &content)
     requireBinary();
     if (pid_ != 0)
         throw PlatformError(QStringLiteral("ALREADY_RUNNING"), QStringLiteral("the engine is already running"));
-    const quint16 port = freeLoopbackPort();
+    portRetries_ = 0;
+    spawn(content);
+    startContent_ = content;
+    setState(starting);
+}
+
+void ProcessEngineHost::spawn(const QString &content)
+{
+    const quint16 port = options_.choosePort();
     if (port == 0)
         throw PlatformError(QStringLiteral("START_FAILED"), QStringLiteral("no free local port for the control API"));
     const QByteArray secret = randomSecret();
     const auto rewritten = SingboxConfigRewriter::rewrite(content.toUtf8(), {workingPath_, port, secret});
     if (rewritten.refusal)
         throw PlatformError(QStringLiteral("CONFIG_REFUSED"), *rewritten.refusal);
-    if (!writeOwnerOnlyFile(configPath(), rewritten.config))
+    if (!writeOwnerOnlyFile(configPath(), rewritten.config) || !log().create()) {
+        QFile::remove(configPath());
         throw PlatformError(QStringLiteral("START_FAILED"),
-                            QStringLiteral("the engine configuration could not be written"));
+                            QStringLiteral("the engine's files could not be written in its working folder"));
+    }
 
     // The secret reaches the engine through the owner-only file, never argv,
     // which every local user can read.
@@ -375,15 +396,19 @@ void ProcessEngineHost::connectEngine(const QString &content)
         throw PlatformError(QStringLiteral("START_FAILED"), QStringLiteral("the engine could not be started"));
     }
     pid_ = *pid;
+    startTime_ = engine_process::startTime(pid_);
     ++run_;
     api_.setEndpoint(port, secret);
     outboundOrder_ = rewritten.outboundOrder;
+    groupShapes_.clear();
     uplinkTotal_ = 0;
     downlinkTotal_ = 0;
-    if (!EngineStateRecord{pid_, port, secret, options_.binaryPath, configPath()}.write(stateFilePath()))
+    answeredSince_.invalidate();
+    if (!EngineStateRecord{pid_, startTime_, port, secret, options_.binaryPath, configPath()}.write(stateFilePath()))
         qCWarning(lcEngineHost) << "The engine's state file could not be written; a crash would leave it unnoticed";
-    setState(starting);
-    watch();
+    exitWatch_.watch(pid_);
+    logCheck_.start();
+    startProbe_.start();
 }
 
 void ProcessEngineHost::disconnectEngine()
@@ -395,6 +420,8 @@ void ProcessEngineHost::disconnectEngine()
     }
     if (state_ == stopping)
         return;
+    startContent_.clear();
+    startProbe_.stop();
     closeTraffic();
     setState(stopping);
     engine_process::terminate(pid_);
@@ -418,15 +445,27 @@ QCoro::Task<> ProcessEngineHost::urlTest(QString groupTag)
         co_return;
     QPointer<ProcessEngineHost> self(this);
     const QString path = QStringLiteral("/group/") + QString::fromLatin1(QUrl::toPercentEncoding(groupTag)) +
-                         QStringLiteral("/delay?url=&timeout=5000");
-    auto sending = api_.send("GET", path, {}, std::chrono::milliseconds(10000));
+                         QStringLiteral("/delay?url=&timeout=%1").arg(kSelectorUrlTestTimeout.count());
+    auto sending = api_.send("GET", path, {}, urlTestLimit(groupTag));
     const ControlApiReply reply = co_await std::move(sending);
-    if (!self)
+    if (ended(self))
         co_return;
-    if (reply.status == 0 || reply.status == 404)
+    if (reply.status == 404)
         throw PlatformError(QStringLiteral("URL_TEST_FAILED"), messageOf(reply));
+    // The engine keeps the results it got even when the call itself failed.
     auto publishing = publishGroups();
     co_await std::move(publishing);
+    if (reply.status == 0)
+        throw PlatformError(QStringLiteral("URL_TEST_FAILED"), messageOf(reply));
+}
+
+std::chrono::milliseconds ProcessEngineHost::urlTestLimit(const QString &groupTag) const
+{
+    const auto shape = groupShapes_.constFind(groupTag);
+    if (shape == groupShapes_.cend() || shape->first != QLatin1String("urltest"))
+        return kSelectorUrlTestTimeout + options_.urlTestMargin;
+    const qsizetype rounds = std::max<qsizetype>(1, (shape->second + kEngineTestsAtOnce - 1) / kEngineTestsAtOnce);
+    return options_.urlTestMemberLimit * rounds + options_.urlTestMargin;
 }
 
 QCoro::Task<> ProcessEngineHost::selectOutbound(QString groupTag, QString outboundTag)
@@ -439,7 +478,7 @@ QCoro::Task<> ProcessEngineHost::selectOutbound(QString groupTag, QString outbou
     const QString path = QStringLiteral("/proxies/") + QString::fromLatin1(QUrl::toPercentEncoding(groupTag));
     auto sending = api_.send("PUT", path, body);
     const ControlApiReply reply = co_await std::move(sending);
-    if (!self)
+    if (ended(self))
         co_return;
     if (!reply.ok())
         throw PlatformError(QStringLiteral("SELECT_OUTBOUND_FAILED"), messageOf(reply));
@@ -454,17 +493,31 @@ QCoro::Task<bool> ProcessEngineHost::apiAnswers()
     co_return reply.status == 200;
 }
 
+QCoro::Task<bool> ProcessEngineHost::apiRefusesStrangers()
+{
+    auto sending = api_.sendWithoutSecret(QStringLiteral("/version"), kApiProbeTimeout);
+    const ControlApiReply reply = co_await std::move(sending);
+    co_return reply.status == 401;
+}
+
 QCoro::Task<> ProcessEngineHost::publishGroups()
 {
     QPointer<ProcessEngineHost> self(this);
     const quint64 run = run_;
     auto sending = api_.send("GET", QStringLiteral("/proxies"));
     const ControlApiReply reply = co_await std::move(sending);
-    if (!self || run != run_)
+    if (ended(self) || run != run_)
         co_return;
     if (!reply.ok())
         throw PlatformError(QStringLiteral("GROUPS_FAILED"), messageOf(reply));
-    Q_EMIT groupsEvent(groupsFromClashProxies(QJsonDocument::fromJson(reply.body).object(), outboundOrder_));
+    const QVariantList groups = groupsFromClashProxies(QJsonDocument::fromJson(reply.body).object(), outboundOrder_);
+    groupShapes_.clear();
+    for (const QVariant &group : groups) {
+        const QVariantMap map = group.toMap();
+        groupShapes_.insert(map.value(QStringLiteral("tag")).toString(),
+                            {map.value(QStringLiteral("type")).toString(), map.value(QStringLiteral("items")).toList().size()});
+    }
+    Q_EMIT groupsEvent(groups);
 }
 
 void ProcessEngineHost::setState(int state)
@@ -475,23 +528,13 @@ void ProcessEngineHost::setState(int state)
     Q_EMIT stateEvent(state);
 }
 
-void ProcessEngineHost::watch()
+void ProcessEngineHost::onStartProbe()
 {
-    if (!ticker_.isActive())
-        ticker_.start();
-}
-
-void ProcessEngineHost::onTick()
-{
-    if (pid_ == 0) {
-        ticker_.stop();
+    if (pid_ == 0 || state_ != starting) {
+        startProbe_.stop();
         return;
     }
-    if (!engine_process::isAlive(pid_)) {
-        onEngineExited();
-        return;
-    }
-    if (state_ == starting && !probing_)
+    if (!probing_)
         probeStarted(run_);
 }
 
@@ -501,28 +544,46 @@ QCoro::Task<> ProcessEngineHost::probeStarted(quint64 run)
     probing_ = true;
     auto probing = apiAnswers();
     const bool answers = co_await std::move(probing);
-    if (!self)
+    if (ended(self))
         co_return;
     probing_ = false;
     if (run != run_ || state_ != starting || !answers)
         co_return;
-    setState(started);
-    try {
-        auto publishing = publishGroups();
-        co_await std::move(publishing);
-    } catch (const PlatformError &error) {
-        qCWarning(lcEngineHost) << "The engine's groups could not be read:" << error.toString();
-    }
-    if (self && run == run_ && state_ == started)
-        openTraffic();
+    if (!answeredSince_.isValid())
+        answeredSince_.start();
+    // An exit during the settle time is a failed start, reported as such.
+    if (log().saysStarted() || answeredSince_.elapsed() >= options_.startSettle.count())
+        markStarted();
 }
 
-void ProcessEngineHost::onEngineExited()
+void ProcessEngineHost::markStarted()
 {
+    startProbe_.stop();
+    startContent_.clear();
+    setState(started);
+    QPointer<ProcessEngineHost> self(this);
+    [](QPointer<ProcessEngineHost> self, quint64 run) -> QCoro::Task<> {
+        try {
+            auto publishing = self->publishGroups();
+            co_await std::move(publishing);
+        } catch (const PlatformError &error) {
+            qCWarning(lcEngineHost) << "The engine's groups could not be read:" << error.toString();
+        }
+        if (!ended(self) && run == self->run_ && self->state_ == started)
+            self->openTraffic();
+    }(self, run_);
+}
+
+void ProcessEngineHost::onEngineExited(qint64 pid)
+{
+    if (pid != pid_)
+        return;
     const int was = state_;
     // A start that ends in an exit is a fault the user must see; a tunnel that
     // drops while running is reported by the state alone.
-    const QString reason = was == starting ? lastErrorLine() : QString();
+    const QString reason = was == starting ? log().lastErrorLine() : QString();
+    if (was == starting && retryOnTakenPort(reason))
+        return;
     forgetEngine(true);
     if (was == starting) {
         Q_EMIT alertEvent(reason.isEmpty() ? QStringLiteral("the engine stopped while starting") : reason);
@@ -532,12 +593,39 @@ void ProcessEngineHost::onEngineExited()
     setState(stopped);
 }
 
+// The control API's port was free when chosen and taken before the engine
+// bound it: start again on another one.
+bool ProcessEngineHost::retryOnTakenPort(const QString &reason)
+{
+    const QString address = QStringLiteral("127.0.0.1:%1").arg(api_.port());
+    if (startContent_.isEmpty() || portRetries_ >= kMaxPortRetries ||
+        !reason.contains(QLatin1String("address already in use")) || !reason.contains(address))
+        return false;
+    ++portRetries_;
+    qCWarning(lcEngineHost) << "The control API's port was taken; starting the engine again on another";
+    const QString content = startContent_;
+    forgetEngine(true);
+    try {
+        spawn(content);
+    } catch (const PlatformError &error) {
+        Q_EMIT alertEvent(error.message().value_or(error.code()));
+        setState(stopped);
+        return true;
+    }
+    startContent_ = content;
+    return true;
+}
+
 void ProcessEngineHost::forgetEngine(bool removeFiles)
 {
     pid_ = 0;
+    startTime_ = 0;
     ++run_;
     probing_ = false;
-    ticker_.stop();
+    startContent_.clear();
+    exitWatch_.stop();
+    startProbe_.stop();
+    logCheck_.stop();
     killTimer_.stop();
     closeTraffic();
     if (removeFiles) {
@@ -550,17 +638,6 @@ void ProcessEngineHost::abandonEngineForTesting()
 {
     forgetEngine(false);
     state_ = stopped;
-}
-
-QString ProcessEngineHost::lastErrorLine() const
-{
-    QFile log(engineLogPath());
-    if (!log.open(QIODevice::ReadOnly))
-        return {};
-    const qint64 tail = 64 * 1024;
-    if (log.size() > tail)
-        log.seek(log.size() - tail);
-    return errorLineOf(log.readAll());
 }
 
 void ProcessEngineHost::openTraffic()

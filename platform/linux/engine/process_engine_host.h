@@ -3,29 +3,50 @@
 #include "platform/api/engine_channel.h"
 #include "platform/linux/engine/control_api_client.h"
 #include "platform/linux/engine/engine_event_hub.h"
+#include "platform/linux/engine/engine_log_file.h"
+#include "platform/linux/engine/process_exit_watch.h"
 
 #include <QCoroTask>
+#include <QElapsedTimer>
+#include <QHash>
 #include <QPointer>
 #include <QPromise>
 #include <QStringList>
 #include <QTimer>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 
 class QNetworkReply;
 
 namespace orlix::platform {
 
+struct EngineStateRecord;
+
 struct ProcessEngineHostOptions {
     // The engine binary; empty when none was found (every start then fails
     // visibly). Never taken from the backend or the preferences.
     QString binaryPath;
-    // How long a stopping engine has between SIGTERM and SIGKILL; within the
-    // 5 s the caller waits for "stopped".
-    std::chrono::milliseconds stopGrace{4000};
+    // How long a stopping engine has between SIGTERM and SIGKILL: longer than
+    // the 10 s sing-box allows itself to remove its routes and firewall rules.
+    std::chrono::milliseconds stopGrace{12000};
     std::chrono::milliseconds checkTimeout{15000};
-    std::chrono::milliseconds pollInterval{100};
+    // While starting only: how often the control API is asked whether it answers.
+    std::chrono::milliseconds startProbeInterval{100};
+    // Some engines open the control API before their inbounds (and the TUN
+    // device): an engine that answers counts as started once it says so in
+    // its log, or has stayed alive this long after answering.
+    std::chrono::milliseconds startSettle{1500};
+    std::chrono::milliseconds logCheckInterval{5000};
+    // sing-box tests the members of a URLTest group ten at a time, each with
+    // this limit of its own, and answers when all are done; the host waits
+    // that long per round of ten, plus the margin.
+    std::chrono::milliseconds urlTestMemberLimit{15000};
+    std::chrono::milliseconds urlTestMargin{5000};
+    qint64 logMaxBytes = EngineLogFile::kMaxBytes;
+    // The control API's port; a free loopback port unless a test names one.
+    std::function<quint16()> choosePort;
 };
 
 // Drives a sing-box binary as a detached process: "check" for checkConfig,
@@ -75,32 +96,47 @@ private:
     QCoro::Task<> urlTest(QString groupTag);
     QCoro::Task<> selectOutbound(QString groupTag, QString outboundTag);
     QCoro::Task<> adoptOrphan();
+    bool isOurs(const EngineStateRecord &record) const;
     QCoro::Task<bool> apiAnswers();
+    QCoro::Task<bool> apiRefusesStrangers();
     QCoro::Task<> publishGroups();
+    std::chrono::milliseconds urlTestLimit(const QString &groupTag) const;
 
     void requireInitialized() const;
     void requireBinary() const;
+    void spawn(const QString &content);
     void setState(int state);
-    void watch();
-    void onTick();
+    void onStartProbe();
     QCoro::Task<> probeStarted(quint64 run);
-    void onEngineExited();
+    void markStarted();
+    void onEngineExited(qint64 pid);
+    bool retryOnTakenPort(const QString &reason);
     void openTraffic();
     void closeTraffic();
     void readTraffic();
     void forgetEngine(bool removeFiles);
-    QString lastErrorLine() const;
+    EngineLogFile log() const { return EngineLogFile(engineLogPath()); }
+    // The host is gone or going: coroutines resumed by its destructor end at once.
+    static bool ended(const QPointer<ProcessEngineHost> &self) { return !self || self->closing_; }
 
     ProcessEngineHostOptions options_;
     QString basePath_;
     QString workingPath_;
     int state_ = 0;
     qint64 pid_ = 0;
+    quint64 startTime_ = 0;
     quint64 run_ = 0; // a new engine or a stop makes results about the old one stale
     bool probing_ = false;
+    bool closing_ = false;
+    QElapsedTimer answeredSince_; // while starting: since the control API first answered
+    QString startContent_;        // while starting: the configuration, for a retry on another port
+    int portRetries_ = 0;
     QStringList outboundOrder_;
+    QHash<QString, QPair<QString, qsizetype>> groupShapes_; // tag -> type, member count
     ControlApiClient api_;
-    QTimer ticker_;
+    ProcessExitWatch exitWatch_;
+    QTimer startProbe_;
+    QTimer logCheck_;
     QTimer killTimer_;
     QPointer<QNetworkReply> traffic_;
     QByteArray trafficBuffer_;

@@ -24,7 +24,7 @@ TEST(AdapterOverProcessHost, ConnectsAndStopsARealProcess)
     ASSERT_TRUE(folder.isValid());
     platform::ProcessEngineHostOptions options;
     options.binaryPath = QStringLiteral(ORLIX_BIN_DIR "/orlix-fake-engine");
-    options.pollInterval = 50ms;
+    options.startProbeInterval = 50ms;
     auto host = std::make_shared<platform::ProcessEngineHost>(options);
     // The plugin's initialisation with folders of the test's own.
     host->initialize(QVariantMap{{"basePath", folder.filePath("b")}, {"workingPath", folder.filePath("b/working")}});

@@ -1,7 +1,4 @@
-#include "platform/api/platform_error.h"
-#include "platform/linux/engine/engine_process.h"
-#include "platform/linux/engine/process_engine_host.h"
-#include "unit/app/logic/vpn_engine/engine_test_support.h"
+#include "integration/engine/process_host_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -25,133 +22,14 @@ namespace orlix::platform {
 namespace {
 
 using namespace std::chrono_literals;
+using namespace test_support;
 using test::waitUntil;
-
-// The file's permission bits, as the system keeps them.
-unsigned modeOf(const QString &path)
-{
-    struct stat info {};
-    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? (info.st_mode & 07777u) : 0u;
-}
-
-// Gone, or a zombie nobody has collected yet (a container's first process may never).
-bool gone(qint64 pid)
-{
-    return !engine_process::isAlive(pid);
-}
-
-struct Events {
-    QVariantList states;
-    QVariantList alerts;
-    QVariantList groups;
-    int traffic = 0;
-};
-
-class ProcessEngineHostContract : public ::testing::TestWithParam<const char *> {
-protected:
-    void SetUp() override
-    {
-        fake_ = QLatin1String(GetParam()) == QLatin1String("fake");
-        binary_ = fake_ ? QStringLiteral(ORLIX_BIN_DIR "/orlix-fake-engine") : ProcessEngineHost::locateBinary();
-        if (binary_.isEmpty())
-            GTEST_SKIP() << "No sing-box binary (ORLIX_SINGBOX_PATH or PATH): the real-engine contract is skipped.";
-        ASSERT_TRUE(folder_.isValid());
-        host_ = makeHost();
-    }
-
-    std::unique_ptr<ProcessEngineHost> makeHost(QString binary = {})
-    {
-        ProcessEngineHostOptions options;
-        options.binaryPath = binary.isNull() ? binary_ : binary;
-        options.stopGrace = 400ms;
-        options.pollInterval = 50ms;
-        auto host = std::make_unique<ProcessEngineHost>(options);
-        for (auto [stream, list] :
-             {std::pair{EngineStream::state, &events_.states}, std::pair{EngineStream::alerts, &events_.alerts},
-              std::pair{EngineStream::groups, &events_.groups}})
-            host->listen(stream, &context_, [list](const QVariant &value) { list->append(value); });
-        host->listen(EngineStream::traffic, &context_, [this](const QVariant &) { ++events_.traffic; });
-        return host;
-    }
-
-    QVariant call(ProcessEngineHost &host, const QString &method, const QVariant &arguments = {})
-    {
-        QFuture<QVariant> future = host.invoke(method, arguments);
-        if (!waitUntil([&] { return future.isFinished(); }, 10s))
-            throw std::runtime_error("the host did not answer " + method.toStdString());
-        future.waitForFinished(); // throws the host's error
-        return future.resultCount() > 0 ? future.result() : QVariant();
-    }
-    QVariant call(const QString &method, const QVariant &arguments = {}) { return call(*host_, method, arguments); }
-
-    // The call's PlatformError code, or empty when it succeeded.
-    QString failureCode(const QString &method, const QVariant &arguments = {})
-    {
-        try {
-            call(method, arguments);
-        } catch (const PlatformError &error) {
-            lastFailure_ = error.message().value_or(QString());
-            return error.code();
-        }
-        return {};
-    }
-
-    void initialize(ProcessEngineHost &host)
-    {
-        call(host, "initialize", QVariantMap{{"basePath", folder_.filePath("base")}, {"workingPath", workingPath()}});
-    }
-    QString workingPath() const { return folder_.filePath("base/working"); }
-
-    // A configuration with a loopback proxy inbound and a selector of two
-    // direct outbounds; values that must not survive the host's rewrite.
-    QByteArray config(const QJsonObject &knobs = {}, const QJsonArray &inbounds = {}) const
-    {
-        QJsonObject document{
-            {"log", QJsonObject{{"level", "info"}, {"output", "/tmp/outside.log"}}},
-            {"inbounds",
-             inbounds.isEmpty()
-                 ? QJsonArray{QJsonObject{
-                       {"type", "mixed"}, {"tag", "in"}, {"listen", "127.0.0.1"}, {"listen_port", test::closedPort()}}}
-                 : inbounds},
-            {"outbounds",
-             QJsonArray{
-                 QJsonObject{
-                     {"type", "selector"}, {"tag", "proxy"}, {"outbounds", QJsonArray{"a", "b"}}, {"default", "a"}},
-                 QJsonObject{{"type", "direct"}, {"tag", "a"}}, QJsonObject{{"type", "direct"}, {"tag", "b"}}}},
-            {"experimental",
-             QJsonObject{{"clash_api", QJsonObject{{"external_controller", "0.0.0.0:9090"},
-                                                   {"secret", ""},
-                                                   {"external_ui", "ui"},
-                                                   {"external_ui_download_url", "https://ui.example.invalid/ui.zip"}}},
-                         {"cache_file", QJsonObject{{"enabled", true}, {"path", "/tmp/outside-cache.db"}}}}}};
-        if (fake_) {
-            QJsonObject all{{"traffic_interval_ms", 100}};
-            for (auto it = knobs.begin(); it != knobs.end(); ++it)
-                all.insert(it.key(), it.value());
-            document.insert("x_fake_engine", all);
-        }
-        return QJsonDocument(document).toJson();
-    }
-
-    bool waitForState(int state, std::chrono::milliseconds limit = 5s)
-    {
-        return waitUntil([&] { return call("getServiceState").toInt() == state; }, limit);
-    }
-
-    bool fake_ = false;
-    QString binary_;
-    QTemporaryDir folder_;
-    QObject context_;
-    Events events_;
-    QString lastFailure_;
-    std::unique_ptr<ProcessEngineHost> host_;
-};
 
 TEST_P(ProcessEngineHostContract, ChecksConfigurationsAsTheyWouldRun)
 {
     initialize(*host_);
     EXPECT_EQ(failureCode("checkConfig", QVariantMap{{"content", QString::fromUtf8(config())}}), QString());
-    EXPECT_EQ(call("requestVPNPermission").toBool(), ::geteuid() == 0 || !fake_);
+    EXPECT_EQ(call("requestVPNPermission").toBool(), mayCreateTunDevice(binary_));
 
     const QJsonArray openInbound{QJsonObject{{"type", "mixed"}, {"listen", "0.0.0.0"}, {"listen_port", 2080}}};
     const struct {
@@ -203,6 +81,23 @@ TEST_P(ProcessEngineHostContract, RunsTheEngineUntilDisconnected)
     EXPECT_EQ(running["experimental"].toObject()["cache_file"].toObject()["path"].toString(),
               workingPath() + "/cache.db");
     EXPECT_FALSE(running["log"].toObject().contains("output"));
+    if (fake_) {
+        // What the engine made of that file, decoded as it decodes it.
+        QFile log(host_->engineLogPath());
+        ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+        const QByteArray text = log.readAll();
+        const qsizetype at = text.indexOf("fake effective ");
+        ASSERT_GE(at, 0);
+        const QByteArray line = text.mid(at + 15, text.indexOf('\n', at) - at - 15);
+        const QJsonObject effective = QJsonDocument::fromJson(line).object();
+        ASSERT_FALSE(effective.isEmpty()) << line.toStdString();
+        for (const QJsonValue &listen : effective["listens"].toArray())
+            EXPECT_TRUE(listen.toString().startsWith("127.")) << listen.toString().toStdString();
+        EXPECT_TRUE(effective["external_controller"].toString().startsWith("127.0.0.1:"));
+        EXPECT_EQ(effective["cache_path"].toString(), workingPath() + "/cache.db");
+        for (const char *absent : {"log_output", "external_ui", "external_ui_download_url", "debug_listen"})
+            EXPECT_TRUE(effective[absent].isNull()) << absent;
+    }
     QFile commandLine(QStringLiteral("/proc/%1/cmdline").arg(pid));
     ASSERT_TRUE(commandLine.open(QIODevice::ReadOnly));
     EXPECT_FALSE(commandLine.readAll().contains(secret.toLatin1()));

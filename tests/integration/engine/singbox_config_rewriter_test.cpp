@@ -1,5 +1,6 @@
 #include "platform/linux/engine/clash_groups.h"
 #include "platform/linux/engine/singbox_config_rewriter.h"
+#include "integration/engine/hostile_configs.h"
 
 #include <gtest/gtest.h>
 
@@ -51,6 +52,59 @@ TEST(SingboxConfigRewriter, MalformedConfigurationsAreRefusedWithoutQuotingThem)
         EXPECT_TRUE(result.refusal->startsWith("decode config")) << result.refusal->toStdString();
         EXPECT_FALSE(result.refusal->contains(QString::fromLatin1(secretish)));
     }
+}
+
+TEST(SingboxConfigRewriter, EveryWayInIsRefusedByItsKeyPath)
+{
+    for (const test::HostileConfig &c : test::hostileConfigs()) {
+        const auto result = SingboxConfigRewriter::rewrite(c.json, {"/w", 9090, "s"});
+        ASSERT_TRUE(result.refusal) << c.name;
+        EXPECT_TRUE(result.refusal->startsWith(QStringLiteral("config refused: ") + c.refusedPath))
+            << c.name << ": " << result.refusal->toStdString();
+        EXPECT_FALSE(result.refusal->contains("0.0.0.0") || result.refusal->contains("passwd")) << c.name;
+    }
+}
+
+TEST(SingboxConfigRewriter, ForcesEveryFileAndListenerItKeeps)
+{
+    const QByteArray downloaded = R"({
+        "log": {"level": "trace", "output": "/home/u/.bashrc"},
+        "outbounds": [{"type": "direct", "tag": "a"}],
+        "endpoints": [{"type": "wireguard", "tag": "wg"}],
+        "services": [{"type": "resolved", "listen": "127.0.0.53", "listen_port": 53}],
+        "route": {"rule_set": [{"type": "local", "tag": "l", "path": "rules/l.srs"},
+                               {"type": "remote", "tag": "r", "url": "https://x.invalid/r.srs"}],
+                  "geoip": {"path": "/etc/geoip.db", "download_url": "https://x.invalid/geoip.db"},
+                  "geosite": {"path": "../geosite.db"}},
+        "experimental": {"debug": {"listen": "127.0.0.1:6060"},
+                         "cache_file": {"enabled": true, "path": "/tmp/cache.db"},
+                         "clash_api": {"external_controller": "0.0.0.0:9090", "external_ui": "/tmp/ui",
+                                       "external_ui_download_url": "https://x.invalid/ui.zip",
+                                       "external_ui_download_detour": "a", "secret": ""}}})";
+    const auto result = SingboxConfigRewriter::rewrite(downloaded, {"/w", 9090, "s3cr3t"});
+    ASSERT_FALSE(result.refusal) << result.refusal.value_or(QString()).toStdString();
+    const QJsonObject config = QJsonDocument::fromJson(result.config).object();
+    EXPECT_EQ(config["log"].toObject(), (QJsonObject{{"level", "trace"}}));
+    const QJsonObject experimental = config["experimental"].toObject();
+    EXPECT_EQ(experimental["clash_api"].toObject(),
+              (QJsonObject{{"external_controller", "127.0.0.1:9090"},
+                           {"secret", "s3cr3t"},
+                           {"access_control_allow_origin", QJsonArray{"http://127.0.0.1"}}}));
+    EXPECT_EQ(experimental["cache_file"].toObject()["path"], "/w/cache.db");
+    EXPECT_EQ(experimental["debug"].toObject()["listen"], "127.0.0.1:6060");
+    const QJsonObject route = config["route"].toObject();
+    EXPECT_EQ(route["geoip"].toObject()["path"], "/w/geoip.db");
+    EXPECT_EQ(route["geosite"].toObject()["path"], "/w/geosite.db");
+    EXPECT_EQ(route["rule_set"].toArray()[0].toObject()["path"], "rules/l.srs");
+}
+
+TEST(SingboxConfigRewriter, AConfigurationPastTheCapIsRefusedUnread)
+{
+    QByteArray huge = R"({"outbounds":[],"x":")";
+    huge += QByteArray(SingboxConfigRewriter::kMaxConfigBytes, 'a') + R"("})";
+    const auto result = SingboxConfigRewriter::rewrite(huge, {"/w", 9090, "s"});
+    ASSERT_TRUE(result.refusal);
+    EXPECT_EQ(*result.refusal, "config refused: the configuration is larger than 16 MiB");
 }
 
 TEST(ClashGroups, FollowTheConfigurationsOrderAndSkipTheApisOwnGroup)

@@ -3,6 +3,8 @@
 #include "shared/log/log.h"
 #include "shared/state/action_guard.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 #include <exception>
 #include <vector>
@@ -64,13 +66,18 @@ QCoro::Task<std::optional<QList<ServerModel>>> VpnServerService::loadList(std::o
         std::optional<PaginationModel<ServerModel>> result = co_await std::move(handling);
         if (!result)
             co_return std::nullopt;
+        bool addedAny = false;
         for (const ServerModel &server : result->items) {
-            if (!byId.contains(server.id))
+            if (!byId.contains(server.id)) {
                 order.append(server.id);
+                addedAny = true;
+            }
             byId.insert(server.id, server);
         }
         const qint64 pageSize = result->maxResults > 0 ? result->maxResults : kPageSize;
-        const bool more = !result->items.isEmpty() && pageSize * page < result->total;
+        // A total that does not match the pages (a page of servers already
+        // seen) would otherwise keep the list loading for a thousand requests.
+        const bool more = addedAny && pageSize * page < result->total;
         if (!more)
             break;
         if (page >= kMaxPages) {
@@ -95,11 +102,8 @@ QCoro::Task<bool> VpnServerService::replaceList(QProperty<QList<ServerModel>> &l
     std::optional<QList<ServerModel>> loaded = co_await std::move(loading);
     if (!loaded)
         co_return false;
-    {
-        ActionGuard action;
-        list.setValue({});
-        list.setValue(*loaded);
-    }
+    // One change for one load: a view bound to the list resets once.
+    list.setValue(*loaded);
     if (!loaded->isEmpty())
         runSpeedTests(*loaded);
     co_return true;
@@ -123,7 +127,6 @@ QCoro::Task<bool> VpnServerService::fetchPrivateServers()
 void VpnServerService::rebuildFavourites(const QProperty<QList<ServerModel>> &list,
                                          QProperty<QList<ServerModel>> &favourites)
 {
-    favourites.setValue({});
     QList<ServerModel> marked;
     for (const ServerModel &server : list.value()) {
         if (server.isFavourite)
@@ -171,7 +174,7 @@ QCoro::Task<> VpnServerService::guardedSpeedtest(qint64 serverId)
 QCoro::Task<> VpnServerService::fetchServerSpeedtest(qint64 serverId)
 {
     const QString key = QString::number(serverId);
-    if (speedTests_.value().contains(key) || pendingSpeedtestIds_.contains(serverId))
+    if (speedTests_.value().contains(key) || arrivedSpeedtests_.contains(key) || pendingSpeedtestIds_.contains(serverId))
         co_return;
     pendingSpeedtestIds_.insert(serverId);
     // The tests of a load run on after it; should the catalogue go first,
@@ -183,18 +186,44 @@ QCoro::Task<> VpnServerService::fetchServerSpeedtest(qint64 serverId)
         RemoteResult<SpeedtestModel> result = co_await std::move(call);
         if (alive.expired())
             co_return;
-        if (result && !speedTests_.value().contains(key)) {
-            ActionGuard action;
-            QMap<QString, SpeedtestModel> next = speedTests_.value();
-            next.insert(key, *result);
-            speedTests_.setValue(next);
-        }
+        if (result && !speedTests_.value().contains(key) && !arrivedSpeedtests_.contains(key))
+            queueSpeedtest(key, *result);
     } catch (...) {
         if (!alive.expired())
             pendingSpeedtestIds_.remove(serverId);
         throw;
     }
     pendingSpeedtestIds_.remove(serverId);
+}
+
+// The answers of one load arrive together (all of them at once when the
+// network is down): they are merged and published once per turn of the event
+// loop, not one copy of the whole map per answer.
+void VpnServerService::queueSpeedtest(const QString &key, const SpeedtestModel &result)
+{
+    const bool flushQueued = !arrivedSpeedtests_.isEmpty();
+    arrivedSpeedtests_.insert(key, result);
+    if (flushQueued)
+        return;
+    const std::weak_ptr<void> alive = alive_;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [this, alive] {
+            if (!alive.expired())
+                publishSpeedtests();
+        },
+        Qt::QueuedConnection);
+}
+
+void VpnServerService::publishSpeedtests()
+{
+    if (arrivedSpeedtests_.isEmpty())
+        return;
+    QMap<QString, SpeedtestModel> next = speedTests_.value();
+    for (auto it = arrivedSpeedtests_.cbegin(); it != arrivedSpeedtests_.cend(); ++it)
+        next.insert(it.key(), it.value());
+    arrivedSpeedtests_.clear();
+    speedTests_.setValue(std::move(next));
 }
 
 QCoro::Task<std::optional<ServerSearchResult>> VpnServerService::searchServersByIp(QString ip)

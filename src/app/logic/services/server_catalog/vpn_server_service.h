@@ -80,6 +80,8 @@ private:
                                   std::optional<bool> isPrivate);
     QCoro::Task<> runSpeedTests(QList<ServerModel> servers);
     QCoro::Task<> guardedSpeedtest(qint64 serverId);
+    void queueSpeedtest(const QString &key, const SpeedtestModel &result);
+    void publishSpeedtests();
     static void rebuildFavourites(const QProperty<QList<ServerModel>> &list,
                                   QProperty<QList<ServerModel>> &favourites);
 
@@ -93,6 +95,7 @@ private:
     QProperty<QList<ServerModel>> favouritePrivateServers_;
     QProperty<QMap<QString, SpeedtestModel>> speedTests_;
     QSet<qint64> pendingSpeedtestIds_;
+    QHash<QString, SpeedtestModel> arrivedSpeedtests_; // answers not yet published
     std::shared_ptr<void> alive_ = std::make_shared<int>(0);
 };
 

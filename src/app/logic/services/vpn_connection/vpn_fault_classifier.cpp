@@ -42,7 +42,9 @@ bool VpnFaultClassifier::isSoftIPCMessage(const QString &alert)
 TextKey VpnFaultClassifier::faultErrorMessage(const QString &alert, bool wasConnected)
 {
     const QString text = alert.toLower();
-    if (containsAny(text, {"permission", "not authorized", "denied"}))
+    // Before the configuration's words: the engine's TUN failure reads
+    // "configure tun interface: operation not permitted".
+    if (containsAny(text, {"permission", "not authorized", "denied", "not permitted"}))
         return TextKey::vpnPermissionDenied;
     if (containsAny(text, {"profile", "config", "json", "parse"}))
         return TextKey::vpnConfigInvalid;

@@ -107,12 +107,15 @@ QCoro::Task<QString> SubscriptionConfigFetcher::fetch(QString subUrl)
     }
 
     QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    // Redirects as a plain GET follows them, but never from https to http.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.setMaximumRedirectsAllowed(kMaxRedirects);
     request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
     std::unique_ptr<QNetworkReply, DeleteLater> reply(network().get(request));
 
     auto timedOut = std::make_shared<bool>(false);
+    auto tooLarge = std::make_shared<bool>(false);
     QPointer<QNetworkReply> watched(reply.get());
     TimerHandle deadline = scheduler_.singleShot(kTimeout, [watched, timedOut] {
         if (watched && watched->isRunning()) {
@@ -120,12 +123,31 @@ QCoro::Task<QString> SubscriptionConfigFetcher::fetch(QString subUrl)
             watched->abort();
         }
     });
+    // The body is refused as soon as it passes the cap, not once it is all here.
+    auto refuseIfTooLarge = [watched, tooLarge] {
+        if (!watched || !watched->isRunning())
+            return;
+        const int status = watched->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        const qint64 announced = watched->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+        const bool answer = status >= 200 && status <= 299;
+        if (watched->bytesAvailable() > kMaxBodyBytes || (answer && announced > kMaxBodyBytes)) {
+            *tooLarge = true;
+            watched->abort();
+        }
+    };
+    QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, reply.get(), refuseIfTooLarge);
+    QObject::connect(reply.get(), &QNetworkReply::readyRead, reply.get(), refuseIfTooLarge);
     co_await reply.get();
     deadline.cancel();
 
     if (*timedOut) {
         report(startedAt, std::nullopt, QStringLiteral("timeout"));
         throw TimeoutException("The subscription download timed out after 20s");
+    }
+    if (*tooLarge) {
+        report(startedAt, reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), QStringLiteral("other"));
+        throw FormatError(QStringLiteral("The subscription configuration is larger than %1 MiB")
+                              .arg(kMaxBodyBytes / (1024 * 1024)));
     }
     const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const QNetworkReply::NetworkError error = reply->error();

@@ -157,12 +157,66 @@ TEST_F(ServerCatalogTest, PagingStopsWhereTheTotalsSay)
 
 TEST_F(ServerCatalogTest, PagingThatNeverEndsIsCapped)
 {
-    // Every page answers with the same server and an endless total.
+    // Every page answers with a new server and an endless total.
     for (int page = 1; page <= VpnServerService::kMaxPages + 5; ++page)
-        backend->setPage(PagedVpnRepository::freeWhere(), page, {server(1, 1)}, 1, 1'000'000'000);
+        backend->setPage(PagedVpnRepository::freeWhere(), page, {server(page, 1)}, 1, 1'000'000'000);
     EXPECT_TRUE(runSync(service.fetchFreeServers()));
     EXPECT_EQ(backend->requests.size(), VpnServerService::kMaxPages);
-    EXPECT_EQ(idsOf(service.freeServers().value()), QList<qint64>{1});
+    EXPECT_EQ(service.freeServers().value().size(), VpnServerService::kMaxPages);
+}
+
+TEST_F(ServerCatalogTest, PagingStopsAtAPageThatAddsNoNewServer)
+{
+    const struct {
+        const char *name;
+        QList<QList<qint64>> pages; // the ids of each page; every page claims an endless total
+        int expectedRequests;
+        QList<qint64> expectedIds;
+    } cases[] = {
+        {"the same server on every page", {{1}, {1}, {1}}, 2, {1}},
+        {"the first page again", {{1, 2}, {1, 2}, {3, 4}}, 2, {1, 2}},
+        {"a page that adds one server goes on", {{1, 2}, {2, 3}, {3}, {4}}, 3, {1, 2, 3}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        backend = std::make_shared<PagedVpnRepository>();
+        VpnServerService catalogue(VpnServerUseCases::over(backend), handler);
+        for (int page = 0; page < c.pages.size(); ++page) {
+            QList<ServerModel> items;
+            for (qint64 id : c.pages[page])
+                items << server(id, 1);
+            backend->setPage(PagedVpnRepository::freeWhere(), page + 1, items, 2, 1'000'000'000);
+        }
+        EXPECT_TRUE(runSync(catalogue.fetchFreeServers()));
+        EXPECT_EQ(backend->requests.size(), c.expectedRequests);
+        EXPECT_EQ(idsOf(catalogue.freeServers().value()), c.expectedIds);
+        processEvents();
+    }
+}
+
+TEST_F(ServerCatalogTest, AReloadAndItsSpeedTestsArePublishedOncePerChange)
+{
+    constexpr int kServers = 300;
+    backend->setPage(PagedVpnRepository::freeWhere(), 1, serversFrom(1, kServers), kServers, kServers);
+    QList<qsizetype> listsSeen;
+    int mapsPublished = 0;
+    QProperty<QList<ServerModel>> list;
+    list.setBinding([this] { return service.freeServers().value(); });
+    QProperty<int> speedTestCount;
+    speedTestCount.setBinding([this] { return int(service.speedTests().value().size()); });
+    const QPropertyNotifier listWatch = list.addNotifier([&] { listsSeen << list.value().size(); });
+    const QPropertyNotifier mapWatch = speedTestCount.addNotifier([&] { ++mapsPublished; });
+
+    ASSERT_TRUE(runSync(service.fetchFreeServers()));
+    processEvents();
+    EXPECT_EQ(listsSeen, QList<qsizetype>{kServers}); // never an empty list first
+    EXPECT_EQ(service.speedTests().value().size(), kServers);
+    EXPECT_LE(mapsPublished, 2); // the answers of one load, not one copy per answer
+
+    backend->setPage(PagedVpnRepository::freeWhere(), 1, serversFrom(1, kServers + 1), kServers + 1, kServers + 1);
+    ASSERT_TRUE(runSync(service.fetchFreeServers()));
+    processEvents();
+    EXPECT_EQ(listsSeen, (QList<qsizetype>{kServers, kServers + 1}));
 }
 
 TEST_F(ServerCatalogTest, DuplicatesKeepTheLaterDataAtTheEarlierPlaceAndTheListIsSorted)

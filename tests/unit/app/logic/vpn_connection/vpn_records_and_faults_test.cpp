@@ -113,6 +113,48 @@ TEST(VpnFaultClassifierTest, AlertsByKeyword)
     }
 }
 
+// What the process host itself raises, as alerts and as failed calls.
+TEST(VpnFaultClassifierTest, TheProcessHostsOwnTexts)
+{
+    const struct {
+        const char *alert;
+        TextKey message;
+    } alerts[] = {
+        {"start service: start inbound/tun[tun-in]: configure tun interface: operation not permitted",
+         TextKey::vpnPermissionDenied},
+        {"start service: initialize inbound/tun[tun-in]: configure tun interface: Operation not permitted",
+         TextKey::vpnPermissionDenied},
+        {"start service: start inbound/tun[tun-in]: open /dev/net/tun: permission denied", TextKey::vpnPermissionDenied},
+        {"the engine stopped while starting", TextKey::vpnConnectionFailed},
+        {"start service: start clash-server: external controller listen error: listen tcp 127.0.0.1:9090: bind: "
+         "address already in use",
+         TextKey::vpnConnectionFailed},
+        {"decode config at /w/config.json: inbounds[0].listen: unknown field", TextKey::vpnConfigInvalid},
+    };
+    for (const auto &c : alerts) {
+        SCOPED_TRACE(c.alert);
+        EXPECT_FALSE(VpnFaultClassifier::isHarmless(QString::fromLatin1(c.alert)));
+        EXPECT_EQ(VpnFaultClassifier::faultErrorMessage(QString::fromLatin1(c.alert), false), c.message);
+    }
+    const struct {
+        const char *code;
+        const char *message;
+        TextKey shown;
+    } failures[] = {
+        {"CONFIG_REFUSED", "config refused: inbound 0 listens off the loopback interface", TextKey::vpnConfigInvalid},
+        {"CHECK_CONFIG_FAILED", "invalid config: outbounds[1]: unknown outbound type", TextKey::vpnConfigInvalid},
+        {"START_FAILED", "the engine's files could not be written in its working folder", TextKey::vpnConnectionFailed},
+        {"START_FAILED", "the engine could not be started", TextKey::vpnConnectionFailed},
+        {"ENGINE_NOT_FOUND", "no sing-box binary was found", TextKey::vpnConnectionFailed},
+    };
+    for (const auto &c : failures) {
+        SCOPED_TRACE(c.message);
+        const auto error = std::make_exception_ptr(
+            platform::PlatformError(QString::fromLatin1(c.code), QString::fromLatin1(c.message)));
+        EXPECT_EQ(VpnFaultClassifier::connectionErrorMessage(error), c.shown);
+    }
+}
+
 TEST(VpnFaultClassifierTest, FailedStartsByErrorKind)
 {
     auto messageFor = [](auto error) { return VpnFaultClassifier::connectionErrorMessage(std::make_exception_ptr(error)); };

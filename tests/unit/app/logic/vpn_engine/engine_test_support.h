@@ -13,6 +13,8 @@
 #include <QList>
 #include <QPointer>
 #include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
 
 #include <chrono>
 #include <exception>
@@ -173,8 +175,8 @@ private:
     QList<AppEvent> events_;
 };
 
-// A subscription server on 127.0.0.1: fixed answers by path, and "/hang",
-// which never answers.
+// A subscription server on 127.0.0.1: fixed answers by path, "/hang", which
+// never answers, and "/endless", whose body never ends.
 class SubscriptionServer {
 public:
     SubscriptionServer()
@@ -184,6 +186,15 @@ public:
                           ++hits_;
                           if (name == QLatin1String("hang")) {
                               hanging_.push_back(std::make_shared<QHttpServerResponder>(std::move(responder)));
+                              return;
+                          }
+                          if (name == QLatin1String("endless")) {
+                              // No length: the body lasts until one side closes.
+                              responder.writeStatusLine(QHttpServerResponder::StatusCode::Ok);
+                              responder.writeHeaders({{"Content-Type", "application/json"}, {"Connection", "close"}});
+                              auto stream = std::make_shared<QHttpServerResponder>(std::move(responder));
+                              hanging_.push_back(stream);
+                              feed(stream);
                               return;
                           }
                           const auto it = std::find_if(answers_.begin(), answers_.end(),
@@ -207,6 +218,16 @@ public:
     int hits() const { return hits_; }
 
 private:
+    // A MiB per turn of the event loop while the client reads; stops when it leaves.
+    void feed(const std::shared_ptr<QHttpServerResponder> &stream)
+    {
+        QTcpSocket *socket = stream->socket();
+        if (!socket || socket->state() != QAbstractSocket::ConnectedState || ++fed_ > 256)
+            return;
+        stream->writeBody(QByteArray(1024 * 1024, ' '));
+        QTimer::singleShot(1, &context_, [this, stream] { feed(stream); });
+    }
+
     struct Answer {
         QString name;
         QByteArray body;
@@ -216,6 +237,8 @@ private:
     QHttpServer server_;
     quint16 port_ = 0;
     int hits_ = 0;
+    int fed_ = 0;
+    QObject context_;
     std::vector<Answer> answers_;
     std::vector<std::shared_ptr<QHttpServerResponder>> hanging_;
 };

@@ -7,6 +7,8 @@
 #include "shared/exceptions/timeout_exception.h"
 #include "support/http/tls_fixture.h"
 
+#include <QSslConfiguration>
+
 #include <gtest/gtest.h>
 
 namespace orlix {
@@ -55,7 +57,6 @@ TEST_F(SubscriptionConfigFetcherTest, AnsweredDownloadsGiveTheBodyOrAStateErrorA
                   "text/plain; charset=ISO-8859-1");
     server.answer(QStringLiteral("gone"), "{}", QHttpServerResponder::StatusCode::NotFound);
     server.answer(QStringLiteral("broken"), "", QHttpServerResponder::StatusCode::InternalServerError);
-    server.answer(QStringLiteral("moved"), "", QHttpServerResponder::StatusCode::Found);
     const struct {
         const char *path;
         std::optional<QString> body;
@@ -68,9 +69,6 @@ TEST_F(SubscriptionConfigFetcherTest, AnsweredDownloadsGiveTheBodyOrAStateErrorA
         {"gone", std::nullopt, QStringLiteral("Не удалось загрузить конфиг подписки: HTTP 404"), 404,
          QStringLiteral("http_error")},
         {"broken", std::nullopt, QStringLiteral("Не удалось загрузить конфиг подписки: HTTP 500"), 500,
-         QStringLiteral("http_error")},
-        // Redirects are not followed: the answer is the redirect itself.
-        {"moved", std::nullopt, QStringLiteral("Не удалось загрузить конфиг подписки: HTTP 302"), 302,
          QStringLiteral("http_error")},
     };
     for (const auto &c : cases) {
@@ -143,6 +141,72 @@ TEST_F(SubscriptionConfigFetcherTest, NoAnswerWithinTwentySecondsIsATimeOut)
     ASSERT_EQ(events.size(), 1);
     EXPECT_EQ(events.first(),
               (HttpAppEvent{QStringLiteral("GET [vpn_config]"), 20'000, std::nullopt, QStringLiteral("timeout")}));
+}
+
+TEST_F(SubscriptionConfigFetcherTest, RedirectsAreFollowedFiveTimesAndNeverDownToHttp)
+{
+    test::HttpFixture plain;
+    test::TlsFixture secure;
+    const QSslConfiguration systemDefault = QSslConfiguration::defaultConfiguration();
+    QSslConfiguration::setDefaultConfiguration(secure.trustingConfiguration());
+    auto redirect = [](const QString &to) {
+        return test::HttpFixture::Reply::text(302, {}).withHeader("Location", to.toUtf8());
+    };
+    plain.on(QStringLiteral("GET"), QStringLiteral("/final"), test::HttpFixture::Reply::json(200, R"({"ok":1})"));
+    for (int hop = 1; hop <= 6; ++hop) {
+        const QString next = hop == 1 ? QStringLiteral("/final") : QStringLiteral("/hop%1").arg(hop - 1);
+        plain.on(QStringLiteral("GET"), QStringLiteral("/hop%1").arg(hop), redirect(next + "?token=" + kSecret));
+    }
+    secure.on(QStringLiteral("GET"), QStringLiteral("/down"), redirect(plain.baseUrl() + QStringLiteral("/final")));
+    secure.on(QStringLiteral("GET"), QStringLiteral("/final"), test::HttpFixture::Reply::json(200, R"({"tls":1})"));
+    secure.on(QStringLiteral("GET"), QStringLiteral("/across"), redirect(secure.baseUrl() + QStringLiteral("/final")));
+    const struct {
+        const char *name;
+        QString url;
+        std::optional<QString> body;
+        QString errorStart;
+    } cases[] = {
+        {"one redirect", plain.baseUrl() + QStringLiteral("/hop1"), QStringLiteral(R"({"ok":1})"), {}},
+        {"five redirects", plain.baseUrl() + QStringLiteral("/hop5"), QStringLiteral(R"({"ok":1})"), {}},
+        {"six redirects", plain.baseUrl() + QStringLiteral("/hop6"), std::nullopt,
+         QStringLiteral("The subscription download failed: TooManyRedirectsError")},
+        {"https to https", secure.baseUrl() + QStringLiteral("/across"), QStringLiteral(R"({"tls":1})"), {}},
+        {"https down to http", secure.baseUrl() + QStringLiteral("/down"), std::nullopt,
+         QStringLiteral("The subscription download failed: InsecureRedirectError")},
+    };
+    for (const auto &c : cases) {
+        auto pending = fetch(c.url + QStringLiteral("?token=") + kSecret);
+        ASSERT_TRUE(pending.done()) << c.name;
+        if (c.body) {
+            EXPECT_EQ(pending.value(), *c.body) << c.name << ": " << pending.errorText().toStdString();
+        } else {
+            EXPECT_TRUE(pending.errorText().startsWith(c.errorStart)) << c.name << ": " << pending.errorText().toStdString();
+            EXPECT_FALSE(pending.errorText().contains(kSecret)) << c.name;
+            EXPECT_FALSE(pending.errorText().contains(QStringLiteral("127.0.0.1"))) << c.name;
+        }
+    }
+    QSslConfiguration::setDefaultConfiguration(systemDefault);
+    EXPECT_EQ(plain.count(QStringLiteral("GET"), QStringLiteral("/final")), 2); // never reached from https
+}
+
+TEST_F(SubscriptionConfigFetcherTest, ABodyPastTheCapIsRefusedWhileItArrives)
+{
+    const QByteArray tooLarge(SubscriptionConfigFetcher::kMaxBodyBytes + 1, ' ');
+    server.answer(QStringLiteral("large"), tooLarge);
+    server.answer(QStringLiteral("atTheCap"), QByteArray(SubscriptionConfigFetcher::kMaxBodyBytes, ' '));
+    const struct {
+        const char *path;
+        bool refused;
+    } cases[] = {{"atTheCap", false}, {"large", true}, {"endless", true}};
+    for (const auto &c : cases) {
+        auto pending = fetch(server.url(QString::fromLatin1(c.path)));
+        ASSERT_TRUE(pending.done()) << c.path;
+        EXPECT_EQ(pending.failed(), c.refused) << c.path;
+        if (c.refused) {
+            EXPECT_TRUE(holds<FormatError>(pending.error())) << c.path;
+            EXPECT_EQ(pending.errorText(), QStringLiteral("The subscription configuration is larger than 4 MiB"));
+        }
+    }
 }
 
 TEST(SubscriptionAddressMask, ShowsOnlySchemeHostAndPort)
