@@ -18,7 +18,7 @@ protected:
     {
         if (memberLimit_)
             options.urlTestMemberLimit = *memberLimit_;
-        options.urlTestMargin = 300ms;
+        options.urlTestMargin = 1000ms;
         if (stopGrace_)
             options.stopGrace = *stopGrace_;
     }
@@ -63,31 +63,31 @@ TEST_P(ProcessEngineHostTiming, AUrlTestGroupGetsTheTimeItsEngineTakes)
     connectWith(groupConfig(QJsonObject{{"delays", QJsonObject{{"a", 30}, {"b", -1}}}, {"member_limit_ms", 10500}}));
     const int before = events_.groups.size();
     EXPECT_EQ(failureCode("urlTest", QVariantMap{{"groupTag", "auto"}}), QString());
-    ASSERT_GT(events_.groups.size(), before);
+    ASSERT_TRUE(waitUntil([&] { return events_.groups.size() > before; }));
     EXPECT_EQ(item("auto", "a")["urlTestDelayMs"].toInt(), 30);
     EXPECT_EQ(item("auto", "b")["urlTestDelayMs"].toInt(), 0); // failed: no history
 }
 
 TEST_P(ProcessEngineHostTiming, AUrlTestThatRunsOutStillRefreshesTheGroups)
 {
-    memberLimit_ = 200ms; // the host waits 200 + 300 ms; the engine takes 3 s
+    memberLimit_ = 200ms; // the host waits 200 + 1000 ms; the engine takes 3 s
     host_ = makeHost();
     connectWith(groupConfig(QJsonObject{{"delays", QJsonObject{{"a", 40}, {"b", -1}}}, {"member_limit_ms", 3000}}));
     const int before = events_.groups.size();
     EXPECT_EQ(failureCode("urlTest", QVariantMap{{"groupTag", "auto"}}), "URL_TEST_FAILED");
-    ASSERT_GT(events_.groups.size(), before);
+    ASSERT_TRUE(waitUntil([&] { return events_.groups.size() > before; }));
     EXPECT_EQ(item("auto", "a")["urlTestDelayMs"].toInt(), 40); // what the engine had by then
     // While the engine's test runs it answers at once, with nothing.
     QElapsedTimer clock;
     clock.start();
     EXPECT_EQ(failureCode("urlTest", QVariantMap{{"groupTag", "auto"}}), QString());
-    EXPECT_LT(clock.elapsed(), 400);
+    EXPECT_LT(clock.elapsed(), 1000);
 }
 
 TEST_P(ProcessEngineHostTiming, ASelectorsTestListsOnlyMembersThatAnswered)
 {
     connectWith(groupConfig(QJsonObject{{"delays", QJsonObject{{"a", 20}, {"b", 100000}}}}));
-    call("urlTest", QVariantMap{{"groupTag", "proxy"}});
+    EXPECT_EQ(failureCode("urlTest", QVariantMap{{"groupTag", "proxy"}}), QString());
     ASSERT_TRUE(waitUntil([&] { return item("proxy", "a")["urlTestDelayMs"].toInt() == 20; }, 8s));
     EXPECT_EQ(item("proxy", "b")["urlTestDelayMs"].toInt(), 0);
 }

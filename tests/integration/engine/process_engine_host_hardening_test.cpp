@@ -59,6 +59,7 @@ protected:
         own_ << pid;
         host_->abandonEngineForTesting();
         host_.reset();
+        test::processEvents(); // the first host's queued events are not the second's
         events_ = {};
         return pid;
     }
