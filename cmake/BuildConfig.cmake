@@ -25,6 +25,9 @@ set(ORLIX_PUSH_PROJECT_ID "" CACHE STRING "Push provider: project id")
 set(ORLIX_PUSH_STORAGE_BUCKET "" CACHE STRING "Push provider: storage bucket")
 set(ORLIX_SINGBOX_PATH "" CACHE STRING
     "Absolute path of the sing-box engine binary; empty looks up \"sing-box\" in PATH")
+# The VPN permission request: polkit's pkexec running setcap, at fixed paths (Debian's).
+set(ORLIX_PKEXEC_PATH "/usr/bin/pkexec" CACHE STRING "Absolute path of pkexec, for the VPN permission request")
+set(ORLIX_SETCAP_PATH "/usr/sbin/setcap" CACHE STRING "Absolute path of setcap, run as root by pkexec")
 set(ORLIX_APP_VERSION "${PROJECT_VERSION}" CACHE STRING "Application version text")
 set(ORLIX_BUILD_NUMBER "1" CACHE STRING "Application build number")
 
@@ -44,6 +47,11 @@ endif()
 if(ORLIX_SINGBOX_PATH AND NOT IS_ABSOLUTE "${ORLIX_SINGBOX_PATH}")
   message(FATAL_ERROR "ORLIX_SINGBOX_PATH must be an absolute path, not '${ORLIX_SINGBOX_PATH}'")
 endif()
+foreach(_tool ORLIX_PKEXEC_PATH ORLIX_SETCAP_PATH)
+  if(NOT IS_ABSOLUTE "${${_tool}}")
+    message(FATAL_ERROR "${_tool} must be an absolute path, not '${${_tool}}'")
+  endif()
+endforeach()
 
 set(ORLIX_GENERATED_DIR ${CMAKE_BINARY_DIR}/generated)
 configure_file(${CMAKE_SOURCE_DIR}/cmake/build_config.h.in

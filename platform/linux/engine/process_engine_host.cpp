@@ -6,8 +6,7 @@
 #include "platform/linux/engine/engine_state_file.h"
 #include "platform/linux/engine/singbox_config_rewriter.h"
 #include "platform/linux/engine/tun_permission.h"
-
-#include <QtMath>
+#include "platform/linux/engine/tun_permission_request.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -28,6 +27,12 @@
 
 #ifndef ORLIX_SINGBOX_PATH
 #define ORLIX_SINGBOX_PATH ""
+#endif
+#ifndef ORLIX_PKEXEC_PATH
+#define ORLIX_PKEXEC_PATH "/usr/bin/pkexec"
+#endif
+#ifndef ORLIX_SETCAP_PATH
+#define ORLIX_SETCAP_PATH "/usr/sbin/setcap"
 #endif
 
 // Coroutines here never pass temporaries inside a co_await expression: g++ 12
@@ -96,6 +101,12 @@ ProcessEngineHost::ProcessEngineHost(ProcessEngineHostOptions options, QObject *
 {
     if (!options_.choosePort)
         options_.choosePort = freeLoopbackPort;
+    if (options_.pkexecPath.isEmpty())
+        options_.pkexecPath = QStringLiteral(ORLIX_PKEXEC_PATH);
+    if (options_.setcapPath.isEmpty())
+        options_.setcapPath = QStringLiteral(ORLIX_SETCAP_PATH);
+    if (!options_.tunCapability)
+        options_.tunCapability = engineCanCreateTunDevice;
     startProbe_.setInterval(options_.startProbeInterval);
     connect(&startProbe_, &QTimer::timeout, this, &ProcessEngineHost::onStartProbe);
     logCheck_.setInterval(options_.logCheckInterval);
@@ -208,7 +219,15 @@ QCoro::Task<QVariant> ProcessEngineHost::handle(QString method, QVariant argumen
         co_return QVariant(state_);
     if (method == QLatin1String("requestVPNPermission")) {
         requireBinary();
-        co_return QVariant(engineCanCreateTunDevice(options_.binaryPath));
+        TunPermissionRequest request;
+        request.binaryPath = options_.binaryPath;
+        request.pkexecPath = options_.pkexecPath;
+        request.setcapPath = options_.setcapPath;
+        request.capable = options_.tunCapability;
+        request.trustedOwnerForTesting = options_.trustedOwnerForTesting;
+        auto asking = request.run();
+        const bool granted = co_await std::move(asking);
+        co_return QVariant(granted);
     }
     if (method == QLatin1String("checkConfig")) {
         auto checking = checkConfig(textArgument(map, "content"));

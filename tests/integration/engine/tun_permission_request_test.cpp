@@ -1,0 +1,169 @@
+#include "integration/engine/process_host_fixture.h"
+#include "app/logic/services/vpn_engine/create_vpn_engine.h"
+#include "platform/linux/engine/tun_permission_request.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+// The Linux form of the VPN permission request, over a stand-in for pkexec.
+
+namespace orlix::platform {
+namespace {
+
+using namespace std::chrono_literals;
+using test::runSync;
+
+const QString kFakePkexec = QStringLiteral(ORLIX_SOURCE_DIR "/tests/integration/engine/fake_pkexec.sh");
+
+class TunPermissionRequestTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder_.isValid());
+        binary_ = folder_.filePath("sing-box");
+        ASSERT_TRUE(QFile::copy(QStringLiteral(ORLIX_BIN_DIR "/orlix-fake-engine"), binary_));
+        setMode(0755);
+        qputenv("FAKE_PKEXEC_RECORD", folder_.filePath("asked").toLocal8Bit());
+    }
+    void TearDown() override
+    {
+        qunsetenv("FAKE_PKEXEC_SCENARIO");
+        qunsetenv("FAKE_PKEXEC_RECORD");
+    }
+    void setMode(unsigned mode) { ASSERT_EQ(::chmod(QFile::encodeName(binary_).constData(), mode), 0); }
+
+    TunPermissionRequest request(const QString &binary) const
+    {
+        TunPermissionRequest request;
+        request.binaryPath = binary;
+        request.pkexecPath = kFakePkexec;
+        request.setcapPath = QStringLiteral("/usr/sbin/setcap");
+        request.capable = [](const QString &path) { return QFile::exists(path + ".granted"); };
+        request.trustedOwnerForTesting = ::getuid();
+        return request;
+    }
+    bool asked() const { return QFile::exists(folder_.filePath("asked")); }
+    QStringList askedFor() const
+    {
+        QFile file(folder_.filePath("asked"));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts)
+                                              : QStringList();
+    }
+
+    QTemporaryDir folder_;
+    QString binary_;
+};
+
+TEST_F(TunPermissionRequestTest, TheUsersAnswerDecides)
+{
+    const struct {
+        const char *scenario;
+        std::optional<bool> granted; // none: the request failed
+    } cases[] = {{"granted", true}, {"refused", false}, {"cancelled", false}, {"no-agent", std::nullopt}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.scenario);
+        QFile::remove(binary_ + ".granted");
+        qputenv("FAKE_PKEXEC_SCENARIO", c.scenario);
+        try {
+            const bool answer = runSync(request(binary_).run(), 10s);
+            ASSERT_TRUE(c.granted.has_value());
+            EXPECT_EQ(answer, *c.granted);
+        } catch (const PlatformError &error) {
+            EXPECT_FALSE(c.granted.has_value());
+            EXPECT_EQ(error.code(), "PERMISSION_REQUEST_FAILED");
+            EXPECT_TRUE(error.message()->contains("authorisation agent"));
+        }
+        // Exactly setcap, with exactly the engine's capabilities, on exactly the binary.
+        EXPECT_EQ(askedFor(), (QStringList{"/usr/sbin/setcap", "cap_net_admin,cap_net_raw,cap_net_bind_service+ep",
+                                           binary_}));
+    }
+}
+
+TEST_F(TunPermissionRequestTest, NothingIsAskedWhenItCannotOrNeedNotBe)
+{
+    const QString link = folder_.filePath("linked-sing-box");
+    ASSERT_TRUE(QFile::link(binary_, link));
+    const struct {
+        const char *name;
+        QString binary;
+        unsigned mode;
+        QString pkexec;
+        std::optional<bool> granted;
+        QString failure;
+    } cases[] = {
+        {"already capable", binary_, 0755, kFakePkexec, true, {}},
+        {"writable by its group", binary_, 0775, kFakePkexec, std::nullopt, "PERMISSION_UNSAFE_BINARY"},
+        {"writable by everyone", binary_, 0757, kFakePkexec, std::nullopt, "PERMISSION_UNSAFE_BINARY"},
+        {"reached through a link", link, 0755, kFakePkexec, std::nullopt, "PERMISSION_UNSAFE_BINARY"},
+        {"no pkexec", binary_, 0755, folder_.filePath("no-pkexec"), std::nullopt, "PERMISSION_REQUEST_FAILED"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        setMode(c.mode);
+        QFile granted(binary_ + ".granted");
+        if (c.granted)
+            ASSERT_TRUE(granted.open(QIODevice::WriteOnly));
+        else
+            QFile::remove(binary_ + ".granted");
+        qputenv("FAKE_PKEXEC_SCENARIO", "granted");
+        TunPermissionRequest asking = request(c.binary);
+        asking.pkexecPath = c.pkexec;
+        try {
+            EXPECT_EQ(runSync(asking.run(), 10s), c.granted.value_or(false));
+            EXPECT_TRUE(c.failure.isEmpty());
+        } catch (const PlatformError &error) {
+            EXPECT_EQ(error.code(), c.failure);
+            if (c.failure == "PERMISSION_UNSAFE_BINARY") {
+                EXPECT_TRUE(error.message()->contains("chown root:root")); // names the fix
+            }
+        }
+        EXPECT_FALSE(asked());
+    }
+}
+
+TEST_F(TunPermissionRequestTest, ABinaryOwnedByAnotherUserThanRootIsRefused)
+{
+    if (::getuid() == 0)
+        GTEST_SKIP() << "Run as root, every file the test makes is root's.";
+    TunPermissionRequest asking = request(binary_);
+    asking.trustedOwnerForTesting.reset();
+    qputenv("FAKE_PKEXEC_SCENARIO", "granted");
+    EXPECT_THROW(runSync(asking.run(), 10s), PlatformError);
+    EXPECT_FALSE(asked());
+}
+
+// The adapter's requestPermission over the process host: the answers the
+// connect road's permission stage turns into granted, denied and failed.
+TEST_F(TunPermissionRequestTest, TheAdapterAnswersForEachOutcome)
+{
+    ProcessEngineHostOptions options;
+    options.binaryPath = binary_;
+    options.pkexecPath = kFakePkexec;
+    options.tunCapability = [](const QString &path) { return QFile::exists(path + ".granted"); };
+    options.trustedOwnerForTesting = ::getuid();
+    auto host = std::make_shared<ProcessEngineHost>(options);
+    host->initialize(QVariantMap{{"basePath", folder_.filePath("b")}, {"workingPath", folder_.filePath("b/w")}});
+    AppEventBus bus;
+    auto engine = createVpnEngine(bus, {}, {}, {}, {}, VpnEngineEnvironment{host});
+    const struct {
+        const char *scenario;
+        std::optional<bool> granted;
+    } cases[] = {{"cancelled", false}, {"refused", false}, {"no-agent", std::nullopt}, {"granted", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.scenario);
+        qputenv("FAKE_PKEXEC_SCENARIO", c.scenario);
+        try {
+            const bool answer = runSync(engine->requestPermission(), 10s);
+            ASSERT_TRUE(c.granted.has_value());
+            EXPECT_EQ(answer, *c.granted);
+        } catch (const PlatformError &error) {
+            EXPECT_FALSE(c.granted.has_value());
+            EXPECT_EQ(error.code(), "PERMISSION_REQUEST_FAILED");
+        }
+    }
+}
+
+} // namespace
+} // namespace orlix::platform
