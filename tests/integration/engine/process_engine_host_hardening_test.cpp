@@ -233,6 +233,40 @@ TEST_P(ProcessEngineHostHardening, ARunningEngineIsWatchedWithoutWakingUp)
     EXPECT_TRUE(waitForState(0, 1s)); // and its end is still seen at once
 }
 
+// Why the spellings are refused: the engine, like the fake, reads them.
+TEST(FakeEngineDecoding, KeysInAnotherCaseReachTheEnginesOptions)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QFile file(folder.filePath("config.json"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(R"({"Log": {"Output": "/tmp/elsewhere.log"},
+                   "Inbounds": [{"type": "mixed", "LISTEN": "0.0.0.0"}],
+                   "experimental": {"Clash_API": {"external_controller": "127.0.0.1:)" +
+               QByteArray::number(test::closedPort()) + R"(", "External_UI": "ui"}}})");
+    file.close();
+    QProcess engine;
+    engine.setStandardErrorFile(folder.filePath("engine.log"));
+    engine.start(QStringLiteral(ORLIX_BIN_DIR "/orlix-fake-engine"),
+                 {"run", "-c", folder.filePath("config.json"), "-D", folder.filePath("work")});
+    QByteArray log;
+    ASSERT_TRUE(waitUntil([&] {
+        QFile output(folder.filePath("engine.log"));
+        log = output.open(QIODevice::ReadOnly) ? output.readAll() : QByteArray();
+        return log.contains("started");
+    }));
+    engine.kill();
+    engine.waitForFinished(2000);
+    const qsizetype at = log.indexOf("fake effective ");
+    ASSERT_GE(at, 0);
+    const QJsonObject effective =
+        QJsonDocument::fromJson(log.mid(at + 15, log.indexOf('\n', at) - at - 15)).object();
+    EXPECT_EQ(effective["log_output"], "/tmp/elsewhere.log");
+    EXPECT_EQ(effective["listens"], QJsonArray{"0.0.0.0"});
+    EXPECT_EQ(effective["external_ui"], "ui");
+    EXPECT_TRUE(QDir(folder.filePath("work")).exists()); // -D makes the folder
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, ProcessEngineHostHardening, ::testing::Values("fake"),
                          [](const auto &) { return std::string("Fake"); });
 
