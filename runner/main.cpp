@@ -1,6 +1,10 @@
 #include "runner/app_library.h"
 #include "runner/main_window.h"
 #include "runner/platform_plugins.h"
+#include "runner/single_instance.h"
+#include "runner/smoke_report.h"
+
+#include "platform/api/window_control.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -14,19 +18,6 @@ int fail(int code, const QString &message)
 {
     std::fprintf(stderr, "orlixvpn: %s\n", message.toLocal8Bit().constData());
     return code;
-}
-
-// With --smoke-test the program reports its window once the first frame is on
-// screen, then quits: a way to check an installation without a person.
-void reportWindowAndQuit(orlix::runner::MainWindow &window)
-{
-    QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [&window] {
-        const bool resizable = window.minimumSize() != window.maximumSize();
-        std::printf("{\"library\":\"loaded\",\"width\":%d,\"height\":%d,\"resizable\":%s}\n", window.width(),
-                    window.height(), resizable ? "true" : "false");
-        std::fflush(stdout);
-        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
-    }, Qt::SingleShotConnection);
 }
 
 } // namespace
@@ -53,19 +44,36 @@ int main(int argc, char *argv[])
     if (!engineKind)
         return fail(2, QStringLiteral("unknown engine host '%1' (use process or simulated)").arg(parser.value(engine)));
 
+    // A smoke test checks this installation and quits; it leaves a running
+    // instance alone.
+    orlix::runner::SingleInstance instance;
+    if (!parser.isSet(smokeTest) && instance.notifyRunning())
+        return 0;
+
+    orlix::runner::MainWindow window;
     orlix::platform::PluginRegistry registry;
-    orlix::runner::registerPlatformPlugins(registry, *engineKind);
+    orlix::runner::registerPlatformPlugins(registry, *engineKind, window);
 
     orlix::runner::AppLibrary library(orlix::runner::AppLibrary::defaultPath());
     if (const QString error = library.load(); !error.isEmpty())
         return fail(2, error);
 
-    orlix::runner::MainWindow window;
     if (const int status = library.entry()(&registry, &window); status != 0)
         return fail(3, QStringLiteral("the application library could not start (status %1)").arg(status));
 
+    if (!parser.isSet(smokeTest)) {
+        auto windowControl = registry.get<orlix::platform::WindowControl>();
+        const bool listening = instance.listen([windowControl] {
+            std::printf("orlixvpn: a second launch asked for the window\n");
+            std::fflush(stdout);
+            windowControl->show();
+        });
+        if (!listening)
+            std::fprintf(stderr, "orlixvpn: a second launch cannot reach this one: %s\n",
+                         instance.errorString().toLocal8Bit().constData());
+    }
     if (parser.isSet(smokeTest))
-        reportWindowAndQuit(window);
+        orlix::runner::reportWindowAndQuit(window);
     window.show();
     return application.exec();
 }

@@ -3,8 +3,11 @@
 #include "platform/api/plugin_registry.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
+
+class QWindow;
 
 namespace orlix::runner {
 
@@ -14,7 +17,11 @@ enum class EngineHostKind { process, simulated };
 // silently).
 std::optional<EngineHostKind> engineHostKindFromName(const QString &name);
 
-// The Linux implementations of the platform facilities, in their fixed order.
-void registerPlatformPlugins(platform::PluginRegistry &registry, EngineHostKind engine);
+// The Linux implementations of the platform facilities, in their fixed order,
+// then the runner's channel to the application.
+void registerPlatformPlugins(platform::PluginRegistry &registry, EngineHostKind engine, QWindow &window);
+
+// The ids registerPlatformPlugins registers, in its order.
+QStringList platformPluginOrder();
 
 } // namespace orlix::runner

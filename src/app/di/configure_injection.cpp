@@ -3,13 +3,28 @@
 #include "app/di/app_registrations.h"
 #include "platform/api/connectivity.h"
 #include "platform/api/engine_channel.h"
+#include "platform/api/error_reporter.h"
 #include "platform/api/keychain.h"
+#include "platform/api/method_channel.h"
 #include "platform/api/plugin_registry.h"
+#include "platform/api/push_provider.h"
+#include "platform/api/window_control.h"
 #include "shared/di/service_locator.h"
 
 #include <stdexcept>
 
 namespace orlix::app {
+
+namespace {
+
+template <typename Interface>
+void registerIfGiven(ServiceLocator &locator, const platform::PluginRegistry &registry)
+{
+    if (auto plugin = registry.get<Interface>())
+        locator.registerSingleton<Interface>(plugin);
+}
+
+} // namespace
 
 void registerPlatformPlugins(ServiceLocator &locator, const platform::PluginRegistry &registry)
 {
@@ -17,10 +32,14 @@ void registerPlatformPlugins(ServiceLocator &locator, const platform::PluginRegi
     if (!keychain)
         throw std::runtime_error("the runner registered no keychain");
     locator.registerSingleton<platform::Keychain>(keychain);
-    if (auto connectivity = registry.get<platform::Connectivity>())
-        locator.registerSingleton<platform::Connectivity>(connectivity);
-    if (auto engine = registry.get<platform::EngineChannel>())
-        locator.registerSingleton<platform::EngineChannel>(engine);
+    registerIfGiven<platform::Connectivity>(locator, registry);
+    registerIfGiven<platform::EngineChannel>(locator, registry);
+    registerIfGiven<platform::PushCore>(locator, registry);
+    registerIfGiven<platform::CrashReporter>(locator, registry);
+    registerIfGiven<platform::PushMessaging>(locator, registry);
+    registerIfGiven<platform::ErrorReporter>(locator, registry);
+    registerIfGiven<platform::WindowControl>(locator, registry);
+    registerIfGiven<platform::MethodChannel>(locator, registry);
 }
 
 QCoro::Task<> configureInjection(ServiceLocator &locator)

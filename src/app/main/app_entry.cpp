@@ -2,16 +2,19 @@
 
 #include "app/bootstrap/start_up.h"
 #include "app/di/configure_injection.h"
+#include "app/di/view_wiring.h"
 #include "app/main/root_view.h"
+#include "platform/api/error_reporter.h"
 #include "platform/api/plugin_registry.h"
+#include "platform/api/window_control.h"
 #include "shared/async/spawn.h"
 #include "shared/di/service_locator.h"
-#include "shared/log/log.h"
 
 #include <QQuickWindow>
 
 #include <cstdio>
 #include <exception>
+#include <stdexcept>
 
 namespace {
 
@@ -23,20 +26,29 @@ int fail(const QString &message)
 
 } // namespace
 
-// Answers 0 when the window holds the root view and start-up has begun.
+// Answers 0 when start-up has begun; the root view follows once the services
+// are up.
 extern "C" Q_DECL_EXPORT int orlix_app_main(orlix::platform::PluginRegistry *registry, QObject *windowObject)
 {
     using namespace orlix;
     auto *window = qobject_cast<QQuickWindow *>(windowObject);
     if (!registry || !window)
         return fail(QStringLiteral("the runner handed over no plugin registry or no window"));
+    app::ViewServices views;
     try {
-        app::registerPlatformPlugins(ServiceLocator::instance(), *registry);
+        auto &locator = ServiceLocator::instance();
+        app::registerPlatformPlugins(locator, *registry);
+        views = app::registerViewServices(locator);
     } catch (const std::exception &error) {
         return fail(QString::fromUtf8(error.what()));
     }
-    if (const QString error = app::loadRootView(*window); !error.isEmpty())
-        return fail(QStringLiteral("cannot show the window: ") + error);
-    spawn(app::startUp(), QStringLiteral("start-up"));
+    app::RootViewContext context{views.router, views.navigation, views.texts,
+                                 registry->get<platform::WindowControl>()};
+    app::AppRun run;
+    run.showRootView = [window, context] {
+        if (const QString error = app::loadRootView(*window, context); !error.isEmpty())
+            throw std::runtime_error(("cannot show the window: " + error).toStdString());
+    };
+    spawn(app::bootstrap(registry->get<platform::ErrorReporter>(), std::move(run)), QStringLiteral("start-up"));
     return 0;
 }

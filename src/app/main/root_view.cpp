@@ -2,40 +2,144 @@
 
 #include "app/common_ui/kit_setup.h"
 #include "app/l10n/localized_texts.h"
+#include "app/logic/navigation/app_navigation_service.h"
+#include "app/logic/navigation/view_text_lookup.h"
+#include "app/logic/services/vpn/vpn_service.h"
+#include "app/router/router.h"
+#include "platform/api/window_control.h"
+#include "shared/async/spawn.h"
+#include "shared/di/service_locator.h"
 
+#include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTimer>
 
 namespace orlix::app {
 
-QString loadRootView(QQuickWindow &window)
+namespace {
+
+QCoro::Task<> refreshVpnState()
 {
-    auto *engine = new QQmlEngine(&window);
+    auto vpn = ServiceLocator::instance().get<VpnService>();
+    co_await vpn->refreshState();
+}
+
+} // namespace
+
+RootView::RootView(QQuickWindow &window, RootViewContext context)
+    : QObject(&window), window_(window), context_(std::move(context))
+{
+    initState();
+}
+
+RootView::~RootView()
+{
+    dispose();
+}
+
+void RootView::initState()
+{
+    // Every state goes to ClientLogService.logOnLifecycleChanged and
+    // ClientLogDeliveryCoordinator.onLifecycleChanged (added with them).
+    // On resumed: AppConfigStore.refreshOnResume (added with it), then:
+    lifecycle_.addResumeAction([] {
+        if (ServiceLocator::instance().isRegistered<VpnService>())
+            spawn(refreshVpnState(), QStringLiteral("VpnService.refreshState"));
+    });
+    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
+            [this](Qt::ApplicationState state) { lifecycle_.onFocus(state == Qt::ApplicationActive); });
+    if (context_.window) {
+        context_.window->setVisibilityHandler(
+            [this](platform::WindowVisibility visibility) { lifecycle_.onWindowVisibility(visibility); });
+        context_.window->setCloseHandler([this] { onWindowClose(); });
+    }
+    // TrayStore.init comes with the tray.
+}
+
+void RootView::dispose()
+{
+    if (context_.window) {
+        context_.window->setVisibilityHandler({});
+        context_.window->setCloseHandler({});
+    }
+    if (context_.navigation) {
+        context_.navigation->setViewAttached(false);
+        context_.navigation->snackBars().attach(false);
+    }
+    // TrayStore.dispose comes with the tray.
+    // The view goes before the state it binds to.
+    delete root_.data();
+    delete engine_.data();
+}
+
+void RootView::onWindowClose()
+{
+    if (context_.window)
+        context_.window->hide();
+}
+
+QString RootView::load()
+{
+    auto *engine = new QQmlEngine(this);
+    engine_ = engine;
     // The import path of the compiled-in modules (Qt 6.4 has none by default),
     // the kit's fonts and its image provider.
     kit::installKit(*engine);
-    // Views read their texts as `texts.someKey`; the language service switches
-    // the table once it exists, until then the views speak English.
     auto *texts = new LocalizedTexts(engine);
     texts->exposeTo(*engine->rootContext());
+    if (context_.texts)
+        context_.texts->setTexts(texts);
+    QQmlContext &root = *engine->rootContext();
+    root.setContextProperty(QStringLiteral("router"), context_.router);
+    root.setContextProperty(QStringLiteral("rootState"), &state_);
+    root.setContextProperty(QStringLiteral("dialogHost"),
+                            context_.navigation ? &context_.navigation->dialogs() : nullptr);
+    root.setContextProperty(QStringLiteral("snackBarHost"),
+                            context_.navigation ? &context_.navigation->snackBars() : nullptr);
     QQmlComponent component(engine, QUrl(QStringLiteral("qrc:/qt/qml/Orlix/App/main/qml/Main.qml")));
     QObject *object = component.create();
-    auto *root = qobject_cast<QQuickItem *>(object);
-    if (!root) {
+    auto *item = qobject_cast<QQuickItem *>(object);
+    if (!item) {
         delete object;
         return component.errorString().isEmpty() ? QStringLiteral("the root view is not an item")
                                                  : component.errorString();
     }
-    root->setParent(&window);
-    root->setParentItem(window.contentItem());
-    root->setSize(window.size());
-    QObject::connect(&window, &QQuickWindow::widthChanged, root, [root, &window] { root->setWidth(window.width()); });
-    QObject::connect(&window, &QQuickWindow::heightChanged, root,
-                     [root, &window] { root->setHeight(window.height()); });
+    root_ = item;
+    item->setParent(this);
+    item->setParentItem(window_.contentItem());
+    item->setSize(window_.size());
+    connect(&window_, &QQuickWindow::widthChanged, item, [item, this] { item->setWidth(window_.width()); });
+    connect(&window_, &QQuickWindow::heightChanged, item, [item, this] { item->setHeight(window_.height()); });
+    if (context_.navigation) {
+        // Frame-bound waits follow this window from now on.
+        QPointer<QQuickWindow> window(&window_);
+        context_.navigation->setFrameScheduler([window](QObject *context, std::function<void()> work) {
+            // A window that draws no frames (hidden, minimised) would hold the
+            // work back for good.
+            if (window && window->isExposed()) {
+                QObject::connect(window, &QQuickWindow::afterFrameEnd, context, std::move(work),
+                                 static_cast<Qt::ConnectionType>(Qt::SingleShotConnection | Qt::QueuedConnection));
+                window->update();
+            } else {
+                QTimer::singleShot(0, context, std::move(work));
+            }
+        });
+        context_.navigation->setViewAttached(true);
+    }
     return {};
+}
+
+QString loadRootView(QQuickWindow &window, RootViewContext context)
+{
+    auto *view = new RootView(window, std::move(context));
+    const QString error = view->load();
+    if (!error.isEmpty())
+        delete view;
+    return error;
 }
 
 } // namespace orlix::app

@@ -1,13 +1,72 @@
 #pragma once
 
+#include "app/main/lifecycle_forwarder.h"
+#include "app/main/root_view_state.h"
+
+#include <QObject>
+#include <QPointer>
 #include <QString>
+
+#include <memory>
 
 class QQuickWindow;
 
+namespace orlix {
+class AppNavigationService;
+class ViewTextLookup;
+} // namespace orlix
+
+namespace orlix::platform {
+class WindowControl;
+}
+
 namespace orlix::app {
 
-// Puts the application's root view into the runner's window. Answers an empty
-// text on success, else what went wrong.
-QString loadRootView(QQuickWindow &window);
+class Router;
+
+struct RootViewContext {
+    Router *router = nullptr;
+    std::shared_ptr<AppNavigationService> navigation;
+    std::shared_ptr<ViewTextLookup> texts;
+    // None in tests that need no window events.
+    std::shared_ptr<platform::WindowControl> window;
+};
+
+// The root view `OrlixVPN`: the routed pages, the dialogs and snack bars over
+// them and the quitting overlay, in the runner's window. While it lives it
+// forwards the lifecycle and turns the close button into hiding.
+class RootView : public QObject {
+    Q_OBJECT
+
+public:
+    RootView(QQuickWindow &window, RootViewContext context);
+    ~RootView() override;
+
+    // Answers an empty text on success, else what went wrong.
+    QString load();
+
+    RootViewState &state() { return state_; }
+    LifecycleForwarder &lifecycle() { return lifecycle_; }
+    QObject *rootItem() const { return root_; }
+
+    // The window's close button: hides the window while the application
+    // keeps running (the tray store's hideApp once the tray exists).
+    void onWindowClose();
+
+private:
+    void initState();
+    void dispose();
+
+    QQuickWindow &window_;
+    RootViewContext context_;
+    RootViewState state_;
+    LifecycleForwarder lifecycle_;
+    QPointer<QObject> root_;
+    QPointer<QObject> engine_;
+};
+
+// Makes the root view, a child of the window, and loads it; answers the error
+// text, empty on success.
+QString loadRootView(QQuickWindow &window, RootViewContext context);
 
 } // namespace orlix::app

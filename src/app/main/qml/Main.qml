@@ -1,16 +1,48 @@
 import QtQuick
+import QtQuick.Controls
+import Orlix.App
 
-Rectangle {
+// The root view: nothing while the interface language loads, then the routed
+// pages with the dialogs and snack bars over them and, while the application
+// quits from the tray, the quitting overlay over everything.
+Item {
     id: root
     objectName: "rootView"
-    color: "#0f1724"
 
-    Text {
-        objectName: "appTitle"
-        anchors.centerIn: parent
-        text: "OrlixVPN"
-        color: "#ffffff"
-        font.pixelSize: 28
-        font.bold: true
+    // Dragging the background moves the window (its title bar is the
+    // desktop's, but the whole window is a handle as well).
+    DragHandler {
+        target: null
+        onActiveChanged: {
+            if (active && root.Window.window)
+                root.Window.window.startSystemMove();
+        }
+    }
+
+    Loader {
+        objectName: "routedApp"
+        anchors.fill: parent
+        active: !rootState.isLoadingLocale
+        sourceComponent: Item {
+            PageStack {
+                anchors.fill: parent
+            }
+            DialogLayer {
+                anchors.fill: parent
+            }
+            SnackBarWidget {
+                id: snackBar
+                Component.onCompleted: snackBarHost.attach(true)
+                Component.onDestruction: snackBarHost.attach(false)
+                Connections {
+                    target: snackBarHost
+                    function onShowRequested(text, type) { snackBar.getSnackBar(text, type); }
+                }
+            }
+            QuittingOverlay {
+                anchors.fill: parent
+                visible: rootState.isQuitting
+            }
+        }
     }
 }

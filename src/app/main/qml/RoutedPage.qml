@@ -1,0 +1,50 @@
+import QtQuick
+import Orlix.App
+
+// One routed page: the route's screen when it is built, else a plain page
+// that names the location. The screen reads its shell's stores through `scope`.
+Item {
+    id: routed
+
+    property var page: ({})
+    property var pageId: 0
+    readonly property string path: page.path !== undefined ? page.path : ""
+    readonly property var extra: page.extra
+    readonly property QtObject scope: router.scopeFor(path)
+    readonly property url screen: page.view !== undefined ? router.viewUrl(page.view) : ""
+
+    objectName: "page:" + routed.path
+
+    Loader {
+        anchors.fill: parent
+        active: routed.screen.toString().length > 0
+        source: routed.screen
+    }
+
+    Rectangle {
+        objectName: "routePlaceholder"
+        anchors.fill: parent
+        visible: routed.screen.toString().length === 0
+        color: UIThemes.darkBlue
+
+        Column {
+            anchors.centerIn: parent
+            spacing: 8
+            Text {
+                objectName: "placeholderTitle"
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: rootState.title
+                color: UIThemes.colorWhite()
+                font: UIThemes.body14Bold
+            }
+            Text {
+                objectName: "placeholderPath"
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: routed.page.view === "RouteErrorPage" ? "no route for location: " + routed.path
+                                                           : routed.path
+                color: UIThemes.colorWhite(400)
+                font: UIThemes.body14Bold
+            }
+        }
+    }
+}

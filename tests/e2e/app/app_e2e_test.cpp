@@ -1,0 +1,114 @@
+#include <gtest/gtest.h>
+
+#include <QDeadlineTimer>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <csignal>
+#include <unistd.h>
+
+namespace {
+
+const QString kProgram = QStringLiteral(ORLIX_BIN_DIR) + QStringLiteral("/orlixvpn");
+
+// Private folders for one run, so it meets neither the developer's
+// preferences nor a running instance.
+class IsolatedHome {
+public:
+    QProcessEnvironment environment(const char *platform) const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QString::fromLatin1(platform));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home_.filePath(QStringLiteral("config")));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), home_.filePath(QStringLiteral("data")));
+        env.insert(QStringLiteral("XDG_CACHE_HOME"), home_.filePath(QStringLiteral("cache")));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime_.path());
+        return env;
+    }
+    QString socketPath() const { return runtime_.filePath(QStringLiteral("orlixvpn.instance")); }
+
+private:
+    QTemporaryDir home_;
+    QTemporaryDir runtime_; // mode 0700, as a runtime folder must be
+};
+
+// Under Xvfb, in a process group of its own so the whole group can be ended.
+void startUnderXvfb(QProcess &process, const IsolatedHome &home, const QStringList &arguments)
+{
+    process.setProcessEnvironment(home.environment("xcb"));
+    process.setChildProcessModifier([] { ::setsid(); });
+    process.start(QStringLiteral("xvfb-run"),
+                  QStringList{QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1280x800x24"),
+                              kProgram} +
+                      arguments);
+}
+
+void endGroup(QProcess &process)
+{
+    if (process.state() == QProcess::NotRunning)
+        return;
+    ::kill(-static_cast<pid_t>(process.processId()), SIGTERM);
+    if (!process.waitForFinished(5000)) {
+        ::kill(-static_cast<pid_t>(process.processId()), SIGKILL);
+        process.waitForFinished(5000);
+    }
+}
+
+class AppUnderXvfb : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
+            GTEST_SKIP() << "xvfb-run is not installed";
+    }
+};
+
+TEST_F(AppUnderXvfb, StartsAndShowsTheSplashInTheFixedWindow)
+{
+    IsolatedHome home;
+    QProcess app;
+    startUnderXvfb(app, home, {QStringLiteral("--engine=simulated"), QStringLiteral("--smoke-test")});
+    ASSERT_TRUE(app.waitForFinished(40000)) << "no report in time";
+    const QByteArray out = app.readAllStandardOutput();
+    ASSERT_EQ(app.exitCode(), 0) << app.readAllStandardError().toStdString();
+    const QJsonObject report = QJsonDocument::fromJson(out.trimmed().split('\n').last()).object();
+    EXPECT_EQ(report.value(QStringLiteral("page")).toString(), QStringLiteral("/splash")) << out.toStdString();
+    EXPECT_EQ(report.value(QStringLiteral("width")).toInt(), 890);
+    EXPECT_EQ(report.value(QStringLiteral("height")).toInt(), 625);
+    EXPECT_FALSE(report.value(QStringLiteral("resizable")).toBool(true));
+}
+
+TEST_F(AppUnderXvfb, ASecondLaunchShowsTheFirstWindowAndEnds)
+{
+    IsolatedHome home;
+    QProcess first;
+    startUnderXvfb(first, home, {QStringLiteral("--engine=simulated")});
+    QDeadlineTimer deadline(30000);
+    while (!QFileInfo::exists(home.socketPath()) && !deadline.hasExpired() && first.state() != QProcess::NotRunning)
+        QThread::msleep(100);
+    ASSERT_TRUE(QFileInfo::exists(home.socketPath())) << first.readAllStandardError().toStdString();
+
+    QProcess second;
+    second.setProcessEnvironment(home.environment("offscreen"));
+    second.start(kProgram, {QStringLiteral("--engine=simulated")});
+    ASSERT_TRUE(second.waitForFinished(20000));
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
+
+    QByteArray out;
+    QDeadlineTimer heard(10000);
+    while (!out.contains("a second launch asked for the window") && !heard.hasExpired()) {
+        first.waitForReadyRead(200);
+        out += first.readAllStandardOutput();
+    }
+    EXPECT_TRUE(out.contains("a second launch asked for the window")) << out.toStdString();
+    EXPECT_EQ(first.state(), QProcess::Running);
+    endGroup(first);
+}
+
+} // namespace
