@@ -6,6 +6,8 @@
 #include "shared/async/when_all.h"
 #include "shared/state/action_guard.h"
 
+#include <functional>
+
 namespace orlix {
 
 namespace {
@@ -29,10 +31,10 @@ Json faqQuery(int page)
     return Json{{"page", page}, {"max_results", CatalogService::kFaqPageSize}};
 }
 
-// A named function, as the lambda form trips g++ 12 (see catalog_store.cpp).
 QCoro::Task<> initKeeping(std::shared_ptr<CatalogService> service)
 {
-    co_await service->init();
+    auto loading = service->init();
+    co_await std::move(loading);
 }
 
 } // namespace
@@ -54,18 +56,26 @@ std::shared_ptr<CatalogService> CatalogService::createStarted(std::shared_ptr<ap
 
 QCoro::Task<> CatalogService::init()
 {
-    co_await whenAll(fetchPolicy(), fetchAgreement());
+    // Each step is made before it is awaited: g++ 12 destroys class-type
+    // temporaries of a co_await operand twice.
+    auto documents = whenAll(fetchPolicy(), fetchAgreement());
+    co_await std::move(documents);
     // The next page in the language the list already holds: after a reset to
     // the interface language an English page would be mixed in.
-    co_await fetchFAQList(faqLanguage_, false);
-    co_await whenAll(fetchVpnCountries(vpnCountriesQuery()), fetchAllCountries());
+    auto nextPage = fetchFAQList(faqLanguage_, false);
+    co_await std::move(nextPage);
+    auto countries = whenAll(fetchVpnCountries(vpnCountriesQuery()), fetchAllCountries());
+    co_await std::move(countries);
 }
 
 QCoro::Task<> CatalogService::fetchPolicy()
 {
     auto useCase = useCases_->fetchContentUseCase;
-    const auto text = co_await requestHandler_->handle<QString>(
-        [useCase] { return useCase->execute(QString::fromLatin1(kPrivacySlug)); });
+    std::function<QCoro::Task<RemoteResult<QString>>()> request = [useCase] {
+        return useCase->execute(QString::fromLatin1(kPrivacySlug));
+    };
+    auto handling = requestHandler_->handle<QString>(std::move(request));
+    const auto text = co_await std::move(handling);
     if (text)
         policyContent_ = *text;
 }
@@ -73,8 +83,11 @@ QCoro::Task<> CatalogService::fetchPolicy()
 QCoro::Task<> CatalogService::fetchAgreement()
 {
     auto useCase = useCases_->fetchContentUseCase;
-    const auto text = co_await requestHandler_->handle<QString>(
-        [useCase] { return useCase->execute(QString::fromLatin1(kTermsSlug)); });
+    std::function<QCoro::Task<RemoteResult<QString>>()> request = [useCase] {
+        return useCase->execute(QString::fromLatin1(kTermsSlug));
+    };
+    auto handling = requestHandler_->handle<QString>(std::move(request));
+    const auto text = co_await std::move(handling);
     if (text)
         agreementContent_ = *text;
 }
@@ -91,7 +104,8 @@ Json CatalogService::allCountriesQuery()
 
 QCoro::Task<bool> CatalogService::fetchCountries(Json query, QProperty<QList<ServerCountryModel>> &target)
 {
-    auto reply = co_await useCases_->fetchVpnCountriesUseCase->execute(std::move(query));
+    auto fetching = useCases_->fetchVpnCountriesUseCase->execute(std::move(query));
+    auto reply = co_await std::move(fetching);
     if (!reply)
         co_return false;
     target = std::move(reply->items);
@@ -100,12 +114,14 @@ QCoro::Task<bool> CatalogService::fetchCountries(Json query, QProperty<QList<Ser
 
 QCoro::Task<> CatalogService::fetchVpnCountries(Json query)
 {
-    co_await fetchCountries(std::move(query), vpnCountries_);
+    auto fetching = fetchCountries(std::move(query), vpnCountries_);
+    co_await std::move(fetching);
 }
 
 QCoro::Task<> CatalogService::fetchAllCountries()
 {
-    co_await fetchCountries(allCountriesQuery(), allCountries_);
+    auto fetching = fetchCountries(allCountriesQuery(), allCountries_);
+    co_await std::move(fetching);
 }
 
 QCoro::Task<> CatalogService::fetchFAQList(QString language, bool reset)
@@ -115,14 +131,17 @@ QCoro::Task<> CatalogService::fetchFAQList(QString language, bool reset)
         faqLanguage_ = language.toLower();
     }
     const Generation::Value generation = faqGeneration_.current();
-    co_await faqQueue_.run([this, language = std::move(language), reset, generation] {
+    // Returned, not awaited here: g++ 12 destroys a capturing lambda handed to
+    // a coroutine inside a co_await twice.
+    return faqQueue_.run([this, language = std::move(language), reset, generation] {
         return loadFaqPage(language, reset, generation);
     });
 }
 
 QCoro::Task<> CatalogService::refreshFAQList(QString language)
 {
-    co_await fetchFAQList(std::move(language), true);
+    auto loading = fetchFAQList(std::move(language), true);
+    co_await std::move(loading);
 }
 
 QCoro::Task<> CatalogService::loadFaqPage(QString language, bool reset, Generation::Value generation)
@@ -136,7 +155,8 @@ QCoro::Task<> CatalogService::loadFaqPage(QString language, bool reset, Generati
     }
     LoadingFlag loading(isLoadingFAQList_);
     const int requested = page_;
-    auto reply = co_await useCases_->fetchFaqListUseCase->execute(language.toLower(), faqQuery(requested));
+    auto fetching = useCases_->fetchFaqListUseCase->execute(language.toLower(), faqQuery(requested));
+    auto reply = co_await std::move(fetching);
     if (!reply || !faqGeneration_.isCurrent(generation))
         co_return;
     ActionGuard action;

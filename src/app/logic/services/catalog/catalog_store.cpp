@@ -8,12 +8,11 @@ namespace orlix {
 
 namespace {
 
-// The running reload keeps the service alive. A named function, not a lambda:
-// g++ 12 destroys the by-value arguments of an immediately called coroutine
-// lambda twice.
+// The running reload keeps the service alive.
 QCoro::Task<> refreshFaq(std::shared_ptr<CatalogService> catalog, QString language)
 {
-    co_await catalog->refreshFAQList(std::move(language));
+    auto loading = catalog->refreshFAQList(std::move(language));
+    co_await std::move(loading);
 }
 
 } // namespace

@@ -38,7 +38,8 @@ void LocaleService::publish(const QString &code, LanguageFlags language)
 
 QCoro::Task<> LocaleService::fetchLocalization()
 {
-    QString code = co_await useCases_->fetchLocalizationUseCase->execute();
+    auto reading = useCases_->fetchLocalizationUseCase->execute();
+    QString code = co_await std::move(reading);
     if (code.isEmpty()) {
         const LanguageFlags first = languageForSystemLocale(systemLocale_ ? systemLocale_() : QLocale::system());
         spawn(changeLocalization(first), QStringLiteral("storing the first interface language"));
@@ -51,7 +52,8 @@ QCoro::Task<> LocaleService::changeLocalization(LanguageFlags language)
 {
     const QString code = QString::fromLatin1(info(language).code);
     publish(code, language);
-    co_await useCases_->updateLocalizationUseCase->execute(code);
+    auto writing = useCases_->updateLocalizationUseCase->execute(code);
+    co_await std::move(writing);
     if (afterChange_.reloadRemoteConfig)
         afterChange_.reloadRemoteConfig();
     if (afterChange_.registerPushDevice)

@@ -7,8 +7,7 @@ namespace orlix {
 
 namespace {
 
-// The change keeps the service alive, whatever happens to the store. A named
-// function, as the lambda form trips g++ 12 (see catalog_store.cpp).
+// The change keeps the service alive, whatever happens to the store.
 QCoro::Task<> changeKeeping(std::shared_ptr<LocaleService> service, LanguageFlags language)
 {
     co_await service->changeLocalization(language);

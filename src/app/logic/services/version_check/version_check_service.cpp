@@ -54,8 +54,9 @@ QCoro::Task<VersionCheckData> VersionCheckService::check()
 {
     try {
         try {
-            co_await withTimeout(*dependencies_.scheduler, dependencies_.config->initialize(),
-                                 std::chrono::duration_cast<Scheduler::Duration>(kConfigWait));
+            auto waiting = withTimeout(*dependencies_.scheduler, dependencies_.config->initialize(),
+                                       std::chrono::duration_cast<Scheduler::Duration>(kConfigWait));
+            co_await std::move(waiting);
         } catch (const TimeoutException &) {
             // No answer in time is no error: what the store holds now decides.
         }
@@ -138,8 +139,11 @@ void VersionCheckService::launchStore()
 QCoro::Task<> VersionCheckService::showSoftUpdateDialog(VersionCheckData data)
 {
     auto build = dependencies_.softUpdateDialog;
-    co_await dependencies_.navigation->showAlertDialog(
-        [build, data](QObject *context) { return build ? build(context, data) : nullptr; });
+    NavigationService::DialogBuilder builder = [build, data](QObject *context) {
+        return build ? build(context, data) : nullptr;
+    };
+    auto showing = dependencies_.navigation->showAlertDialog(std::move(builder));
+    co_await std::move(showing);
 }
 
 } // namespace orlix

@@ -151,9 +151,12 @@ TEST_F(CatalogServiceTest, InitLoadsDocumentsFaqAndBothCountryLists)
     EXPECT_EQ(catalog->policyContent().value(), QStringLiteral("text of private-policy"));
     EXPECT_EQ(catalog->agreementContent().value(), QStringLiteral("text of terms"));
     EXPECT_EQ(faq(), expectedQuestions(QStringLiteral("en"), 25));
-    EXPECT_EQ(backend->countryQueries,
-              (QStringList{QStringLiteral(R"({"where":"{\"with_vpn\":true}","sort":"name","max_results":"20000"})"),
-                           QStringLiteral(R"({"sort":"name","max_results":"20000"})")}));
+    // Both lists load side by side, in no set order.
+    QStringList queries = backend->countryQueries;
+    queries.sort();
+    EXPECT_EQ(queries,
+              (QStringList{QStringLiteral(R"({"sort":"name","max_results":"20000"})"),
+                           QStringLiteral(R"({"where":"{\"with_vpn\":true}","sort":"name","max_results":"20000"})")}));
     EXPECT_EQ(catalog->vpnCountries().value().size(), 2);
     EXPECT_EQ(catalog->allCountries().value().size(), 2);
 

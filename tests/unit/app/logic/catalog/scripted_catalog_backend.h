@@ -81,6 +81,11 @@ public:
 
     QCoro::Task<RemoteResult<PaginationModel<FaqModel>>> fetchFAQList(QString language, Json query) override
     {
+        return answerFaqRequest(std::move(language), std::move(query));
+    }
+
+    QCoro::Task<RemoteResult<PaginationModel<FaqModel>>> answerFaqRequest(QString language, Json query)
+    {
         const qint64 page = query.at("page").get<qint64>();
         const qint64 maxResults = query.at("max_results").get<qint64>();
         faqRequests << QStringLiteral("%1:%2").arg(language).arg(page);
@@ -96,8 +101,6 @@ public:
 
     QCoro::Task<QString> fetchLocalization() override { co_return storedLanguage; }
 
-    // Not a coroutine itself: g++ 12 destroys the by-value argument of a
-    // coroutine called through a member pointer twice.
     QCoro::Task<> updateLocalization(QString code) override { return storeLanguage(std::move(code)); }
 
     QCoro::Task<> storeLanguage(QString code)
@@ -133,6 +136,9 @@ public:
         holder->updateLocalizationUseCase = std::make_shared<UpdateLocalizationUseCase>(backend);
         return holder;
     }
+
+    // The overrides are no coroutines themselves: g++ 12 destroys the by-value
+    // arguments of a coroutine called through a member pointer twice.
 
     QMap<QString, QList<FaqModel>> faq;
     QStringList countries{QStringLiteral("Germany"), QStringLiteral("Japan")};

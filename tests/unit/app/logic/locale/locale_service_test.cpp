@@ -6,9 +6,6 @@
 #include "app/logic/services/locale/interface_language.h"
 #include "app/logic/services/locale/locale_service.h"
 #include "app/logic/services/locale/locale_store.h"
-#include "app/logic/services/catalog/catalog_store.h"
-#include "app/logic/services/catalog/catalog_service.h"
-#include "app/logic/network_errors/network_request_handler.h"
 #include "support/run_sync.h"
 
 #include <gtest/gtest.h>
@@ -160,45 +157,3 @@ TEST_F(LocaleServiceTest, TheStoreRequestFromAViewLogsAFailureInsteadOfThrowing)
 
 } // namespace
 } // namespace orlix
-namespace orlix {
-TEST(ZProbe, A)
-{
-    auto backend = std::make_shared<test::ScriptedCatalogBackend>();
-    LocaleService service(test::ScriptedCatalogBackend::useCases(backend), {}, [] { return QLocale(QLocale::English); });
-    test::runSync(service.init());
-    test::runSync(service.changeLocalization(LanguageFlags::German));
-}
-TEST(ZProbe, B)
-{
-    auto backend = std::make_shared<test::ScriptedCatalogBackend>();
-    backend->setFaq(QStringLiteral("en"), 3);
-    NetworkRequestHandler::Dependencies handler;
-    auto catalog = std::make_shared<CatalogService>(test::ScriptedCatalogBackend::useCases(backend), std::make_shared<NetworkRequestHandler>(handler));
-    test::runSync(catalog->refreshFAQList(QStringLiteral("en")));
-    test::runSync(catalog->refreshFAQList(QStringLiteral("de")));
-}
-}
-namespace orlix {
-TEST(ZProbe, C)
-{
-    auto backend = std::make_shared<test::ScriptedCatalogBackend>();
-    backend->setFaq(QStringLiteral("en"), 3);
-    NetworkRequestHandler::Dependencies handler;
-    auto catalog = std::make_shared<CatalogService>(test::ScriptedCatalogBackend::useCases(backend), std::make_shared<NetworkRequestHandler>(handler));
-    auto service = std::make_shared<LocaleService>(test::ScriptedCatalogBackend::useCases(backend), LocaleService::AfterChange{}, [] { return QLocale(QLocale::English); });
-    test::runSync(service->init());
-    CatalogStore store(catalog, service);
-    test::runSync(service->changeLocalization(LanguageFlags::German));
-}
-TEST(ZProbe, D)
-{
-    auto backend = std::make_shared<test::ScriptedCatalogBackend>();
-    backend->storedLanguage = QStringLiteral("en");
-    NetworkRequestHandler::Dependencies handler;
-    auto catalog = std::make_shared<CatalogService>(test::ScriptedCatalogBackend::useCases(backend), std::make_shared<NetworkRequestHandler>(handler));
-    auto service = std::make_shared<LocaleService>(test::ScriptedCatalogBackend::useCases(backend), LocaleService::AfterChange{}, [] { return QLocale(QLocale::English); });
-    test::runSync(service->init());
-    CatalogStore store(catalog, service);
-    test::runSync(service->changeLocalization(LanguageFlags::German));
-}
-}
