@@ -9,6 +9,7 @@
 #include "platform/api/window_control.h"
 #include "shared/async/spawn.h"
 #include "shared/di/service_locator.h"
+#include "shared/log/qt_message_bridge.h"
 
 #include <QQuickWindow>
 
@@ -31,6 +32,8 @@ int fail(const QString &message)
 extern "C" Q_DECL_EXPORT int orlix_app_main(orlix::platform::PluginRegistry *registry, QObject *windowObject)
 {
     using namespace orlix;
+    // First, so the platform plugins' messages reach the developer log too.
+    installQtMessageBridge();
     auto *window = qobject_cast<QQuickWindow *>(windowObject);
     if (!registry || !window)
         return fail(QStringLiteral("the runner handed over no plugin registry or no window"));

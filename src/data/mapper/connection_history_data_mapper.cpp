@@ -1,5 +1,7 @@
 #include "data/mapper/connection_history_data_mapper.h"
 
+#include "data/mapper/same_fields.h"
+
 namespace orlix {
 
 namespace {
@@ -45,15 +47,15 @@ std::optional<QString> ConnectionHistoryQueryDataMapper::formatDate(const std::o
 
 ConnectionHistoryModel ConnectionHistoryDataMapper::toModel(const ConnectionHistoryData &data)
 {
-    ConnectionHistoryModel model;
+    using M = ConnectionHistoryModel;
+    M model = copyOfSameFields<M, &M::id, &M::status, &M::countryCode, &M::countryName, &M::ip, &M::startedAt,
+                               &M::protocol, &M::deviceName>(data);
     model.id = 0;
     model.status = statusOf(data);
-    model.isActive = data.isActive;
     model.countryCode = data.serverCountry.size() == 2 ? data.serverCountry.toUpper() : QString();
     model.countryName = data.serverCountry;
     model.ip = data.userIp;
     model.startedAt = data.date;
-    model.durationSeconds = data.durationSeconds;
     model.protocol = data.message;
     model.deviceName = data.platform;
     return model;

@@ -1,5 +1,6 @@
 #include "data/mapper/country_data_mapper.h"
 
+#include "data/mapper/same_fields.h"
 #include "data/mapper/translations.h"
 
 namespace orlix {
@@ -7,15 +8,9 @@ namespace orlix {
 ServerCountryModel CountryDataMapper::toModel(const std::optional<CountryData> &data)
 {
     const CountryData record = data.value_or(CountryData{});
-    ServerCountryModel model;
-    model.id = record.id;
+    ServerCountryModel model =
+        copyOfSameFields<ServerCountryModel, &ServerCountryModel::names, &ServerCountryModel::flagPathIcon>(record);
     model.names = translationsOf(record.nameEN, record.nameRU, record.name);
-    model.name = record.name;
-    model.created = record.created;
-    model.updated = record.updated;
-    model.isoName = record.isoName;
-    model.isoName3 = record.isoName3;
-    model.withVpn = record.withVpn;
     model.flagPathIcon = record.isoName;
     return model;
 }

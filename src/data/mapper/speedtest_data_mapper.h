@@ -1,18 +1,17 @@
 #pragma once
 
+#include "data/mapper/same_fields.h"
 #include "data/model/speedtest_data.h"
 #include "domain/entity/speedtest_model.h"
 
 namespace orlix {
 
 struct SpeedtestDataMapper {
+    // A measured answer carries no error: those fields keep their defaults.
     static SpeedtestModel toModel(const SpeedtestData &data)
     {
-        SpeedtestModel model;
-        model.upload = data.upload;
-        model.download = data.download;
-        model.unit = data.unit;
-        return model;
+        using M = SpeedtestModel;
+        return copyOfSameFields<M, &M::hasError, &M::errorTitle, &M::errorDescription>(data);
     }
 };
 

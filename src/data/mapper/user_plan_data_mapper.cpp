@@ -1,5 +1,7 @@
 #include "data/mapper/user_plan_data_mapper.h"
 
+#include "data/mapper/same_fields.h"
+
 namespace orlix {
 
 namespace {
@@ -18,55 +20,15 @@ QList<To> each(const QList<From> &list, Convert convert)
 
 UserPlanModel UserPlanDataMapper::toModel(const UserPlanData &data)
 {
-    UserPlanModel model;
-    model.created = data.created;
-    model.id = data.id;
-    model.updated = data.updated;
-    model.expireDate = data.expireDate;
-    model.invoiceId = data.invoiceId;
-    model.startDate = data.startDate;
-    model.state = data.state;
-    model.type = data.type;
-    model.userId = data.userId;
-    model.approved = data.approved;
-    model.locked = data.locked;
-    model.autoRenewal = data.autoRenewal;
-    model.balanceId = data.balanceId;
-    model.lockDate = data.lockDate;
-    model.lockDuration = data.lockDuration;
-    model.lockEndDate = data.lockEndDate;
-    model.numberOfVpnConnects = data.numberOfVpnConnects;
-    model.countOfActivePrivateVpn = data.countOfActivePrivateVpn;
+    UserPlanModel model = copyOfSameFields<UserPlanModel, &UserPlanModel::activePlanDetails>(data);
     model.activePlanDetails = SubDurationDataMapper::toModel(data.activePlanDetails);
     return model;
 }
 
 SubDurationModel SubDurationDataMapper::toModel(const SubDurationData &data)
 {
-    SubDurationModel model;
-    model.created = data.created;
-    model.updated = data.updated;
-    model.id = data.id;
-    model.active = data.active;
-    model.currency = data.currency;
-    model.description = data.description;
-    model.duration = data.duration;
-    model.fakePrice = data.fakePrice;
-    model.features = data.features;
-    model.logo = data.logo;
-    model.price = data.price;
-    model.priceDesc = data.priceDesc;
-    model.totalPrice = data.totalPrice;
-    model.type = data.type;
-    model.extraDesc = data.extraDesc;
-    model.numberOfVpnConnects = data.numberOfVpnConnects;
-    model.startDate = data.startDate;
-    model.expireDate = data.expireDate;
-    model.priceOfConnect = data.priceOfConnect;
-    model.productId = data.productId;
+    SubDurationModel model = copyOfSameFields<SubDurationModel, &SubDurationModel::translations>(data);
     model.translations = each<TranslationModel>(data.translations, &TranslationsDataMapper::toModel);
-    model.typE = data.typE;
-    model.newId = data.newId;
     return model;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "data/preference/key_value_store.h"
-#include "data/preference/settings_pref_key.h"
+#include "domain/entity/settings_pref_key.h"
 #include "platform/api/keychain.h"
 #include "shared/async/single_flight.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/preference/settings_pref_key.h"
+#include "domain/entity/settings_pref_key.h"
 #include "domain/repositories/user_repository.h"
 
 #include <memory>

@@ -1,13 +1,47 @@
 #include "shared/utils/secret_mask.h"
 
+#include <QLatin1StringView>
 #include <QList>
 #include <QRegularExpression>
+
+#include <array>
 
 namespace orlix {
 
 namespace {
 
 constexpr qsizetype kVisibleTail = 4;
+
+constexpr std::array<QLatin1StringView, 6> kCredentialWords = {
+    QLatin1StringView("password"), QLatin1StringView("passwd"),        QLatin1StringView("token"),
+    QLatin1StringView("secret"),   QLatin1StringView("authorization"), QLatin1StringView("cookie"),
+};
+
+// Even the tail that maskSecret keeps readable would tell too much of a
+// password, and its length would too.
+const QString kPasswordMask = QStringLiteral("********");
+
+bool namesPassword(const QString &name)
+{
+    return name.contains(QLatin1StringView("passw"), Qt::CaseInsensitive);
+}
+
+// Replaces capture group `valueGroup` of every match by its mask; the name
+// the mask is chosen by is capture group `nameGroup`.
+QString maskMatches(const QString &text, const QRegularExpression &pattern, int nameGroup, int valueGroup)
+{
+    QString result;
+    qsizetype done = 0;
+    auto it = pattern.globalMatch(text);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch match = it.next();
+        result += QStringView(text).mid(done, match.capturedStart(valueGroup) - done);
+        result += maskCredentialValue(match.captured(nameGroup), match.captured(valueGroup));
+        done = match.capturedEnd(valueGroup);
+    }
+    result += QStringView(text).mid(done);
+    return result;
+}
 
 } // namespace
 
@@ -32,6 +66,35 @@ QString maskAuthorizationHeader(const QString &value)
     if (!match.hasMatch())
         return maskSecret(value);
     return match.captured(1) + maskSecret(match.captured(2));
+}
+
+bool isCredentialName(const QString &name)
+{
+    for (const auto word : kCredentialWords) {
+        if (name.contains(word, Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
+
+QString maskCredentialValue(const QString &name, const QString &value)
+{
+    return namesPassword(name) ? kPasswordMask : maskSecret(value);
+}
+
+QString maskCredentialsInText(const QString &text)
+{
+    static const QRegularExpression scheme(QStringLiteral(R"(\b(Bearer|Basic)[ \t]+([^\s,;"']+))"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression pair(
+        QStringLiteral(R"(([A-Za-z0-9_.%-]*(?:passw|token|secret)[A-Za-z0-9_.%-]*)=([^&\s#,;"']+))"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression quoted(
+        QStringLiteral(R"re("([^"]*(?:passw|token|secret)[^"]*)"\s*:\s*"((?:[^"\\]|\\.)+)")re"),
+        QRegularExpression::CaseInsensitiveOption);
+    QString masked = maskMatches(text, scheme, 1, 2);
+    masked = maskMatches(masked, pair, 1, 2);
+    return maskMatches(masked, quoted, 1, 2);
 }
 
 } // namespace orlix

@@ -80,9 +80,10 @@ private:
     std::function<void()> pending_;
 };
 
-// The VPN backend chain with one operation held back, and optionally the
-// subscription address swapped for one whose answer the test releases.
-class HeldRepository final : public VPNRepository {
+// The VPN backend chain's sessions with one operation held back, and
+// optionally the subscription address swapped for one whose answer the test
+// releases.
+class HeldRepository final : public test::BaseVpnRepository {
 public:
     explicit HeldRepository(std::shared_ptr<VPNRepository> real) : real_(std::move(real)) {}
 
@@ -104,19 +105,6 @@ public:
         ++stops;
         co_return co_await real_->setVpnDisconnect();
     }
-    QCoro::Task<RemoteResult<PaginationModel<ServerModel>>> fetchVPNServers(Json query) override
-    {
-        return real_->fetchVPNServers(std::move(query));
-    }
-    QCoro::Task<RemoteResult<SpeedtestModel>> fetchServerSpeedtest(qint64 id) override
-    {
-        return real_->fetchServerSpeedtest(id);
-    }
-    QCoro::Task<RemoteResult<bool>> setFavouritesServer(qint64 id, bool add) override
-    {
-        return real_->setFavouritesServer(id, add);
-    }
-
     void hold(const QString &operation)
     {
         held = operation;

@@ -9,85 +9,20 @@
 //
 // Captures of `this` or by reference are fine (nothing to destroy).
 
+#include "support/source_scan.h"
+
 #include <gtest/gtest.h>
 
-#include <QDirIterator>
-#include <QFile>
 #include <QRegularExpression>
 #include <QStringList>
 
 namespace {
 
-// Comments and literals out, lengths and line breaks kept, so offsets still
-// give line numbers.
-QString codeOnly(const QString &source)
-{
-    QString out = source;
-    enum { code, lineComment, blockComment, string, character, raw } state = code;
-    QString rawEnd;
-    for (qsizetype i = 0; i < out.size(); ++i) {
-        const QChar c = source[i];
-        const QChar next = i + 1 < source.size() ? source[i + 1] : QChar();
-        switch (state) {
-        case code:
-            if (c == u'/' && next == u'/') {
-                state = lineComment;
-            } else if (c == u'/' && next == u'*') {
-                state = blockComment;
-            } else if (c == u'R' && next == u'"' && (i == 0 || !source[i - 1].isLetterOrNumber())) {
-                const qsizetype open = source.indexOf(u'(', i + 2);
-                rawEnd = u')' + source.mid(i + 2, open - i - 2) + u'"';
-                state = raw;
-            } else if (c == u'"') {
-                state = string;
-            } else if (c == u'\'' && !(i > 0 && source[i - 1].isLetterOrNumber())) {
-                state = character; // not a digit separator such as 1'000
-            }
-            if (state != code)
-                out[i] = u' ';
-            break;
-        case lineComment:
-            if (c == u'\n')
-                state = code;
-            else
-                out[i] = u' ';
-            break;
-        case blockComment:
-            if (c == u'*' && next == u'/') {
-                out[i] = out[i + 1] = u' ';
-                ++i;
-                state = code;
-            } else if (c != u'\n') {
-                out[i] = u' ';
-            }
-            break;
-        case string:
-        case character:
-            if (c == u'\\') {
-                out[i] = u' ';
-                if (i + 1 < out.size() && next != u'\n')
-                    out[++i] = u' ';
-            } else {
-                if ((state == string && c == u'"') || (state == character && c == u'\''))
-                    state = code;
-                if (c != u'\n')
-                    out[i] = u' ';
-            }
-            break;
-        case raw:
-            if (source.mid(i, rawEnd.size()) == rawEnd) {
-                for (qsizetype k = 0; k < rawEnd.size(); ++k)
-                    out[i + k] = u' ';
-                i += rawEnd.size() - 1;
-                state = code;
-            } else if (c != u'\n') {
-                out[i] = u' ';
-            }
-            break;
-        }
-    }
-    return out;
-}
+using orlix::test::codeOnly;
+using orlix::test::lineAt;
+using orlix::test::sourceFiles;
+
+constexpr std::initializer_list<const char *> kScannedFolders = {"src", "platform", "tools", "tests", "bench", "runner"};
 
 qsizetype matching(const QString &code, qsizetype open)
 {
@@ -153,24 +88,15 @@ TEST(CoroutineTemporariesRule, NoOwningTemporaryInsideACoAwaitExpression)
 {
     static const QRegularExpression coAwait(QStringLiteral(R"(\bco_await\b)"));
     QStringList findings;
-    const QString root = QStringLiteral(ORLIX_SOURCE_DIR);
-    for (const char *folder : {"src", "platform", "tools", "tests", "bench", "runner"}) {
-        QDirIterator it(root + u'/' + QLatin1String(folder), {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
-                        QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString path = it.next();
-            QFile file(path);
-            ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
-            const QString code = codeOnly(QString::fromUtf8(file.readAll()));
-            auto matches = coAwait.globalMatch(code);
-            while (matches.hasNext()) {
-                const auto match = matches.next();
-                if (code.left(match.capturedStart()).trimmed().endsWith(u"operator"))
-                    continue; // a declaration of operator co_await, not an expression
-                for (qsizetype at : problemsIn(code, match.capturedEnd())) {
-                    findings << QStringLiteral("%1:%2").arg(path.mid(root.size() + 1)).arg(code.left(at).count(u'\n') + 1);
-                }
-            }
+    for (const auto &file : sourceFiles(QStringLiteral(ORLIX_SOURCE_DIR), kScannedFolders)) {
+        const QString &code = file.code;
+        auto matches = coAwait.globalMatch(code);
+        while (matches.hasNext()) {
+            const auto match = matches.next();
+            if (code.left(match.capturedStart()).trimmed().endsWith(u"operator"))
+                continue; // a declaration of operator co_await, not an expression
+            for (qsizetype at : problemsIn(code, match.capturedEnd()))
+                findings << QStringLiteral("%1:%2").arg(file.path).arg(lineAt(code, at));
         }
     }
     EXPECT_TRUE(findings.isEmpty()) << "co_await expressions holding a closure with owning captures or a "
@@ -191,22 +117,12 @@ TEST(CoroutineReturnRule, NoMemberIsCoReturnedByName)
 {
     static const QRegularExpression coReturn(QStringLiteral(R"(co_return([^;]*);)"));
     QStringList findings;
-    const QString root = QStringLiteral(ORLIX_SOURCE_DIR);
-    for (const char *folder : {"src", "platform", "tools", "tests", "bench", "runner"}) {
-        QDirIterator it(root + u'/' + QLatin1String(folder), {QStringLiteral("*.cpp"), QStringLiteral("*.h")},
-                        QDir::Files, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString path = it.next();
-            QFile file(path);
-            ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
-            const QString code = codeOnly(QString::fromUtf8(file.readAll()));
-            auto matches = coReturn.globalMatch(code);
-            while (matches.hasNext()) {
-                const auto match = matches.next();
-                if (returnsAMemberLvalue(match.captured(1)))
-                    findings << QStringLiteral("%1:%2").arg(path.mid(root.size() + 1)).arg(
-                                    code.left(match.capturedStart()).count(u'\n') + 1);
-            }
+    for (const auto &file : sourceFiles(QStringLiteral(ORLIX_SOURCE_DIR), kScannedFolders)) {
+        auto matches = coReturn.globalMatch(file.code);
+        while (matches.hasNext()) {
+            const auto match = matches.next();
+            if (returnsAMemberLvalue(match.captured(1)))
+                findings << QStringLiteral("%1:%2").arg(file.path).arg(lineAt(file.code, match.capturedStart()));
         }
     }
     EXPECT_TRUE(findings.isEmpty()) << "co_return of a member by name (it would be moved out):\n  "

@@ -1,41 +1,17 @@
 #include "data/client/errors/credential_mask.h"
 
-#include "shared/utils/secret_mask.h"
-
-#include <QRegularExpression>
 #include <QStringList>
-
-#include <array>
 
 namespace orlix {
 
 namespace {
 
-constexpr std::array<QLatin1StringView, 6> kCredentialWords = {
-    QLatin1StringView("password"), QLatin1StringView("passwd"),        QLatin1StringView("token"),
-    QLatin1StringView("secret"),   QLatin1StringView("authorization"), QLatin1StringView("cookie"),
-};
-
-// Even the tail that maskSecret keeps readable would tell too much of a
-// password, and its length would too.
-const QString kPasswordMask = QStringLiteral("********");
-
-bool namesPassword(const QString &name)
-{
-    return name.contains(QLatin1StringView("passw"), Qt::CaseInsensitive);
-}
-
-QString maskedValue(const QString &name, const QString &value)
-{
-    return namesPassword(name) ? kPasswordMask : maskSecret(value);
-}
-
 Json maskAll(const QString &name, const Json &value)
 {
     if (value.is_string())
-        return toJson(maskedValue(name, jsonString(value)));
+        return toJson(maskCredentialValue(name, jsonString(value)));
     if (value.is_number())
-        return toJson(maskedValue(name, jsonText(value)));
+        return toJson(maskCredentialValue(name, jsonText(value)));
     if (value.is_object()) {
         Json masked = Json::object();
         for (const auto &[key, item] : value.items())
@@ -51,33 +27,7 @@ Json maskAll(const QString &name, const Json &value)
     return value;
 }
 
-// Replaces capture group `valueGroup` of every match by its mask; the name
-// the mask is chosen by is capture group `nameGroup`.
-QString maskMatches(const QString &text, const QRegularExpression &pattern, int nameGroup, int valueGroup)
-{
-    QString result;
-    qsizetype done = 0;
-    auto it = pattern.globalMatch(text);
-    while (it.hasNext()) {
-        const QRegularExpressionMatch match = it.next();
-        result += QStringView(text).mid(done, match.capturedStart(valueGroup) - done);
-        result += maskedValue(match.captured(nameGroup), match.captured(valueGroup));
-        done = match.capturedEnd(valueGroup);
-    }
-    result += QStringView(text).mid(done);
-    return result;
-}
-
 } // namespace
-
-bool isCredentialName(const QString &name)
-{
-    for (const auto word : kCredentialWords) {
-        if (name.contains(word, Qt::CaseInsensitive))
-            return true;
-    }
-    return false;
-}
 
 Json maskCredentials(const Json &value)
 {
@@ -104,7 +54,7 @@ QString maskHeaderValue(const QString &name, const QString &value)
         name.compare(QLatin1StringView("proxy-authorization"), Qt::CaseInsensitive) == 0)
         return maskAuthorizationHeader(value);
     if (isCredentialName(name))
-        return maskedValue(name, value);
+        return maskCredentialValue(name, value);
     return value;
 }
 
@@ -123,24 +73,9 @@ QString maskUrl(const QUrl &url)
             continue;
         }
         const QString value = QUrl::fromPercentEncoding(part.mid(equals + 1).toUtf8());
-        parts << part.left(equals + 1) + QString::fromLatin1(QUrl::toPercentEncoding(maskedValue(name, value), "*"));
+        parts << part.left(equals + 1) + QString::fromLatin1(QUrl::toPercentEncoding(maskCredentialValue(name, value), "*"));
     }
     return text + QLatin1Char('?') + parts.join(QLatin1Char('&'));
-}
-
-QString maskCredentialsInText(const QString &text)
-{
-    static const QRegularExpression scheme(QStringLiteral(R"(\b(Bearer|Basic)[ \t]+([^\s,;"']+))"),
-                                           QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression pair(
-        QStringLiteral(R"(([A-Za-z0-9_.%-]*(?:passw|token|secret)[A-Za-z0-9_.%-]*)=([^&\s#,;"']+))"),
-        QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression quoted(
-        QStringLiteral(R"re("([^"]*(?:passw|token|secret)[^"]*)"\s*:\s*"((?:[^"\\]|\\.)+)")re"),
-        QRegularExpression::CaseInsensitiveOption);
-    QString masked = maskMatches(text, scheme, 1, 2);
-    masked = maskMatches(masked, pair, 1, 2);
-    return maskMatches(masked, quoted, 1, 2);
 }
 
 QString maskedHeadersText(const HttpHeaders &headers)

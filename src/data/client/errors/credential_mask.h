@@ -2,6 +2,7 @@
 
 #include "data/client/http/http_headers.h"
 #include "shared/json/json.h"
+#include "shared/utils/secret_mask.h"
 
 #include <QString>
 #include <QUrl>
@@ -11,11 +12,7 @@ namespace orlix {
 // Masks for the printed forms of requests and replies (developer console,
 // request log). Whatever prints a header, a body or an address passes it
 // through these first, so a password or a token never appears in the clear.
-
-// Whether a header, JSON key or query parameter name carries a credential:
-// it names a password, a token, a secret, an authorization or a cookie, in
-// any case ("access_token", "newPassword", "X-Refresh-Token", "Set-Cookie").
-bool isCredentialName(const QString &name);
+// Names and free text are masked by the helpers of shared/utils/secret_mask.h.
 
 // A copy of `value` in which every value under a credential key is masked, at
 // any depth. Strings and numbers are masked; null and booleans stay, since
@@ -33,10 +30,5 @@ QString maskedHeadersText(const HttpHeaders &headers);
 // An address with the values of credential query parameters masked, and any
 // user information (user name and password) dropped.
 QString maskUrl(const QUrl &url);
-
-// Free text that may quote an address or a header (an error message of the
-// network layer): "name=value" pairs whose name is a credential and the
-// credentials after "Bearer" or "Basic" are masked.
-QString maskCredentialsInText(const QString &text);
 
 } // namespace orlix

@@ -2,6 +2,7 @@
 // active plans, then the made-up plan; failures pass through unchanged.
 #include "unit/data/model/record_printer.h"
 #include "domain/use_cases/user/fetch_active_user_plan.h"
+#include "support/fakes/base_user_repository.h"
 #include "support/run_sync.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +14,7 @@ using test::runSync;
 
 // Answers the two requests the selection makes and counts them; any other
 // member is a test failure.
-class ScriptedUserRepository final : public UserRepository {
+class ScriptedUserRepository final : public test::BaseUserRepository {
 public:
     RemoteResult<UserPlanModel> activePlan = UserPlanModel{};
     RemoteResult<UserDetailModel> account = UserDetailModel{};
@@ -30,84 +31,6 @@ public:
         ++accountRequests;
         co_return account;
     }
-
-    template <typename T>
-    static QCoro::Task<T> unexpected()
-    {
-        ADD_FAILURE() << "the selection called another repository member";
-        co_return T{};
-    }
-    template <typename T>
-    static QCoro::Task<RemoteResult<T>> unexpectedRemote()
-    {
-        ADD_FAILURE() << "the selection called another repository member";
-        co_return std::unexpected(RemoteException::invalidResponse());
-    }
-
-    QCoro::Task<bool> saveKillSwitch(bool) override { return unexpected<bool>(); }
-    QCoro::Task<bool> saveAutoConnect(bool) override { return unexpected<bool>(); }
-    QCoro::Task<bool> saveLastSelected(bool) override { return unexpected<bool>(); }
-    QCoro::Task<bool> saveRecommended(bool) override { return unexpected<bool>(); }
-    QCoro::Task<bool> saveLastSelectedServer(ServerModel) override { return unexpected<bool>(); }
-    QCoro::Task<bool> saveLastConnectedServer(ServerModel) override { return unexpected<bool>(); }
-    bool getKillSwitch() override { return false; }
-    bool getAutoConnect() override { return false; }
-    bool getLastSelected() override { return false; }
-    bool getRecommended() override { return true; }
-    std::optional<ServerModel> getLastSelectedServer() override { return std::nullopt; }
-    std::optional<ServerModel> getLastConnectedServer() override { return std::nullopt; }
-    QCoro::Task<RemoteResult<bool>> changePassword(qint64, QString, QString) override
-    {
-        return unexpectedRemote<bool>();
-    }
-    QCoro::Task<RemoteResult<bool>> deleteAccount() override { return unexpectedRemote<bool>(); }
-    QCoro::Task<RemoteResult<bool>> registerPushDevice(QString, QString, qint64) override
-    {
-        return unexpectedRemote<bool>();
-    }
-    QCoro::Task<RemoteResult<bool>> deletePushDevice(QString) override { return unexpectedRemote<bool>(); }
-    QCoro::Task<RemoteResult<PersonalInfoModel>> fetchPersonalInfo() override
-    {
-        return unexpectedRemote<PersonalInfoModel>();
-    }
-    QCoro::Task<RemoteResult<TrafficQuotaModel>> fetchTrafficQuota() override
-    {
-        return unexpectedRemote<TrafficQuotaModel>();
-    }
-    QCoro::Task<RemoteResult<PaginationModel<ConnectionHistoryModel>>>
-    fetchConnectionHistory(ConnectionHistoryQueryModel) override
-    {
-        return unexpectedRemote<PaginationModel<ConnectionHistoryModel>>();
-    }
-    QCoro::Task<RemoteResult<QList<DeviceSessionModel>>> fetchDeviceSessions() override
-    {
-        return unexpectedRemote<QList<DeviceSessionModel>>();
-    }
-    QCoro::Task<RemoteResult<bool>> deleteDeviceSession(qint64) override { return unexpectedRemote<bool>(); }
-    QCoro::Task<RemoteResult<bool>> deleteOtherDeviceSessions() override { return unexpectedRemote<bool>(); }
-    QCoro::Task<RemoteResult<PaginationModel<InviteUserModel>>> fetchInviteUserList(Json) override
-    {
-        return unexpectedRemote<PaginationModel<InviteUserModel>>();
-    }
-    QCoro::Task<RemoteResult<PaginationModel<CouponModel>>> fetchCouponsList(Json) override
-    {
-        return unexpectedRemote<PaginationModel<CouponModel>>();
-    }
-    QCoro::Task<RemoteResult<bool>> setCoupon(Json) override { return unexpectedRemote<bool>(); }
-    QCoro::Task<RemoteResult<PaginationModel<TicketModel>>> fetchTickets(Json) override
-    {
-        return unexpectedRemote<PaginationModel<TicketModel>>();
-    }
-    QCoro::Task<RemoteResult<TicketModel>> fetchTicketDetail(qint64) override
-    {
-        return unexpectedRemote<TicketModel>();
-    }
-    QCoro::Task<RemoteResult<bool>> createTicket(Json) override { return unexpectedRemote<bool>(); }
-    QCoro::Task<RemoteResult<PaginationModel<MessageModel>>> fetchTicketMessages(Json) override
-    {
-        return unexpectedRemote<PaginationModel<MessageModel>>();
-    }
-    QCoro::Task<RemoteResult<bool>> createMessageTicket(Json) override { return unexpectedRemote<bool>(); }
 };
 
 UserPlanModel plan(qint64 id, qint64 type, qint64 state)

@@ -1,5 +1,6 @@
 #include "unit/data/model/record_printer.h"
 #include "domain/use_cases/catalog/fetch_content_use_case.h"
+#include "support/fakes/base_catalog_repository.h"
 #include "support/run_sync.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +10,7 @@ namespace {
 
 using test::runSync;
 
-class StubCatalogRepository final : public CatalogRepository {
+class StubCatalogRepository final : public test::BaseCatalogRepository {
 public:
     explicit StubCatalogRepository(RemoteResult<AgreementModel> page) : page_(std::move(page)) {}
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "data/preference/settings_pref_key.h"
 #include "domain/entity/server_model.h"
+#include "domain/entity/settings_pref_key.h"
 #include "domain/use_cases/settings/settings_use_cases.h"
 
 #include <QCoroTask>

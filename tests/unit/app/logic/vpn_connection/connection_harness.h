@@ -3,13 +3,13 @@
 #include "app/di/vpn_services.h"
 #include "app/logic/network_errors/network_request_handler.h"
 #include "app/logic/services/vpn_connection/vpn_connection_service.h"
-#include "domain/repositories/auth_repository.h"
-#include "domain/repositories/vpn_repository.h"
 #include "platform/api/connectivity.h"
 #include "platform/linux/engine/simulated_engine_host.h"
 #include "shared/async/shared_future.h"
 #include "shared/log/log.h"
 #include "shared/log/log_buffer.h"
+#include "support/fakes/base_auth_repository.h"
+#include "support/fakes/base_vpn_repository.h"
 #include "unit/app/logic/network_errors/recording_navigation.h"
 #include "unit/app/logic/vpn_engine/engine_test_support.h"
 
@@ -58,9 +58,9 @@ public:
     std::vector<std::shared_ptr<QPromise<QList<platform::ConnectivityResult>>>> held;
 };
 
-// The VPN backend as a test scripts it. One operation can be held until the
-// test opens the gate.
-class FakeVpnRepository final : public VPNRepository {
+// The VPN backend's sessions as a test scripts them. One operation can be
+// held until the test opens the gate.
+class FakeVpnRepository final : public test::BaseVpnRepository {
 public:
     QCoro::Task<RemoteResult<bool>> fetchHealthcheck(Json) override
     {
@@ -80,13 +80,6 @@ public:
         co_await gateFor(QStringLiteral("stop"));
         co_return copyOf(stop);
     }
-    QCoro::Task<RemoteResult<PaginationModel<ServerModel>>> fetchVPNServers(Json) override
-    {
-        co_return PaginationModel<ServerModel>{};
-    }
-    QCoro::Task<RemoteResult<SpeedtestModel>> fetchServerSpeedtest(qint64) override { co_return SpeedtestModel{}; }
-    QCoro::Task<RemoteResult<bool>> setFavouritesServer(qint64, bool) override { co_return true; }
-
     void holdOn(const QString &operation)
     {
         held = operation;
@@ -128,14 +121,8 @@ private:
 };
 
 // The stored session info, in memory.
-class FakeSpParams final : public AuthRepository {
+class FakeSpParams final : public test::BaseAuthRepository {
 public:
-    QCoro::Task<RemoteResult<bool>> requestLogin(QString, QString) override { co_return true; }
-    QCoro::Task<RemoteResult<bool>> requestRegistration(QString, QString, QString) override { co_return true; }
-    QCoro::Task<RemoteResult<bool>> forgotPassword(QString) override { co_return true; }
-    QCoro::Task<RemoteResult<bool>> requestLogout() override { co_return true; }
-    QCoro::Task<bool> fetchIsAuth() override { co_return true; }
-    std::optional<QString> fetchUsername() override { return std::nullopt; }
     QCoro::Task<bool> saveSpParam(QString key, QString value) override
     {
         values.insert(key, value);

@@ -2,6 +2,7 @@
 #include "app/logic/services/server_catalog/vpn_server_service.h"
 #include "app/l10n/app_localizations.h"
 #include "shared/log/log.h"
+#include "support/fakes/base_vpn_repository.h"
 #include "support/run_sync.h"
 #include "unit/app/logic/network_errors/recording_navigation.h"
 
@@ -21,14 +22,8 @@ ServerModel server(qint64 id, qint64 countryId, bool favourite = false)
 
 // The catalogue side of the backend: pages by filter, each request written
 // down by its "where" text and page number.
-class PagedVpnRepository final : public VPNRepository {
+class PagedVpnRepository final : public test::BaseVpnRepository {
 public:
-    QCoro::Task<RemoteResult<bool>> fetchHealthcheck(Json) override { co_return true; }
-    QCoro::Task<RemoteResult<VpnConfigModel>> setVpnConfig(bool, qint64, qint64) override
-    {
-        co_return VpnConfigModel{};
-    }
-    QCoro::Task<RemoteResult<bool>> setVpnDisconnect() override { co_return true; }
     QCoro::Task<RemoteResult<PaginationModel<ServerModel>>> fetchVPNServers(Json query) override
     {
         const QString where = QString::fromStdString(query["where"].get<std::string>());

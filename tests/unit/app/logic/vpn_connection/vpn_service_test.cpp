@@ -28,7 +28,7 @@ ServerModel catalogueServer(qint64 id, qint64 countryId, const char *iso, const 
 
 // The connect road's fake for sessions; the catalogue from lists set by the
 // test, one page each, with a list that can be made to fail.
-class CatalogueRepository final : public VPNRepository {
+class CatalogueRepository final : public test::BaseVpnRepository {
 public:
     explicit CatalogueRepository(std::shared_ptr<FakeVpnRepository> road) : road_(std::move(road)) {}
 
@@ -59,8 +59,8 @@ public:
         page.total = page.items.size();
         co_return page;
     }
+    // The facade measures the servers it shows.
     QCoro::Task<RemoteResult<SpeedtestModel>> fetchServerSpeedtest(qint64) override { co_return SpeedtestModel{}; }
-    QCoro::Task<RemoteResult<bool>> setFavouritesServer(qint64, bool) override { co_return true; }
 
     QHash<QString, QList<ServerModel>> lists;
     QString failing;

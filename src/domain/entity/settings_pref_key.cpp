@@ -1,4 +1,4 @@
-#include "data/preference/settings_pref_key.h"
+#include "domain/entity/settings_pref_key.h"
 
 namespace orlix {
 

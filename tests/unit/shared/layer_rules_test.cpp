@@ -1,0 +1,146 @@
+// The layer rules of docs/ARCHITECTURE.md, checked on every include of the
+// tree. The compiler cannot do it alone: src/app needs the data layer for its
+// wiring, so the whole data layer is on its include path.
+
+#include "support/source_scan.h"
+
+#include <gtest/gtest.h>
+
+#include <QRegularExpression>
+#include <QStringList>
+
+#include <initializer_list>
+
+namespace {
+
+using orlix::test::lineAt;
+using orlix::test::sourceFiles;
+
+struct Layer {
+    const char *folder;
+    std::initializer_list<const char *> mayInclude; // folders, or single headers
+};
+
+// The first layer whose folder starts the including file's path holds, so the
+// narrower folders come first. tests/ and bench/ may include anything.
+constexpr std::initializer_list<const char *> kWiring = {"shared/", "domain/", "data/", "app/", "platform/api/"};
+const Layer kLayers[] = {
+    {"src/shared/", {"shared/"}},
+    {"src/domain/", {"shared/", "domain/"}},
+    {"src/data/", {"shared/", "domain/", "data/", "platform/api/keychain.h", "platform/api/connectivity.h"}},
+    {"src/app/di/", kWiring},
+    {"src/app/bootstrap/", kWiring},
+    {"src/app/", {"shared/", "domain/", "app/", "platform/api/"}},
+    {"platform/api/", {"platform/api/"}},
+    {"platform/linux/", {"platform/api/", "platform/linux/"}},
+    {"runner/", {"runner/", "platform/api/", "platform/linux/"}},
+    {"tools/", {"tools/", "shared/", "domain/", "data/"}},
+};
+
+// The top folders an include path of the tree starts with; any other include
+// is a system or library header, or a file beside the including one.
+const QStringList kTreeRoots = {QStringLiteral("shared"), QStringLiteral("domain"), QStringLiteral("data"),
+                                QStringLiteral("app"),    QStringLiteral("platform"), QStringLiteral("runner"),
+                                QStringLiteral("tools")};
+
+const Layer *layerOf(const QString &path)
+{
+    for (const Layer &layer : kLayers) {
+        if (path.startsWith(QLatin1String(layer.folder)))
+            return &layer;
+    }
+    return nullptr;
+}
+
+// Why `included` may not be included from `path`, or an empty text.
+QString breach(const QString &path, const QString &included)
+{
+    const Layer *layer = layerOf(path);
+    if (layer == nullptr)
+        return {};
+    if (included.contains(QLatin1String("..")))
+        return QStringLiteral("reaches out of its folder");
+    if (!kTreeRoots.contains(included.section(u'/', 0, 0)) || !included.contains(u'/'))
+        return {};
+    for (const char *allowed : layer->mayInclude) {
+        const QLatin1String rule(allowed);
+        if (rule.endsWith(u'/') ? included.startsWith(rule) : included == rule)
+            return {};
+    }
+    return QStringLiteral("%1 may not include it").arg(QLatin1String(layer->folder));
+}
+
+TEST(LayerRules, NoIncludeCrossesALayerRule)
+{
+    // Found in the code without comments and literals (a generator writes
+    // #include lines inside raw strings); the path, blanked there like any
+    // literal, is read from the source.
+    static const QRegularExpression include(QStringLiteral(R"(^[ \t]*#[ \t]*include\b)"),
+                                            QRegularExpression::MultilineOption);
+    static const QRegularExpression target(QStringLiteral(R"(^[ \t]*[<"]([^>"\n]+)[>"])"));
+    QStringList findings;
+    for (const auto &file : sourceFiles(QStringLiteral(ORLIX_SOURCE_DIR), {"src", "platform", "runner", "tools"})) {
+        auto matches = include.globalMatch(file.code);
+        while (matches.hasNext()) {
+            const auto match = matches.next();
+            const auto name = target.match(file.text.mid(match.capturedEnd(), 300));
+            if (!name.hasMatch())
+                continue; // an include of a macro's value
+            const QString why = breach(file.path, name.captured(1));
+            if (!why.isEmpty()) {
+                findings << QStringLiteral("%1:%2: %3 (%4)")
+                                .arg(file.path)
+                                .arg(lineAt(file.text, match.capturedStart()))
+                                .arg(name.captured(1), why);
+            }
+        }
+    }
+    EXPECT_TRUE(findings.isEmpty()) << "includes that cross a layer rule (see docs/ARCHITECTURE.md):\n  "
+                                    << findings.join(QStringLiteral("\n  ")).toStdString();
+}
+
+TEST(LayerRules, RulesAllowAndRefuseWhatTheyShould)
+{
+    const struct {
+        const char *file;
+        const char *included;
+        bool allowed;
+    } cases[] = {
+        {"src/shared/log/log.cpp", "shared/log/log.h", true},
+        {"src/shared/log/log.cpp", "domain/entity/server_model.h", false},
+        {"src/shared/log/log.cpp", "platform/api/keychain.h", false},
+        {"src/domain/use_cases/x.cpp", "shared/record/record.h", true},
+        {"src/domain/use_cases/x.cpp", "data/model/server_data.h", false},
+        {"src/domain/use_cases/x.cpp", "app/logic/x.h", false},
+        {"src/data/preference/x.h", "platform/api/keychain.h", true},
+        {"src/data/endpoints/x.cpp", "platform/api/connectivity.h", true},
+        {"src/data/endpoints/x.cpp", "platform/api/engine_channel.h", false},
+        {"src/data/endpoints/x.cpp", "platform/linux/keychain/x.h", false},
+        {"src/data/endpoints/x.cpp", "app/config/app_config.h", false},
+        {"src/app/logic/services/x.h", "data/preference/app_preferences.h", false},
+        {"src/app/logic/services/x.h", "platform/api/engine_channel.h", true},
+        {"src/app/logic/services/x.h", "platform/linux/engine/process_engine_host.h", false},
+        {"src/app/logic/services/x.h", "runner/app_library.h", false},
+        {"src/app/di/x.cpp", "data/di/configure_injection.h", true},
+        {"src/app/bootstrap/start_up.cpp", "data/config/data_config.h", true},
+        {"src/app/bootstrap/start_up.cpp", "platform/linux/keychain/x.h", false},
+        {"src/app/common_ui/x.h", "../data/x.h", false},
+        {"src/app/common_ui/x.h", "kit_style.h", true},
+        {"src/app/common_ui/x.cpp", "x.moc", true},
+        {"src/app/common_ui/x.cpp", "QtQuick/QQuickItem", true},
+        {"platform/api/keychain.h", "shared/async/task.h", false},
+        {"platform/linux/engine/x.cpp", "platform/api/engine_channel.h", true},
+        {"platform/linux/engine/x.cpp", "shared/log/log.h", false},
+        {"runner/main.cpp", "platform/linux/engine/process_engine_host.h", true},
+        {"runner/main.cpp", "app/main/app_entry.h", false},
+        {"tools/devbackend/x.cpp", "data/model/server_data.h", true},
+        {"tools/devbackend/x.cpp", "app/l10n/app_localizations.h", false},
+        {"tests/unit/x.cpp", "platform/linux/engine/x.h", true},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(breach(QString::fromLatin1(c.file), QString::fromLatin1(c.included)).isEmpty(), c.allowed)
+            << c.file << " -> " << c.included;
+    }
+}
+
+} // namespace
