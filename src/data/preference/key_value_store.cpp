@@ -188,35 +188,47 @@ std::optional<QStringList> KeyValueStore::getStringList(const QString &key) cons
 
 bool KeyValueStore::edit(const std::function<void(PreferenceValues &)> &change)
 {
-    if (!memoryOnly_) {
-        if (!QDir().mkpath(QFileInfo(filePath_).absolutePath())) {
-            Log::w(QStringLiteral("Cannot create the folder of %1").arg(filePath_), kLogName);
-            return false;
-        }
-        QLockFile lock(filePath_ + QStringLiteral(".lock"));
-        if (!lock.tryLock(kLockWaitMs)) {
-            Log::w(QStringLiteral("Cannot lock %1 (lock error %2)").arg(filePath_).arg(int(lock.error())), kLogName);
-            return false;
-        }
-        seen_ = stampOf(filePath_);
-        std::optional<PreferenceValues> read;
-        if (readBack(read)) {
-            // Without a usable file, memory is the best copy there is; it is saved whole.
-            const bool onDisk = read.has_value();
-            if (read)
-                values_ = std::move(*read);
-            PreferenceValues next = values_;
-            change(next);
-            if (next == values_ && (onDisk || next.json().isEmpty()))
-                return true;
-            if (!save(next))
-                return false;
-            values_ = std::move(next);
-            seen_ = stampOf(filePath_);
-            return true;
-        }
+    // A change that changes nothing known needs neither the lock nor the disk.
+    PreferenceValues next = current();
+    change(next);
+    if (next == values_)
+        return true;
+    if (memoryOnly_) {
+        values_ = std::move(next);
+        return true;
     }
-    change(values_);
+    return editFile(change);
+}
+
+bool KeyValueStore::editFile(const std::function<void(PreferenceValues &)> &change)
+{
+    if (!QDir().mkpath(QFileInfo(filePath_).absolutePath())) {
+        Log::w(QStringLiteral("Cannot create the folder of %1").arg(filePath_), kLogName);
+        return false;
+    }
+    QLockFile lock(filePath_ + QStringLiteral(".lock"));
+    if (!lock.tryLock(kLockWaitMs)) {
+        Log::w(QStringLiteral("Cannot lock %1 (lock error %2)").arg(filePath_).arg(int(lock.error())), kLogName);
+        return false;
+    }
+    seen_ = stampOf(filePath_);
+    std::optional<PreferenceValues> read;
+    if (!readBack(read)) {
+        change(values_);
+        return true;
+    }
+    // Without a usable file, memory is the best copy there is; it is saved whole.
+    const bool onDisk = read.has_value();
+    if (read)
+        values_ = std::move(*read);
+    PreferenceValues next = values_;
+    change(next);
+    if (next == values_ && (onDisk || next.json().isEmpty()))
+        return true;
+    if (!save(next))
+        return false;
+    values_ = std::move(next);
+    seen_ = stampOf(filePath_);
     return true;
 }
 

@@ -75,6 +75,8 @@ private:
 
     explicit KeyValueStore(QString filePath) : filePath_(std::move(filePath)) {}
     const PreferenceValues &current() const;
+    // The edit under the lock, on the file as it is now.
+    bool editFile(const std::function<void(PreferenceValues &)> &change);
     bool readBack(std::optional<PreferenceValues> &read) const;
     bool save(const PreferenceValues &values);
     void keepInMemoryOnly(const QString &problem) const;

@@ -8,6 +8,7 @@
 #include <QCoroFuture>
 #include <QDBusConnection>
 #include <QDBusInterface>
+#include <QDBusMetaType>
 #include <QDBusObjectPath>
 #include <QDBusReply>
 #include <QProcess>
@@ -106,16 +107,58 @@ bool isDefaultCollectionLocked()
     return collection.property("Locked").toBool();
 }
 
-// The login password that scripts/with-keyring.sh gave the test keyring.
+// A secret as the Secret Service passes it: (oayays).
+struct DBusSecret {
+    QDBusObjectPath session;
+    QByteArray parameters;
+    QByteArray value;
+    QString contentType;
+};
+
+QDBusArgument &operator<<(QDBusArgument &argument, const DBusSecret &secret)
+{
+    argument.beginStructure();
+    argument << secret.session << secret.parameters << secret.value << secret.contentType;
+    argument.endStructure();
+    return argument;
+}
+
+const QDBusArgument &operator>>(const QDBusArgument &argument, DBusSecret &secret)
+{
+    argument.beginStructure();
+    argument >> secret.session >> secret.parameters >> secret.value >> secret.contentType;
+    argument.endStructure();
+    return argument;
+}
+
+} // namespace
+} // namespace orlix::platform
+
+Q_DECLARE_METATYPE(orlix::platform::DBusSecret)
+
+namespace orlix::platform {
+namespace {
+
+// Unlocks without a prompt, with the login password scripts/with-keyring.sh
+// gave the test keyring, as the login session does for a user.
 bool unlockDefaultCollection()
 {
-    QProcess daemon;
-    daemon.start(QStringLiteral("gnome-keyring-daemon"), {QStringLiteral("--unlock")});
-    if (!daemon.waitForStarted(10'000))
+    qDBusRegisterMetaType<DBusSecret>();
+    QDBusInterface service(QStringLiteral("org.freedesktop.secrets"), QStringLiteral("/org/freedesktop/secrets"),
+                           QStringLiteral("org.freedesktop.Secret.Service"), QDBusConnection::sessionBus());
+    const QDBusMessage opened = service.call(QStringLiteral("OpenSession"), QStringLiteral("plain"),
+                                             QVariant::fromValue(QDBusVariant(QString())));
+    if (opened.type() != QDBusMessage::ReplyMessage || opened.arguments().size() != 2)
         return false;
-    daemon.write("orlix-test-keyring");
-    daemon.closeWriteChannel();
-    return daemon.waitForFinished(10'000) && daemon.exitCode() == 0;
+    const DBusSecret master{opened.arguments().at(1).value<QDBusObjectPath>(), {}, "orlix-test-keyring",
+                            QStringLiteral("text/plain")};
+    QDBusInterface internal(QStringLiteral("org.freedesktop.secrets"), QStringLiteral("/org/freedesktop/secrets"),
+                            QStringLiteral("org.gnome.keyring.InternalUnsupportedGuiltRiddenInterface"),
+                            QDBusConnection::sessionBus());
+    const QDBusMessage unlocked =
+        internal.call(QStringLiteral("UnlockWithMasterPassword"), QVariant::fromValue(QDBusObjectPath(defaultCollection())),
+                      QVariant::fromValue(master));
+    return unlocked.type() == QDBusMessage::ReplyMessage;
 }
 
 // Run by ALockedKeyringNeverCostsTheStoredToken on a bus and keyring of its
