@@ -64,7 +64,7 @@ FileRead readFile(const QString &filePath)
     if (!info.exists())
         return {};
     if (!info.isFile())
-        return {FileRead::Status::unreadable, {}, QStringLiteral("not a file")};
+        return {FileRead::Status::unreadable, {}, QStringLiteral("is not a file")};
     QFile file(filePath);
     if (!file.open(QIODevice::ReadOnly))
         return {FileRead::Status::unreadable, {}, QStringLiteral("cannot be opened: ") + file.errorString()};
