@@ -165,24 +165,13 @@ TEST_F(TokenRefreshTest, UnauthorisedRepeatReachesTheCallerWithoutASecondExchang
     EXPECT_EQ(authorizationsTo(api("/account")), QList<QByteArray>({"Bearer old", "Bearer new"}));
 }
 
-TEST_F(TokenRefreshTest, ExchangeWithoutANewTokenIsInvalidResponse)
+TEST_F(TokenRefreshTest, ExchangeWithoutAUsableTokenIsInvalidResponse)
 {
-    for (const char *answer : {R"({})", R"({"token":null})", R"({"token":""})"}) {
-        SCOPED_TRACE(answer);
-        storeToken(QStringLiteral("old"));
-        acceptOnly("/account", {QStringLiteral("new")});
-        server.on(kPost, kRefresh, Reply::json(200, answer));
-        EXPECT_EQ(failureOf(get("/account")).kind(), RemoteExceptionKind::invalidResponse);
-        EXPECT_EQ(storedToken(), QStringLiteral("old"));
-    }
-}
-
-TEST_F(TokenRefreshTest, UnreadableExchangeReplyIsInvalidResponse)
-{
-    // A token that could end a header line is no token.
+    // No token, one of another type, or one that could end a header line.
     const char *const answers[] = {
+        R"({})",                    R"({"token":null})",   R"({"token":""})",
         R"({"token":42})",          R"({"token":"new\r\nX-Injected: 1"})", R"({"token":"new\n"})",
-        R"({"token":"new\u0000"})", R"({"token":"a\tb"})",                R"({"token":"new\u007f"})",
+        R"({"token":"new\u0000"})", R"({"token":"a\tb"})", R"({"token":"new\u007f"})",
         R"({"token":"new\u0085"})",
     };
     for (const char *answer : answers) {
