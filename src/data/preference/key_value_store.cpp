@@ -6,9 +6,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
+#include <QLockFile>
 #include <QSaveFile>
 #include <QStandardPaths>
 
@@ -17,6 +17,10 @@ namespace orlix {
 namespace {
 
 const QString kLogName = QStringLiteral("KeyValueStore");
+
+// Another process holds the lock only for one read and one write of a small
+// file; waiting longer than this means it hangs, and the write fails.
+constexpr int kLockWaitMs = 2000;
 
 // A name beside the file that is not taken yet, so an earlier aside copy made
 // in the same second is never overwritten.
@@ -46,39 +50,50 @@ void moveAside(const QString &filePath, const QString &problem)
     }
 }
 
+// What reading the file came to.
+struct FileRead {
+    enum class Status { missing, ok, unreadable, corrupt };
+    Status status = Status::missing;
+    PreferenceValues values;
+    QString problem;
+};
+
+FileRead readFile(const QString &filePath)
+{
+    const QFileInfo info(filePath);
+    if (!info.exists())
+        return {};
+    if (!info.isFile())
+        return {FileRead::Status::unreadable, {}, QStringLiteral("is not a file")};
+    QFile file(filePath);
+    if (!file.open(QIODevice::ReadOnly))
+        return {FileRead::Status::unreadable, {}, QStringLiteral("cannot be opened: ") + file.errorString()};
+    const QByteArray content = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return {FileRead::Status::unreadable, {}, QStringLiteral("cannot be read: ") + file.errorString()};
+
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(content, &parseError);
+    if (parseError.error != QJsonParseError::NoError) {
+        return {FileRead::Status::corrupt, {},
+                QStringLiteral("not JSON: %1 at offset %2").arg(parseError.errorString()).arg(parseError.offset)};
+    }
+    if (!document.isObject())
+        return {FileRead::Status::corrupt, {}, QStringLiteral("not a JSON object")};
+    return {FileRead::Status::ok, PreferenceValues(document.object()), {}};
+}
+
 } // namespace
 
 std::shared_ptr<KeyValueStore> KeyValueStore::load(const QString &filePath)
 {
     std::shared_ptr<KeyValueStore> store(new KeyValueStore(filePath));
-    const QFileInfo info(filePath);
-    if (!info.exists())
-        return store;
-    if (!info.isFile()) {
-        Log::e(QStringLiteral("Preference path %1 is not a file; started empty").arg(filePath), kLogName,
-               ErrorObject::fromText(QStringLiteral("not a file")), StackTrace::capture());
-        return store;
-    }
-
-    QFile file(filePath);
-    if (!file.open(QIODevice::ReadOnly)) {
-        moveAside(filePath, QStringLiteral("cannot be read: ") + file.errorString());
-        return store;
-    }
-    const QByteArray content = file.readAll();
-    file.close();
-
-    QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(content, &parseError);
-    if (parseError.error != QJsonParseError::NoError) {
-        moveAside(filePath, QStringLiteral("not JSON: %1 at offset %2").arg(parseError.errorString()).arg(parseError.offset));
-        return store;
-    }
-    if (!document.isObject()) {
-        moveAside(filePath, QStringLiteral("not a JSON object"));
-        return store;
-    }
-    store->values_ = document.object();
+    // Stamped before reading: a write that lands in between is read again later.
+    store->seen_ = stampOf(filePath);
+    std::optional<PreferenceValues> read;
+    store->readBack(read);
+    if (read)
+        store->values_ = std::move(*read);
     return store;
 }
 
@@ -87,116 +102,163 @@ QString KeyValueStore::defaultFilePath()
     return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) + QStringLiteral("/preferences.json");
 }
 
+KeyValueStore::FileStamp KeyValueStore::stampOf(const QString &filePath)
+{
+    const QFileInfo info(filePath);
+    if (!info.exists())
+        return {};
+    return {true, info.size(), info.lastModified(), info.metadataChangeTime()};
+}
+
+// Reads the file into `read`; a file that holds no usable values leaves it
+// empty. A damaged file is moved aside; one that cannot be read turns the store
+// to memory only. Answers false when the store is now kept in memory only.
+bool KeyValueStore::readBack(std::optional<PreferenceValues> &read) const
+{
+    FileRead file = readFile(filePath_);
+    switch (file.status) {
+    case FileRead::Status::missing:
+        return true;
+    case FileRead::Status::ok:
+        read = std::move(file.values);
+        return true;
+    case FileRead::Status::corrupt:
+        moveAside(filePath_, file.problem);
+        return true;
+    case FileRead::Status::unreadable:
+        keepInMemoryOnly(file.problem);
+        return false;
+    }
+    return true;
+}
+
+void KeyValueStore::keepInMemoryOnly(const QString &problem) const
+{
+    memoryOnly_ = true;
+    Log::e(QStringLiteral("Preference file %1 %2; it is left as it is, and this run keeps its preferences in memory "
+                          "only")
+               .arg(filePath_, problem),
+           kLogName, ErrorObject::fromText(problem), StackTrace::capture());
+}
+
+const PreferenceValues &KeyValueStore::current() const
+{
+    if (memoryOnly_)
+        return values_;
+    const FileStamp stamp = stampOf(filePath_);
+    if (stamp == seen_)
+        return values_;
+    seen_ = stamp;
+    // A file that went away leaves memory as it is: the next write puts it back.
+    std::optional<PreferenceValues> read;
+    if (stamp.exists && readBack(read) && read)
+        values_ = std::move(*read);
+    return values_;
+}
+
 bool KeyValueStore::contains(const QString &key) const
 {
-    return values_.contains(key);
+    return current().contains(key);
 }
 
 QStringList KeyValueStore::keys() const
 {
-    return values_.keys();
+    return current().keys();
 }
 
 std::optional<QString> KeyValueStore::getString(const QString &key) const
 {
-    const QJsonValue value = values_.value(key);
-    if (!value.isString())
-        return std::nullopt;
-    return value.toString();
+    return current().getString(key);
 }
 
 std::optional<bool> KeyValueStore::getBool(const QString &key) const
 {
-    const QJsonValue value = values_.value(key);
-    if (!value.isBool())
-        return std::nullopt;
-    return value.toBool();
+    return current().getBool(key);
 }
 
 std::optional<qint64> KeyValueStore::getInt(const QString &key) const
 {
-    const QJsonValue value = values_.value(key);
-    if (!value.isDouble())
-        return std::nullopt;
-    // toInteger answers its fallback for a fraction or a value out of range;
-    // two different fallbacks tell that apart from a stored integer.
-    const qint64 first = value.toInteger(0);
-    if (first != value.toInteger(1))
-        return std::nullopt;
-    return first;
+    return current().getInt(key);
 }
 
 std::optional<QStringList> KeyValueStore::getStringList(const QString &key) const
 {
-    const QJsonValue value = values_.value(key);
-    if (!value.isArray())
-        return std::nullopt;
-    QStringList list;
-    const QJsonArray array = value.toArray();
-    list.reserve(array.size());
-    for (const QJsonValue &element : array) {
-        if (!element.isString())
-            return std::nullopt;
-        list.append(element.toString());
+    return current().getStringList(key);
+}
+
+bool KeyValueStore::edit(const std::function<void(PreferenceValues &)> &change)
+{
+    // A change that changes nothing known needs neither the lock nor the disk.
+    PreferenceValues next = current();
+    change(next);
+    if (next == values_)
+        return true;
+    if (memoryOnly_) {
+        values_ = std::move(next);
+        return true;
     }
-    return list;
+    return editFile(change);
+}
+
+bool KeyValueStore::editFile(const std::function<void(PreferenceValues &)> &change)
+{
+    if (!QDir().mkpath(QFileInfo(filePath_).absolutePath())) {
+        Log::w(QStringLiteral("Cannot create the folder of %1").arg(filePath_), kLogName);
+        return false;
+    }
+    QLockFile lock(filePath_ + QStringLiteral(".lock"));
+    if (!lock.tryLock(kLockWaitMs)) {
+        Log::w(QStringLiteral("Cannot lock %1 (lock error %2)").arg(filePath_).arg(int(lock.error())), kLogName);
+        return false;
+    }
+    seen_ = stampOf(filePath_);
+    std::optional<PreferenceValues> read;
+    if (!readBack(read)) {
+        change(values_);
+        return true;
+    }
+    // Without a usable file, memory is the best copy there is; it is saved whole.
+    const bool onDisk = read.has_value();
+    if (read)
+        values_ = std::move(*read);
+    PreferenceValues next = values_;
+    change(next);
+    if (next == values_ && (onDisk || next.json().isEmpty()))
+        return true;
+    if (!save(next))
+        return false;
+    values_ = std::move(next);
+    seen_ = stampOf(filePath_);
+    return true;
 }
 
 bool KeyValueStore::setString(const QString &key, const QString &value)
 {
-    return put(key, QJsonValue(value));
+    return edit([&](PreferenceValues &values) { values.setString(key, value); });
 }
 
 bool KeyValueStore::setBool(const QString &key, bool value)
 {
-    return put(key, QJsonValue(value));
+    return edit([&](PreferenceValues &values) { values.setBool(key, value); });
 }
 
 bool KeyValueStore::setInt(const QString &key, qint64 value)
 {
-    return put(key, QJsonValue(value));
+    return edit([&](PreferenceValues &values) { values.setInt(key, value); });
 }
 
 bool KeyValueStore::setStringList(const QString &key, const QStringList &value)
 {
-    return put(key, QJsonValue(QJsonArray::fromStringList(value)));
+    return edit([&](PreferenceValues &values) { values.setStringList(key, value); });
 }
 
 bool KeyValueStore::remove(const QString &key)
 {
-    const auto previous = values_.constFind(key);
-    if (previous == values_.constEnd())
-        return true;
-    const QJsonValue old = previous.value();
-    values_.remove(key);
-    if (save())
-        return true;
-    values_.insert(key, old);
-    return false;
+    return edit([&](PreferenceValues &values) { values.remove(key); });
 }
 
-bool KeyValueStore::put(const QString &key, const QJsonValue &value)
+bool KeyValueStore::save(const PreferenceValues &values)
 {
-    const auto previous = values_.constFind(key);
-    const std::optional<QJsonValue> old =
-        previous == values_.constEnd() ? std::nullopt : std::optional<QJsonValue>(previous.value());
-    values_.insert(key, value);
-    if (save())
-        return true;
-    if (old)
-        values_.insert(key, *old);
-    else
-        values_.remove(key);
-    return false;
-}
-
-bool KeyValueStore::save() const
-{
-    const QFileInfo info(filePath_);
-    if (!QDir().mkpath(info.absolutePath())) {
-        Log::w(QStringLiteral("Cannot create the folder of %1").arg(filePath_), kLogName);
-        return false;
-    }
     QSaveFile file(filePath_);
     if (!file.open(QIODevice::WriteOnly)) {
         Log::w(QStringLiteral("Cannot write %1: %2").arg(filePath_, file.errorString()), kLogName);
@@ -204,11 +266,12 @@ bool KeyValueStore::save() const
     }
     // The file holds the encrypted access token and its IVs: owner only.
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    const QByteArray content = QJsonDocument(values_).toJson(QJsonDocument::Indented);
+    const QByteArray content = QJsonDocument(values.json()).toJson(QJsonDocument::Indented);
     if (file.write(content) != content.size() || !file.commit()) {
         Log::w(QStringLiteral("Cannot save %1: %2").arg(filePath_, file.errorString()), kLogName);
         return false;
     }
+    ++saveCount_;
     return true;
 }
 

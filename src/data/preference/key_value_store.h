@@ -1,26 +1,35 @@
 #pragma once
 
-#include <QJsonObject>
+#include "data/preference/preference_values.h"
+
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
 namespace orlix {
 
-// The platform's key-value preference store: one JSON file per user, loaded
-// into memory once, every read answered from memory. A write updates memory
-// and saves the whole file atomically (QSaveFile); when the save fails the
-// value in memory is put back, so memory never claims what the disk lacks.
+// The platform's key-value preference store: one JSON file per user, held in
+// memory. Another process of the same user (a second instance, a helper) may
+// write the same file, so every change goes through `edit`: under a lock file
+// beside the preferences the file is read again, the change is made on what
+// it holds, and the result is saved atomically (QSaveFile) in one write. A
+// change is thus never made on a stale copy, and the changes of one action
+// reach the disk together or not at all. Reads are answered from memory,
+// which is read again first when the file changed since it was last seen.
 //
 // Keys are arbitrary texts ("/", "=", "+" included), which QSettings would
 // mangle; that is why this is not QSettings.
 class KeyValueStore {
 public:
-    // Reads the file. A missing file is an empty store; a file that cannot be
-    // parsed is moved aside (its name gains ".corrupt-<UTC time>"), the problem
-    // is logged, and the store starts empty. Never throws.
+    // Reads the file; never throws. A missing file is an empty store. A file
+    // that cannot be parsed is moved aside (its name gains ".corrupt-<UTC
+    // time>"), the problem is logged, and the store starts empty. A file that
+    // cannot be opened (no permission) is not damaged: it is left as it is, the
+    // problem is logged, and this run keeps its preferences in memory only.
     static std::shared_ptr<KeyValueStore> load(const QString &filePath);
 
     // The default location: preferences.json in the user's config folder.
@@ -35,7 +44,13 @@ public:
     std::optional<qint64> getInt(const QString &key) const;
     std::optional<QStringList> getStringList(const QString &key) const;
 
-    // Each write answers whether it reached the disk.
+    // Makes `change` on the current values and saves the result, all or
+    // nothing; a change that changes nothing writes nothing. Answers whether
+    // it reached the disk (for a store kept in memory only: memory). When it
+    // fails, memory holds what the file holds.
+    bool edit(const std::function<void(PreferenceValues &)> &change);
+
+    // One-value edits.
     bool setString(const QString &key, const QString &value);
     bool setBool(const QString &key, bool value);
     bool setInt(const QString &key, qint64 value);
@@ -43,14 +58,35 @@ public:
     bool remove(const QString &key);
 
     QString filePath() const { return filePath_; }
+    bool isMemoryOnly() const { return memoryOnly_; }
+    // How many times this store wrote the file.
+    int saveCount() const { return saveCount_; }
 
 private:
+    // What identifies one version of the file on disk.
+    struct FileStamp {
+        bool exists = false;
+        qint64 size = 0;
+        QDateTime modified;
+        QDateTime changed;
+        bool operator==(const FileStamp &) const = default;
+    };
+    static FileStamp stampOf(const QString &filePath);
+
     explicit KeyValueStore(QString filePath) : filePath_(std::move(filePath)) {}
-    bool put(const QString &key, const QJsonValue &value);
-    bool save() const;
+    const PreferenceValues &current() const;
+    // The edit under the lock, on the file as it is now.
+    bool editFile(const std::function<void(PreferenceValues &)> &change);
+    bool readBack(std::optional<PreferenceValues> &read) const;
+    bool save(const PreferenceValues &values);
+    void keepInMemoryOnly(const QString &problem) const;
 
     QString filePath_;
-    QJsonObject values_;
+    // Mutable: a read may first take in what another process wrote.
+    mutable PreferenceValues values_;
+    mutable FileStamp seen_;
+    mutable bool memoryOnly_ = false;
+    int saveCount_ = 0;
 };
 
 } // namespace orlix

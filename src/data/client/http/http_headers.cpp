@@ -1,5 +1,7 @@
 #include "data/client/http/http_headers.h"
 
+#include <algorithm>
+
 namespace orlix {
 
 void HttpHeaders::set(const QString &name, const QString &value)
@@ -25,6 +27,14 @@ std::optional<QString> HttpHeaders::get(const QString &name) const
             return entry.second;
     }
     return std::nullopt;
+}
+
+bool isSafeHeaderText(QStringView text)
+{
+    return std::none_of(text.begin(), text.end(), [](QChar c) {
+        const char16_t unit = c.unicode();
+        return unit < 0x20 || (unit >= 0x7f && unit <= 0x9f);
+    });
 }
 
 } // namespace orlix

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringView>
 
 #include <optional>
 #include <utility>
@@ -23,5 +24,10 @@ public:
 private:
     QList<std::pair<QString, QString>> entries_;
 };
+
+// Whether a text can go into a header as it is: no control character (C0, DEL
+// or C1). CR and LF would end the header line and start one of the sender's
+// choosing.
+bool isSafeHeaderText(QStringView text);
 
 } // namespace orlix

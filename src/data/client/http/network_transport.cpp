@@ -1,5 +1,6 @@
 #include "data/client/http/network_transport.h"
 
+#include "data/client/http/http_headers.h"
 #include "data/client/http/http_request_error.h"
 #include "shared/async/scheduler.h"
 #include "shared/exceptions/error_categories.h"
@@ -155,6 +156,14 @@ QCoro::Task<HttpResponse> performRequest(QNetworkAccessManager &network, Schedul
     }
     if (options.cancelToken && options.cancelToken->isCancelled())
         throw HttpRequestError(HttpErrorType::cancel, options, std::nullopt, {}, QStringLiteral("cancelled"));
+
+    for (const auto &[name, value] : options.headers.entries()) {
+        if (!isSafeHeaderText(name) || !isSafeHeaderText(value)) {
+            throw HttpRequestError(HttpErrorType::unknown, options, std::nullopt,
+                                   std::make_exception_ptr(std::invalid_argument("control character in a header")),
+                                   QStringLiteral("control character in a request header"));
+        }
+    }
 
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);

@@ -1,6 +1,7 @@
 #include "data/source/remote/refresh_token_remote_data_source.h"
 
 #include "data/client/envelopes/success_response_mappers.h"
+#include "data/client/http/http_headers.h"
 #include "data/client/rest/rest_api_client.h"
 #include "shared/exceptions/error_categories.h"
 
@@ -15,7 +16,11 @@ std::optional<QString> tokenOf(const Json &reply)
         return std::nullopt;
     if (!it->is_string())
         throw TypeError(QStringLiteral("token: expected a text, got %1").arg(QString::fromUtf8(it->type_name())));
-    return jsonString(*it);
+    QString token = jsonString(*it);
+    // It goes into every later request's header: refused here, where it arrives.
+    if (!isSafeHeaderText(token))
+        throw TypeError(QStringLiteral("token: holds a control character"));
+    return token;
 }
 
 } // namespace

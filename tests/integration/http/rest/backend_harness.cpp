@@ -16,6 +16,11 @@ void BackendHarness::SetUp()
                            const std::optional<QString> &reason, bool) { reports.push_back({error, reason}); });
     network.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
     keychain = std::make_shared<FakeKeychain>();
+    restartPreferences();
+}
+
+void BackendHarness::restartPreferences()
+{
     preferences = std::make_shared<AppPreferences>(KeyValueStore::load(dir.filePath(QStringLiteral("prefs.json"))),
                                                    keychain);
     refreshClient = std::make_shared<RefreshTokenAppServerApiClient>(deps());

@@ -70,6 +70,9 @@ protected:
         return std::make_shared<Client>(deps(flavor));
     }
 
+    // A new process on the same preference file and keychain: nothing cached.
+    // Clients made before keep the former preferences.
+    void restartPreferences();
     void storeToken(const QString &token);
     QString storedToken();
     void signOut();

@@ -402,6 +402,27 @@ TEST_F(RestApiClientTest, CallersHeadersAndContentTypeAreKept)
     EXPECT_EQ(sent.header("X-Request-Id"), "r-17");
 }
 
+TEST_F(RestApiClientTest, AHeaderWithAControlCharacterIsNeverSent)
+{
+    server.on(kGet, api("/faq"), Reply::json(200, "{}"));
+    auto client = make<MainAppServerApiClient>();
+    const std::pair<QString, QString> headers[] = {
+        {QStringLiteral("X-Request-Id"), QStringLiteral("r\r\nX-Injected: 1")},
+        {QStringLiteral("X-Request-Id"), QStringLiteral("r\n")},
+        {QStringLiteral("X-Request-Id"), QString(QChar(0)) + QStringLiteral("r")},
+        {QStringLiteral("X-Request-Id"), QStringLiteral("r\u0085")},
+        {QStringLiteral("X-Injected: 1\r\nX-Request-Id"), QStringLiteral("r")},
+    };
+    for (const auto &[name, value] : headers) {
+        SCOPED_TRACE(value.toStdString());
+        RestRequest args;
+        args.headers.set(name, value);
+        const RemoteException thrown = failureOf(client->requestJson(RestMethod::get, QStringLiteral("/faq"), args));
+        EXPECT_EQ(thrown.kind(), RemoteExceptionKind::unknown);
+    }
+    EXPECT_TRUE(server.requests().isEmpty());
+}
+
 TEST_F(RestApiClientTest, QueryValuesArrivePercentEncoded)
 {
     server.on(kGet, api("/history"), Reply::json(200, "{}"));

@@ -4,6 +4,8 @@
 
 #include <QLocale>
 
+#include <algorithm>
+
 #include <vector>
 
 namespace orlix {
@@ -163,9 +165,16 @@ TEST_F(TokenRefreshTest, UnauthorisedRepeatReachesTheCallerWithoutASecondExchang
     EXPECT_EQ(authorizationsTo(api("/account")), QList<QByteArray>({"Bearer old", "Bearer new"}));
 }
 
-TEST_F(TokenRefreshTest, ExchangeWithoutANewTokenIsInvalidResponse)
+TEST_F(TokenRefreshTest, ExchangeWithoutAUsableTokenIsInvalidResponse)
 {
-    for (const char *answer : {R"({})", R"({"token":null})", R"({"token":""})"}) {
+    // No token, one of another type, or one that could end a header line.
+    const char *const answers[] = {
+        R"({})",                    R"({"token":null})",   R"({"token":""})",
+        R"({"token":42})",          R"({"token":"new\r\nX-Injected: 1"})", R"({"token":"new\n"})",
+        R"({"token":"new\u0000"})", R"({"token":"a\tb"})", R"({"token":"new\u007f"})",
+        R"({"token":"new\u0085"})",
+    };
+    for (const char *answer : answers) {
         SCOPED_TRACE(answer);
         storeToken(QStringLiteral("old"));
         acceptOnly("/account", {QStringLiteral("new")});
@@ -173,15 +182,8 @@ TEST_F(TokenRefreshTest, ExchangeWithoutANewTokenIsInvalidResponse)
         EXPECT_EQ(failureOf(get("/account")).kind(), RemoteExceptionKind::invalidResponse);
         EXPECT_EQ(storedToken(), QStringLiteral("old"));
     }
-}
-
-TEST_F(TokenRefreshTest, UnreadableExchangeReplyIsInvalidResponse)
-{
-    storeToken(QStringLiteral("old"));
-    acceptOnly("/account", {QStringLiteral("new")});
-    server.on(kPost, kRefresh, Reply::json(200, R"({"token":42})"));
-    EXPECT_EQ(failureOf(get("/account")).kind(), RemoteExceptionKind::invalidResponse);
-    EXPECT_EQ(storedToken(), QStringLiteral("old"));
+    for (const RecordedRequest &request : server.requests())
+        EXPECT_FALSE(request.hasHeader("X-Injected"));
 }
 
 TEST_F(TokenRefreshTest, SignInDuringTheExchangeCancelsTheWaitingCallAndKeepsTheNewToken)
@@ -264,6 +266,44 @@ TEST_F(TokenRefreshTest, HeadersFollowTheStoredTokenAndLanguage)
     sent = send();
     EXPECT_FALSE(sent.hasHeader("Authorization"));
     EXPECT_EQ(sent.header("Accept-Language"), "de");
+}
+
+TEST_F(TokenRefreshTest, UnreachableKeychainSendsRequestsAsSignedOutAndIsReportedOncePerOutage)
+{
+    storeToken(QStringLiteral("tok"));
+    keychain->failing = true;
+    restartPreferences();
+    client = make<UserAppServerApiClient>();
+    auto auth = make<AuthAppServerApiClient>();
+    server.on(kPost, api("/auth/login"), Reply::json(200, R"({"token":"tok"})"));
+    acceptOnly("/account", {QStringLiteral("tok")});
+    server.on(kPost, kRefresh, Reply::json(200, R"({"token":"new"})"));
+    const auto keychainReports = [this] {
+        return std::count_if(reports.begin(), reports.end(), [](const test::CapturedReport &report) {
+            return report.error.text.contains(QStringLiteral("Keychain unavailable"));
+        });
+    };
+
+    // Public calls work; protected ones go without a token and meet the 401.
+    RestRequest credentials;
+    credentials.body = Json{{"username", "user@orlix.test"}, {"password", "hunter22"}};
+    runSync(auth->requestJson(RestMethod::post, QStringLiteral("/auth/login"), credentials));
+    for (int call = 0; call < 3; ++call) {
+        const RemoteException thrown = failureOf(get("/account"));
+        EXPECT_EQ(thrown.kind(), RemoteExceptionKind::serverDefined);
+        EXPECT_EQ(thrown.httpErrorCode(), 401);
+    }
+    EXPECT_EQ(server.count(kGet, api("/account")), 3);
+    for (const RecordedRequest &request : server.requests())
+        EXPECT_FALSE(request.hasHeader("Authorization")) << request.path.toStdString();
+    EXPECT_EQ(server.count(kPost, kRefresh), 0);
+    EXPECT_EQ(keychainReports(), 1);
+
+    // Back: the kept token goes out again.
+    keychain->failing = false;
+    EXPECT_EQ(runSync(get("/account")), Json::parse(R"({"ok":true})"));
+    EXPECT_EQ(authorizationsTo(api("/account")).constLast(), "Bearer tok");
+    EXPECT_EQ(keychainReports(), 1);
 }
 
 TEST_F(TokenRefreshTest, ClientsWithoutRefreshHandOverTheUnauthorisedReply)

@@ -292,17 +292,40 @@ TEST_F(AppPreferencesTest, DamagedTokenNeverDeletesThePreferenceItNames)
     EXPECT_EQ(store_->getString(QStringLiteral("username")), QStringLiteral("7"));
 }
 
-TEST_F(AppPreferencesTest, TokenWithoutAnyKeyReportsTheMissingKey)
+TEST_F(AppPreferencesTest, AKeyNotFoundKeepsTheTokenUnreadForTheRun)
 {
+    // A locked keyring answers "not found" for a key it holds.
     ASSERT_TRUE(save(QStringLiteral("token")));
-    keychain_->entries.clear();
+    ASSERT_TRUE(store_->setString(QStringLiteral("password"), QStringLiteral("p")));
+    const QByteArray key = keychain_->entries.take(kKeychainName);
+    const QByteArray before = fileContent();
     restart();
+    keychain_->calls.clear();
+
+    EXPECT_EQ(read(), QString());
     EXPECT_EQ(read(), QString());
     ASSERT_EQ(reports_.size(), 1u);
     EXPECT_EQ(reports_[0].reason, kCorrupted);
     EXPECT_TRUE(reports_[0].error.text.contains(QStringLiteral("Missing authentication encryption key")))
         << reports_[0].error.text.toStdString();
-    EXPECT_FALSE(store_->contains(kTokenKey));
+    EXPECT_EQ(fileContent(), before);
+    // Asked once: the answer holds for the run, so a locked keyring is not
+    // asked to unlock again at every request.
+    EXPECT_EQ(keychain_->calls, QStringList{QStringLiteral("read:") + kKeychainName});
+
+    // Unlocked: the next run reads the token again.
+    keychain_->entries.insert(kKeychainName, key);
+    restart();
+    EXPECT_EQ(read(), QStringLiteral("token"));
+
+    // Or a new sign-in in the same run replaces it.
+    keychain_->entries.clear();
+    restart();
+    EXPECT_EQ(read(), QString());
+    ASSERT_TRUE(save(QStringLiteral("next")));
+    EXPECT_EQ(read(), QStringLiteral("next"));
+    restart();
+    EXPECT_EQ(read(), QStringLiteral("next"));
 }
 
 TEST_F(AppPreferencesTest, NoTokenReadsEmptyWithoutAskingTheKeychain)
@@ -359,22 +382,26 @@ TEST_F(AppPreferencesTest, FormerKeyEntryStaysWhenTheKeychainRefusesIt)
     EXPECT_FALSE(store_->contains(kLegacyKey));
 }
 
-TEST_F(AppPreferencesTest, FailingKeychainOnReadThrowsAndDeletesNothing)
+TEST_F(AppPreferencesTest, AFailingKeychainReadsAsSignedOutReportsOnceAndDeletesNothing)
 {
     ASSERT_TRUE(save(QStringLiteral("token")));
     ASSERT_TRUE(store_->setString(QStringLiteral("password"), QStringLiteral("p")));
     const QByteArray before = fileContent();
     keychain_->failing = true;
     restart();
+    keychain_->calls.clear();
 
-    EXPECT_THROW(read(), KeychainUnavailableError);
+    for (int request = 0; request < 3; ++request)
+        EXPECT_EQ(read(), QString());
     EXPECT_EQ(fileContent(), before);
-    EXPECT_TRUE(store_->contains(kTokenKey));
-    for (const Report &report : reports_)
-        EXPECT_NE(report.reason, kCorrupted);
+    EXPECT_EQ(keychain_->calls.filter(QStringLiteral("read:")).size(), 3);
+    ASSERT_EQ(reports_.size(), 1u);
+    EXPECT_TRUE(reports_[0].error.text.contains(QStringLiteral("Keychain unavailable"))) << reports_[0].error.text.toStdString();
+    EXPECT_NE(reports_[0].reason, kCorrupted);
 
     keychain_->failing = false;
     EXPECT_EQ(read(), QStringLiteral("token"));
+    EXPECT_EQ(reports_.size(), 1u);
 }
 
 TEST_F(AppPreferencesTest, FailingKeychainOnWriteStoresNothing)
@@ -420,6 +447,30 @@ TEST_F(AppPreferencesTest, ConcurrentFirstSavesMakeOneKey)
     EXPECT_EQ(test::runSync(preferences_->_readAuthString()), QStringLiteral("second"));
     preferences_ = std::make_unique<AppPreferences>(KeyValueStore::load(path()), late);
     EXPECT_EQ(test::runSync(preferences_->_readAuthString()), QStringLiteral("second"));
+}
+
+TEST_F(AppPreferencesTest, EachTokenActionIsOneWrite)
+{
+    ASSERT_TRUE(store_->setString(QStringLiteral("password"), QStringLiteral("PW==")));
+    ASSERT_TRUE(store_->setString(QStringLiteral("PW=="), QStringLiteral("3")));
+    struct Case {
+        const char *action;
+        std::function<void(AppPreferencesTest &)> run;
+    };
+    const Case cases[] = {
+        {"first sign-in", [](AppPreferencesTest &t) { ASSERT_TRUE(t.save(QStringLiteral("first"))); }},
+        {"token replaced", [](AppPreferencesTest &t) { ASSERT_TRUE(t.save(QStringLiteral("second"))); }},
+        {"sign-in data cleared", [](AppPreferencesTest &t) { test::runSync(t.preferences_->clearAuthData()); }},
+        {"token stored again", [](AppPreferencesTest &t) { ASSERT_TRUE(t.save(QStringLiteral("third"))); }},
+        {"signed out", [](AppPreferencesTest &t) { test::runSync(t.preferences_->clearCurrentUserData()); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.action);
+        const int before = store_->saveCount();
+        c.run(*this);
+        EXPECT_EQ(store_->saveCount(), before + 1);
+    }
+    EXPECT_FALSE(store_->contains(QStringLiteral("PW==")));
 }
 
 TEST_F(AppPreferencesTest, SignOutKeepsThePersonalSettingsOnly)

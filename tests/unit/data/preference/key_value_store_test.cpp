@@ -3,15 +3,53 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
+
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace orlix {
 namespace {
+
+// Root reads any file whatever its permission bits say; for the length of a
+// scope this thread does not, so a test sees what a user would.
+class WithoutFileOverride {
+public:
+    WithoutFileOverride()
+    {
+        if (syscall(SYS_capget, &header_, saved_) != 0)
+            return;
+        __user_cap_data_struct lowered[2] = {saved_[0], saved_[1]};
+        lowered[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+        active_ = syscall(SYS_capset, &header_, lowered) == 0;
+    }
+    ~WithoutFileOverride()
+    {
+        if (active_)
+            syscall(SYS_capset, &header_, saved_);
+    }
+    WithoutFileOverride(const WithoutFileOverride &) = delete;
+    WithoutFileOverride &operator=(const WithoutFileOverride &) = delete;
+
+private:
+    __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct saved_[2]{};
+    bool active_ = false;
+};
+
+constexpr int kWritesPerProcess = 40;
+const char *const kWriterFileVariable = "ORLIX_TEST_PREFERENCE_FILE";
+const char *const kWriterNameVariable = "ORLIX_TEST_WRITER_NAME";
 
 class KeyValueStoreTest : public ::testing::Test {
 protected:
@@ -181,6 +219,162 @@ TEST_F(KeyValueStoreTest, DefaultPathIsInTheConfigFolder)
 {
     EXPECT_EQ(KeyValueStore::defaultFilePath(),
               QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) + QStringLiteral("/preferences.json"));
+}
+
+
+TEST_F(KeyValueStoreTest, AnEditIsOneWriteOfAllItsChangesOrNone)
+{
+    auto store = KeyValueStore::load(path());
+    ASSERT_TRUE(store->setString(QStringLiteral("gone"), QStringLiteral("x")));
+    const int before = store->saveCount();
+    ASSERT_TRUE(store->edit([](PreferenceValues &values) {
+        values.setString(QStringLiteral("a"), QStringLiteral("1"));
+        values.setBool(QStringLiteral("b"), true);
+        values.setStringList(QStringLiteral("c"), {QStringLiteral("x")});
+        values.remove(QStringLiteral("gone"));
+    }));
+    EXPECT_EQ(store->saveCount(), before + 1);
+    auto reloaded = KeyValueStore::load(path());
+    EXPECT_EQ(reloaded->getString(QStringLiteral("a")), QStringLiteral("1"));
+    EXPECT_EQ(reloaded->getBool(QStringLiteral("b")), true);
+    EXPECT_FALSE(reloaded->contains(QStringLiteral("gone")));
+
+    // Nothing changed, nothing written.
+    ASSERT_TRUE(store->setString(QStringLiteral("a"), QStringLiteral("1")));
+    ASSERT_TRUE(store->remove(QStringLiteral("never there")));
+    EXPECT_EQ(store->saveCount(), before + 1);
+
+    breakTheFolder();
+    EXPECT_FALSE(store->edit([](PreferenceValues &values) {
+        values.setString(QStringLiteral("a"), QStringLiteral("2"));
+        values.setString(QStringLiteral("d"), QStringLiteral("4"));
+    }));
+    EXPECT_EQ(store->getString(QStringLiteral("a")), QStringLiteral("1"));
+    EXPECT_FALSE(store->contains(QStringLiteral("d")));
+}
+
+TEST_F(KeyValueStoreTest, TwoStoresOnOneFileSeeAndKeepEachOthersWrites)
+{
+    auto first = KeyValueStore::load(path());
+    auto second = KeyValueStore::load(path());
+    ASSERT_TRUE(first->setString(QStringLiteral("from first"), QStringLiteral("1")));
+    ASSERT_TRUE(second->setString(QStringLiteral("from second"), QStringLiteral("2")));
+    ASSERT_TRUE(first->setStringList(QStringLiteral("list"), {QStringLiteral("a")}));
+    ASSERT_TRUE(second->edit([](PreferenceValues &values) {
+        QStringList list = values.getStringList(QStringLiteral("list")).value_or(QStringList());
+        values.setStringList(QStringLiteral("list"), list << QStringLiteral("b"));
+    }));
+
+    EXPECT_EQ(first->getString(QStringLiteral("from second")), QStringLiteral("2"));
+    EXPECT_EQ(second->getString(QStringLiteral("from first")), QStringLiteral("1"));
+    EXPECT_EQ(first->getStringList(QStringLiteral("list")), QStringList({QStringLiteral("a"), QStringLiteral("b")}));
+    auto reloaded = KeyValueStore::load(path());
+    EXPECT_EQ(reloaded->keys().size(), 3);
+    EXPECT_TRUE(reports_.isEmpty());
+}
+
+// Run by TwoProcessesLoseNoAcknowledgedWrite in a process of its own: loads
+// the store, says so, waits for the start signal, then writes its keys.
+TEST(KeyValueStoreWriter, DISABLED_WritesItsKeys)
+{
+    const QString file = qEnvironmentVariable(kWriterFileVariable);
+    const QString name = qEnvironmentVariable(kWriterNameVariable);
+    ASSERT_FALSE(file.isEmpty());
+    auto store = KeyValueStore::load(file);
+    QFile ready(file + QLatin1Char('.') + name + QStringLiteral(".ready"));
+    ASSERT_TRUE(ready.open(QIODevice::WriteOnly));
+    ready.close();
+    QDeadlineTimer deadline(std::chrono::seconds(20));
+    while (!QFileInfo::exists(file + QStringLiteral(".go")) && !deadline.hasExpired())
+        QThread::msleep(1);
+    for (int i = 0; i < kWritesPerProcess; ++i)
+        ASSERT_TRUE(store->setString(name + QString::number(i), QStringLiteral("acknowledged")));
+}
+
+TEST_F(KeyValueStoreTest, TwoProcessesLoseNoAcknowledgedWrite)
+{
+    QDir().mkpath(QFileInfo(path()).absolutePath());
+    const QStringList names = {QStringLiteral("first-"), QStringLiteral("second-")};
+    std::vector<std::unique_ptr<QProcess>> writers;
+    for (const QString &name : names) {
+        auto writer = std::make_unique<QProcess>();
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QString::fromLatin1(kWriterFileVariable), path());
+        environment.insert(QString::fromLatin1(kWriterNameVariable), name);
+        writer->setProcessEnvironment(environment);
+        writer->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        writer->setStandardOutputFile(QProcess::nullDevice());
+        writer->start(QCoreApplication::applicationFilePath(),
+                      {QStringLiteral("--gtest_filter=KeyValueStoreWriter.DISABLED_WritesItsKeys"),
+                       QStringLiteral("--gtest_also_run_disabled_tests")});
+        ASSERT_TRUE(writer->waitForStarted(10'000));
+        writers.push_back(std::move(writer));
+    }
+    // Both hold the file in memory before either writes.
+    QDeadlineTimer deadline(std::chrono::seconds(20));
+    const auto allReady = [&] {
+        return std::all_of(names.begin(), names.end(), [&](const QString &name) {
+            return QFileInfo::exists(path() + QLatin1Char('.') + name + QStringLiteral(".ready"));
+        });
+    };
+    while (!allReady() && !deadline.hasExpired())
+        QThread::msleep(1);
+    ASSERT_TRUE(allReady());
+    QFile go(path() + QStringLiteral(".go"));
+    ASSERT_TRUE(go.open(QIODevice::WriteOnly));
+    go.close();
+    for (const auto &writer : writers) {
+        ASSERT_TRUE(writer->waitForFinished(30'000));
+        ASSERT_EQ(writer->exitStatus(), QProcess::NormalExit);
+        ASSERT_EQ(writer->exitCode(), 0);
+    }
+
+    auto store = KeyValueStore::load(path());
+    for (const QString &name : names) {
+        for (int i = 0; i < kWritesPerProcess; ++i)
+            EXPECT_EQ(store->getString(name + QString::number(i)), QStringLiteral("acknowledged"))
+                << (name + QString::number(i)).toStdString();
+    }
+}
+
+TEST_F(KeyValueStoreTest, AFileThatCannotBeReadIsLeftAloneAndTheRunKeepsItsValuesInMemory)
+{
+    const QByteArray content = R"({"kept": "on disk"})";
+    for (bool atLoad : {true, false}) {
+        SCOPED_TRACE(atLoad ? "unreadable at start" : "unreadable later");
+        reports_.clear();
+        ASSERT_TRUE(QDir(QFileInfo(path()).absolutePath()).removeRecursively());
+        writeFile(content);
+        const QFileDevice::Permissions permissions = QFile::permissions(path());
+
+        WithoutFileOverride asAUser;
+        std::shared_ptr<KeyValueStore> store;
+        if (!atLoad)
+            store = KeyValueStore::load(path());
+        ASSERT_TRUE(QFile::setPermissions(path(), QFileDevice::Permissions()));
+        if (atLoad)
+            store = KeyValueStore::load(path());
+        // A running store reads the file again before it writes.
+        EXPECT_TRUE(store->setString(QStringLiteral("new"), QStringLiteral("in memory")));
+
+        EXPECT_TRUE(store->isMemoryOnly());
+        ASSERT_EQ(reports_.size(), 1);
+        EXPECT_TRUE(reports_.first().contains(QStringLiteral("in memory only"))) << reports_.first().toStdString();
+        EXPECT_EQ(store->getString(QStringLiteral("new")), QStringLiteral("in memory"));
+        EXPECT_EQ(store->getString(QStringLiteral("kept")),
+                  atLoad ? std::nullopt : std::optional<QString>(QStringLiteral("on disk")));
+        EXPECT_EQ(store->saveCount(), 0);
+
+        // Untouched: same place, same bytes, nothing set aside.
+        ASSERT_TRUE(QFile::setPermissions(path(), permissions));
+        QFile file(path());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), content);
+        EXPECT_TRUE(QDir(QFileInfo(path()).absolutePath())
+                        .entryList({QStringLiteral("preferences.json.corrupt-*")}, QDir::Files)
+                        .isEmpty());
+        EXPECT_EQ(reports_.size(), 1);
+    }
 }
 
 } // namespace

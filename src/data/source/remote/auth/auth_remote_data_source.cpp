@@ -1,5 +1,6 @@
 #include "data/source/remote/auth/auth_remote_data_source.h"
 
+#include "data/client/http/http_headers.h"
 #include "data/mapper/auth_response_data_mapper.h"
 #include "data/preference/app_preferences.h"
 #include "data/source/remote/auth/auth_api_service.h"
@@ -41,7 +42,9 @@ QCoro::Task<bool> AuthRemoteDataSource::signIn(QString username, QString passwor
     const AuthResponseModel reply = AuthResponseDataMapper::toModel(co_await api_->login(username, password));
     if (!reply.isApproved)
         co_return false;
-    if (reply.accessToken.isEmpty())
+    // The token goes into every later request's header: one that could end
+    // the header line is refused here, where it arrives.
+    if (reply.accessToken.isEmpty() || !isSafeHeaderText(reply.accessToken))
         throw RemoteException::invalidResponse();
     if (!co_await preferences_->saveAccessToken(reply.accessToken)) {
         // Reporting success now would leave the previous token (if any) in
