@@ -1,7 +1,6 @@
 #include "app/logic/services/version_check/version_check_service.h"
 
 #include "app/logic/navigation/navigation_service.h"
-#include "data/preference/key_value_store.h"
 #include "shared/async/clock.h"
 #include "shared/async/with_timeout.h"
 #include "shared/exceptions/timeout_exception.h"

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/logic/services/version_check/update_config_source.h"
+#include "app/logic/services/version_check/update_snooze_store.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -16,7 +17,6 @@ class QObject;
 namespace orlix {
 
 class Clock;
-class KeyValueStore;
 class NavigationService;
 class Scheduler;
 
@@ -47,7 +47,7 @@ public:
 
     struct Dependencies {
         std::shared_ptr<UpdateConfigSource> config;
-        std::shared_ptr<KeyValueStore> preferences;
+        std::shared_ptr<UpdateSnoozeStore> preferences;
         Clock *clock = nullptr;
         Scheduler *scheduler = nullptr;
         UrlOpener openUrl;

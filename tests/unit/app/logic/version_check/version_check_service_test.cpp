@@ -1,6 +1,7 @@
 // The update decision, its snooze and the update address, on virtual time.
 #include "unit/app/logic/network_errors/recording_navigation.h"
 
+#include "app/di/preference_snooze_store.h"
 #include "app/logic/services/version_check/version_check_service.h"
 #include "data/preference/key_value_store.h"
 #include "shared/async/shared_future.h"
@@ -52,7 +53,7 @@ protected:
         preferences = KeyValueStore::load(dir.filePath(QStringLiteral("prefs.json")));
         VersionCheckService::Dependencies deps;
         deps.config = source;
-        deps.preferences = preferences;
+        deps.preferences = std::make_shared<PreferenceSnoozeStore>(preferences);
         deps.clock = &time;
         deps.scheduler = &time;
         deps.openUrl = [this](const QUrl &url) {
