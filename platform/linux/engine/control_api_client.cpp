@@ -1,23 +1,16 @@
 #include "platform/linux/engine/control_api_client.h"
 
+#include "shared/net/network_reply.h"
+
 #include <QBuffer>
 #include <QCoroNetworkReply>
 #include <QNetworkReply>
 #include <QUrl>
 
-#include <memory>
+#include <utility>
+
 
 namespace orlix::platform {
-
-namespace {
-struct DeleteLater {
-    void operator()(QNetworkReply *reply) const
-    {
-        if (reply)
-            reply->deleteLater();
-    }
-};
-} // namespace
 
 void ControlApiClient::setEndpoint(quint16 port, QByteArray secret)
 {
@@ -61,15 +54,14 @@ QCoro::Task<ControlApiReply> ControlApiClient::exchange(QNetworkRequest request,
     request.setTransferTimeout(static_cast<int>(timeout.count()));
     if (!body.isEmpty())
         request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-    std::unique_ptr<QNetworkReply, DeleteLater> reply(network_.sendCustomRequest(request, verb, body));
+    OwnedReply reply(network_.sendCustomRequest(request, verb, body));
     inFlight_.removeAll(nullptr);
     inFlight_.append(reply.get());
     co_await reply.get();
     inFlight_.removeAll(reply.get());
     ControlApiReply answer;
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (status.isValid()) {
-        answer.status = status.toInt();
+    if (const std::optional<int> status = replyStatus(*reply)) {
+        answer.status = *status;
         answer.body = reply->readAll();
     } else {
         answer.failure = reply->errorString();

@@ -4,6 +4,7 @@
 #include "data/client/http/http_request_error.h"
 #include "shared/async/scheduler.h"
 #include "shared/exceptions/error_categories.h"
+#include "shared/net/network_reply.h"
 
 #include <QCoroNetworkReply>
 #include <QNetworkAccessManager>
@@ -16,10 +17,6 @@
 namespace orlix {
 
 namespace {
-
-struct DeleteLater {
-    void operator()(QNetworkReply *reply) const { reply->deleteLater(); }
-};
 
 // Shared between the reply's signal handlers and the timers; whatever fires
 // after the transfer ended finds the reply gone and does nothing.
@@ -106,29 +103,21 @@ ResponseBody decodeBody(const QByteArray &bytes, const QString &contentType, Res
     return QString::fromUtf8(bytes);
 }
 
-HttpErrorType classify(QNetworkReply::NetworkError error)
+HttpErrorType errorTypeOf(QNetworkReply::NetworkError error)
 {
-    switch (error) {
-    case QNetworkReply::SslHandshakeFailedError:
+    switch (classifyReplyError(error)) {
+    case ReplyFailure::tls:
         return HttpErrorType::badCertificate;
-    case QNetworkReply::ConnectionRefusedError:
-    case QNetworkReply::RemoteHostClosedError:
-    case QNetworkReply::HostNotFoundError:
-    case QNetworkReply::TemporaryNetworkFailureError:
-    case QNetworkReply::NetworkSessionFailedError:
-    case QNetworkReply::UnknownNetworkError:
-    case QNetworkReply::ProxyConnectionRefusedError:
-    case QNetworkReply::ProxyConnectionClosedError:
-    case QNetworkReply::ProxyNotFoundError:
+    case ReplyFailure::connection:
         return HttpErrorType::connectionError;
-    case QNetworkReply::TimeoutError:
-    case QNetworkReply::ProxyTimeoutError:
+    case ReplyFailure::timeout:
         return HttpErrorType::receiveTimeout;
-    case QNetworkReply::OperationCanceledError:
+    case ReplyFailure::cancelled:
         return HttpErrorType::cancel;
-    default:
-        return HttpErrorType::unknown;
+    case ReplyFailure::other:
+        break;
     }
+    return HttpErrorType::unknown;
 }
 
 std::exception_ptr causeOf(HttpErrorType type, const QString &message)
@@ -182,7 +171,7 @@ QCoro::Task<HttpResponse> performRequest(QNetworkAccessManager &network, Schedul
         request.setRawHeader("Content-Length", "0");
         raw = network.sendCustomRequest(request, options.method.toLatin1());
     }
-    std::unique_ptr<QNetworkReply, DeleteLater> reply(raw);
+    OwnedReply reply(raw);
 
     auto transfer = std::make_shared<Transfer>();
     transfer->reply = raw;
@@ -252,15 +241,15 @@ QCoro::Task<HttpResponse> performRequest(QNetworkAccessManager &network, Schedul
         throw HttpRequestError(*transfer->abortedAs, options, std::nullopt, transfer->abortCause,
                                transfer->abortMessage);
 
-    const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid()) {
-        const HttpErrorType type = classify(raw->error());
+    const std::optional<int> status = replyStatus(*raw);
+    if (!status) {
+        const HttpErrorType type = errorTypeOf(raw->error());
         const QString message = raw->errorString();
         throw HttpRequestError(type, options, std::nullopt, causeOf(type, message), message);
     }
 
     HttpResponse response;
-    response.statusCode = status.toInt();
+    response.statusCode = *status;
     response.statusMessage = raw->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
     for (const auto &[name, value] : raw->rawHeaderPairs())
         response.headers.set(QString::fromUtf8(name), QString::fromUtf8(value));

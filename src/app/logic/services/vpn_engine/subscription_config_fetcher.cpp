@@ -6,6 +6,7 @@
 #include "shared/exceptions/error_categories.h"
 #include "shared/exceptions/state_error.h"
 #include "shared/exceptions/timeout_exception.h"
+#include "shared/net/network_reply.h"
 
 #include <QCoroNetworkReply>
 #include <QMetaEnum>
@@ -20,14 +21,6 @@
 namespace orlix {
 
 namespace {
-
-struct DeleteLater {
-    void operator()(QNetworkReply *reply) const
-    {
-        if (reply)
-            reply->deleteLater();
-    }
-};
 
 const QString kEventName = QStringLiteral("GET [vpn_config]");
 
@@ -47,7 +40,7 @@ QString errorName(QNetworkReply::NetworkError error)
 std::pair<std::exception_ptr, QString> classify(QNetworkReply::NetworkError error)
 {
     const QString message = QStringLiteral("The subscription download failed: ") + errorName(error);
-    if (error == QNetworkReply::SslHandshakeFailedError)
+    if (classifyReplyError(error) == ReplyFailure::tls)
         return {std::make_exception_ptr(TlsError(message)), QStringLiteral("other")};
     // Socket, proxy, protocol and every other failure of the client.
     return {std::make_exception_ptr(NetworkIoError(message)), QStringLiteral("network")};
@@ -112,7 +105,7 @@ QCoro::Task<QString> SubscriptionConfigFetcher::fetch(QString subUrl)
     request.setMaximumRedirectsAllowed(kMaxRedirects);
     request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
-    std::unique_ptr<QNetworkReply, DeleteLater> reply(network().get(request));
+    OwnedReply reply(network().get(request));
 
     auto timedOut = std::make_shared<bool>(false);
     auto tooLarge = std::make_shared<bool>(false);
@@ -149,15 +142,15 @@ QCoro::Task<QString> SubscriptionConfigFetcher::fetch(QString subUrl)
         throw FormatError(QStringLiteral("The subscription configuration is larger than %1 MiB")
                               .arg(kMaxBodyBytes / (1024 * 1024)));
     }
-    const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const std::optional<int> answered = replyStatus(*reply);
     const QNetworkReply::NetworkError error = reply->error();
-    if (!statusAttribute.isValid() || (error != QNetworkReply::NoError && !isHttpStatusError(error))) {
+    if (!answered || (error != QNetworkReply::NoError && !isHttpStatusError(error))) {
         auto [failure, failureClass] = classify(error);
         report(startedAt, std::nullopt, failureClass);
         std::rethrow_exception(failure);
     }
 
-    const int status = statusAttribute.toInt();
+    const int status = *answered;
     const bool success = status >= 200 && status <= 299;
     report(startedAt, status, success ? std::nullopt : std::optional<QString>(QStringLiteral("http_error")));
     if (!success)
