@@ -32,7 +32,7 @@ const Layer kLayers[] = {
     {"src/app/bootstrap/", kWiring},
     {"src/app/", {"shared/", "domain/", "app/", "platform/api/"}},
     {"platform/api/", {"platform/api/"}},
-    {"platform/linux/", {"platform/api/", "platform/linux/"}},
+    {"platform/linux/", {"platform/api/", "platform/linux/", "shared/net/network_reply.h"}},
     {"runner/", {"runner/", "platform/api/", "platform/linux/"}},
     {"tools/", {"tools/", "shared/", "domain/", "data/"}},
 };
@@ -131,6 +131,7 @@ TEST(LayerRules, RulesAllowAndRefuseWhatTheyShould)
         {"platform/api/keychain.h", "shared/async/task.h", false},
         {"platform/linux/engine/x.cpp", "platform/api/engine_channel.h", true},
         {"platform/linux/engine/x.cpp", "shared/log/log.h", false},
+        {"platform/linux/engine/x.cpp", "shared/net/network_reply.h", true},
         {"runner/main.cpp", "platform/linux/engine/process_engine_host.h", true},
         {"runner/main.cpp", "app/main/app_entry.h", false},
         {"tools/devbackend/x.cpp", "data/model/server_data.h", true},
