@@ -43,19 +43,19 @@ void registerPlatformPlugins(platform::PluginRegistry &registry, EngineHostKind 
     // a place without a line has no Linux half yet (or is never called).
     registry.add<platform::Connectivity>(std::make_shared<platform::SystemConnectivity>()); // 1
     // 2. device information
-    registry.add<platform::PushCore>(std::make_shared<platform::NullPushCore>());             // 3
-    registry.add<platform::CrashReporter>(std::make_shared<platform::NullCrashReporter>());   // 4
-    registry.add<platform::PushMessaging>(std::make_shared<platform::NullPushMessaging>());   // 5
+    registry.add<platform::PushCore>(std::make_shared<platform::NullPushCore>());           // 3
+    registry.add<platform::CrashReporter>(std::make_shared<platform::NullCrashReporter>()); // 4
+    registry.add<platform::PushMessaging>(std::make_shared<platform::NullPushMessaging>()); // 5
     // 6. local notifications
-    registry.add<platform::Keychain>(std::make_shared<platform::SecretServiceKeychain>());    // 7
-    registry.add<platform::EngineChannel>(makeEngineHost(engine));                           // 8
+    registry.add<platform::Keychain>(std::make_shared<platform::SecretServiceKeychain>()); // 7
+    registry.add<platform::EngineChannel>(makeEngineHost(engine));                         // 8
     // 9. application version, 10. screen
-    registry.add<platform::ErrorReporter>(                                                    // 11
+    registry.add<platform::ErrorReporter>( // 11
         std::make_shared<platform::LocalErrorReporter>(platform::LocalErrorReporter::defaultFilePath()));
     // 12. share sheet (never called), 13. key-value preferences (the data
     // package keeps its own file), 14. tray, 15. opening URLs, 16. web view
     // (never called)
-    registry.add<platform::WindowControl>(std::make_shared<platform::QtWindowControl>(   // 17
+    registry.add<platform::WindowControl>(std::make_shared<platform::QtWindowControl>( // 17
         window, [] { return QSystemTrayIcon::isSystemTrayAvailable(); }));
     registry.add<platform::MethodChannel>(std::make_shared<platform::InProcessMethodChannel>());
 }
@@ -63,10 +63,14 @@ void registerPlatformPlugins(platform::PluginRegistry &registry, EngineHostKind 
 QStringList platformPluginOrder()
 {
     return {
-        QString::fromLatin1(platform::Connectivity::kPluginId),  QString::fromLatin1(platform::PushCore::kPluginId),
-        QString::fromLatin1(platform::CrashReporter::kPluginId), QString::fromLatin1(platform::PushMessaging::kPluginId),
-        QString::fromLatin1(platform::Keychain::kPluginId),      QString::fromLatin1(platform::EngineChannel::kPluginId),
-        QString::fromLatin1(platform::ErrorReporter::kPluginId), QString::fromLatin1(platform::WindowControl::kPluginId),
+        QString::fromLatin1(platform::Connectivity::kPluginId),
+        QString::fromLatin1(platform::PushCore::kPluginId),
+        QString::fromLatin1(platform::CrashReporter::kPluginId),
+        QString::fromLatin1(platform::PushMessaging::kPluginId),
+        QString::fromLatin1(platform::Keychain::kPluginId),
+        QString::fromLatin1(platform::EngineChannel::kPluginId),
+        QString::fromLatin1(platform::ErrorReporter::kPluginId),
+        QString::fromLatin1(platform::WindowControl::kPluginId),
         QString::fromLatin1(platform::MethodChannel::kPluginId),
     };
 }

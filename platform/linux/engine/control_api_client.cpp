@@ -9,7 +9,6 @@
 
 #include <utility>
 
-
 namespace orlix::platform {
 
 void ControlApiClient::setEndpoint(quint16 port, QByteArray secret)

@@ -6,7 +6,6 @@
 #include <QRegularExpression>
 #include <QStringList>
 
-
 namespace orlix::platform {
 
 namespace {
@@ -69,8 +68,7 @@ QString EngineLogFile::errorLineOf(const QByteArray &output)
 {
     static const QRegularExpression level(
         QStringLiteral("(?:FATAL|ERROR)(?:\\[\\d+\\])?\\s*(?:\\[[^\\]]*\\]\\s*)?(.*)"));
-    const QStringList lines =
-        QString::fromUtf8(withoutColours(output)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QStringList lines = QString::fromUtf8(withoutColours(output)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
         const QRegularExpressionMatch match = level.match(*it);
         if (match.hasMatch())

@@ -34,19 +34,18 @@ std::optional<EngineStateRecord> EngineStateRecord::read(const QString &path)
     record.secret = object.value(QStringLiteral("secret")).toString().toLatin1();
     record.program = object.value(QStringLiteral("program")).toString();
     record.configPath = object.value(QStringLiteral("config")).toString();
-    if (record.pid <= 0 || record.startTime == 0 || record.port == 0 || record.secret.isEmpty() || record.program.isEmpty())
+    if (record.pid <= 0 || record.startTime == 0 || record.port == 0 || record.secret.isEmpty() ||
+        record.program.isEmpty())
         return std::nullopt;
     return record;
 }
 
 bool EngineStateRecord::write(const QString &path) const
 {
-    const QJsonObject object{{QStringLiteral("pid"), pid},
-                             {QStringLiteral("started"), QString::number(startTime)},
-                             {QStringLiteral("port"), port},
-                             {QStringLiteral("secret"), QString::fromLatin1(secret)},
-                             {QStringLiteral("program"), program},
-                             {QStringLiteral("config"), configPath}};
+    const QJsonObject object{
+        {QStringLiteral("pid"), pid},         {QStringLiteral("started"), QString::number(startTime)},
+        {QStringLiteral("port"), port},       {QStringLiteral("secret"), QString::fromLatin1(secret)},
+        {QStringLiteral("program"), program}, {QStringLiteral("config"), configPath}};
     return writeOwnerOnlyFile(path, QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
 

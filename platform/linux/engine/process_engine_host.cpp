@@ -533,8 +533,9 @@ QCoro::Task<> ProcessEngineHost::publishGroups()
     groupShapes_.clear();
     for (const QVariant &group : groups) {
         const QVariantMap map = group.toMap();
-        groupShapes_.insert(map.value(QStringLiteral("tag")).toString(),
-                            {map.value(QStringLiteral("type")).toString(), map.value(QStringLiteral("items")).toList().size()});
+        groupShapes_.insert(
+            map.value(QStringLiteral("tag")).toString(),
+            {map.value(QStringLiteral("type")).toString(), map.value(QStringLiteral("items")).toList().size()});
     }
     Q_EMIT groupsEvent(groups);
 }

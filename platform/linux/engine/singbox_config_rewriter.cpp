@@ -128,7 +128,8 @@ Refusal checkEndpointsAndServices(const QJsonObject &config)
     }
     const QJsonArray services = config.value(QStringLiteral("services")).toArray();
     for (qsizetype i = 0; i < services.size(); ++i) {
-        if (auto wrong = requireLoopbackListener(services.at(i).toObject(), QStringLiteral("services[%1]").arg(i), true))
+        if (auto wrong =
+                requireLoopbackListener(services.at(i).toObject(), QStringLiteral("services[%1]").arg(i), true))
             return wrong;
     }
     return std::nullopt;
@@ -221,20 +222,34 @@ Refusal rewriteLog(QJsonObject &config)
 const QStringList &SingboxConfigRewriter::checkedKeys()
 {
     static const QStringList keys{
-        QStringLiteral("inbounds"),     QStringLiteral("outbounds"),
-        QStringLiteral("endpoints"),    QStringLiteral("services"),
-        QStringLiteral("type"),         QStringLiteral("tag"),
-        QStringLiteral("listen"),       QStringLiteral("listen_port"),
-        QStringLiteral("log"),          QStringLiteral("output"),
-        QStringLiteral("route"),        QStringLiteral("rule_set"),
-        QStringLiteral("url"),          QStringLiteral("path"),
-        QStringLiteral("geoip"),        QStringLiteral("geosite"),
-        QStringLiteral("download_url"), QStringLiteral("experimental"),
-        QStringLiteral("clash_api"),    QStringLiteral("cache_file"),
-        QStringLiteral("debug"),        QStringLiteral("v2ray_api"),
-        QStringLiteral("external_controller"), QStringLiteral("secret"),
-        QStringLiteral("external_ui"),  QStringLiteral("external_ui_download_url"),
-        QStringLiteral("external_ui_download_detour"), QStringLiteral("access_control_allow_origin"),
+        QStringLiteral("inbounds"),
+        QStringLiteral("outbounds"),
+        QStringLiteral("endpoints"),
+        QStringLiteral("services"),
+        QStringLiteral("type"),
+        QStringLiteral("tag"),
+        QStringLiteral("listen"),
+        QStringLiteral("listen_port"),
+        QStringLiteral("log"),
+        QStringLiteral("output"),
+        QStringLiteral("route"),
+        QStringLiteral("rule_set"),
+        QStringLiteral("url"),
+        QStringLiteral("path"),
+        QStringLiteral("geoip"),
+        QStringLiteral("geosite"),
+        QStringLiteral("download_url"),
+        QStringLiteral("experimental"),
+        QStringLiteral("clash_api"),
+        QStringLiteral("cache_file"),
+        QStringLiteral("debug"),
+        QStringLiteral("v2ray_api"),
+        QStringLiteral("external_controller"),
+        QStringLiteral("secret"),
+        QStringLiteral("external_ui"),
+        QStringLiteral("external_ui_download_url"),
+        QStringLiteral("external_ui_download_detour"),
+        QStringLiteral("access_control_allow_origin"),
     };
     return keys;
 }

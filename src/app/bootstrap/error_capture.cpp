@@ -58,8 +58,8 @@ void onQtMessage(QtMsgType type, const QMessageLogContext &context, const QStrin
 
 } // namespace
 
-void reportLogError(platform::ErrorReporter &reporter, const ErrorObject &error,
-                    const std::optional<StackTrace> &stack, const std::optional<QString> &reason, bool fatal)
+void reportLogError(platform::ErrorReporter &reporter, const ErrorObject &error, const std::optional<StackTrace> &stack,
+                    const std::optional<QString> &reason, bool fatal)
 {
     platform::ErrorReport report;
     report.error = error.text;

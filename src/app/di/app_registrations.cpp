@@ -8,8 +8,8 @@
 #include "app/logic/navigation/navigation_service.h"
 #include "app/logic/navigation/text_lookup.h"
 #include "data/endpoints/api_failover_service.h"
-#include "domain/repositories/auth_repository.h"
 #include "domain/diagnostics/http_diagnostic_sink.h"
+#include "domain/repositories/auth_repository.h"
 #include "domain/repositories/user_repository.h"
 #include "domain/repositories/vpn_repository.h"
 #include "domain/use_cases/dev/verify_dev_password_use_case.h"
@@ -33,8 +33,7 @@ std::shared_ptr<T> optionalEntry(ServiceLocator &locator)
 std::shared_ptr<VpnService> makeVpnService(ServiceLocator &locator)
 {
     VpnServicesBuilder builder;
-    builder.repositories = {locator.get<VPNRepository>(), locator.get<UserRepository>(),
-                            locator.get<AuthRepository>()};
+    builder.repositories = {locator.get<VPNRepository>(), locator.get<UserRepository>(), locator.get<AuthRepository>()};
     builder.engine.channel = locator.get<platform::EngineChannel>();
     builder.connectivity = optionalEntry<platform::Connectivity>(locator);
     builder.navigation = locator.get<NavigationService>();

@@ -114,9 +114,8 @@ QCoro::Task<> AppNavigationService::showErrorDialog(ErrorDialogRequest request)
     try {
         for (;;) {
             const QString before = location();
-            auto showing = showAlertDialog([&request](QObject *context) -> QObject * {
-                return new ErrorDialogModel(request, context);
-            });
+            auto showing = showAlertDialog(
+                [&request](QObject *context) -> QObject * { return new ErrorDialogModel(request, context); });
             co_await std::move(showing);
             if (!request.shouldRepeat || !request.shouldRepeat())
                 break;

@@ -133,9 +133,8 @@ QCoro::Task<> CatalogService::fetchFAQList(QString language, bool reset)
     const Generation::Value generation = faqGeneration_.current();
     // Returned, not awaited here: g++ 12 destroys a capturing lambda handed to
     // a coroutine inside a co_await twice.
-    return faqQueue_.run([this, language = std::move(language), reset, generation] {
-        return loadFaqPage(language, reset, generation);
-    });
+    return faqQueue_.run(
+        [this, language = std::move(language), reset, generation] { return loadFaqPage(language, reset, generation); });
 }
 
 QCoro::Task<> CatalogService::refreshFAQList(QString language)
