@@ -3,12 +3,15 @@
 
 #include "fake_endpoint_store.h"
 #include "kit_view.h"
+#include "layout_check.h"
 
 #include <QDir>
 #include <QQmlProperty>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace orlix::test {
 namespace {
@@ -232,10 +235,13 @@ TEST_F(KitControls, ABorderMakesTheCardTwoPixelsLargerEachWay)
 TEST_F(KitControls, ABitmapPathGivesAnEmptyIconBox)
 {
     load(QStringLiteral(R"(Item {
-        CustomCardWidget { width: 300; title: "A"; leftAssetPath: "assets/images/empty_servers.png" }
+        CustomCardWidget { width: 300; title: "A"; leftAssetPath: "assets/images/empty_servers.png"
+                           leftIconGradient: UIThemes.buttonGradientBlue }
     })"));
     QQuickItem *box = view->find(QStringLiteral("cardIconBox"));
     ASSERT_NE(box, nullptr);
+    // No gradient tile either, though the card was given one.
+    EXPECT_FALSE(box->property("hasGradient").toBool());
     const QList<QQuickItem *> icons = box->childItems();
     ASSERT_EQ(icons.size(), 1);
     EXPECT_FALSE(icons.first()->isVisible());
@@ -335,6 +341,163 @@ TEST_F(KitControls, TheSnackBarShowsForThreeSecondsAndGoesOnASwipe)
     QTest::mouseRelease(&view->window(), Qt::LeftButton, Qt::NoModifier, (start + QPointF(160, 0)).toPoint());
     view->settle();
     EXPECT_FALSE(bar->isVisible());
+}
+
+TEST_F(KitControls, TheAppBarsBackButtonStartsWhereTheBodyDoes)
+{
+    load(QStringLiteral(R"(AppScaffold { title: "Settings"; backAction: function() {}
+                                          Item { objectName: "content"; width: parent.width; height: 20 } })"),
+         380, 300);
+    const QQuickItem *back = view->find(QStringLiteral("appBarBack"));
+    const QQuickItem *content = view->find(QStringLiteral("content"));
+    ASSERT_TRUE(back && content);
+    EXPECT_DOUBLE_EQ(back->mapToScene(QPointF(0, 0)).x(), content->mapToScene(QPointF(0, 0)).x());
+    EXPECT_DOUBLE_EQ(content->mapToScene(QPointF(0, 0)).x(), 17.5);
+}
+
+// Spinners, the loading logo, the shimmer and the text cursor rest while the
+// window is not on screen, and go on when it is back.
+TEST_F(KitControls, AnimationsRestWhileTheWindowIsHidden)
+{
+    load(QStringLiteral(R"(Item {
+        LoadingIndicator {}
+        LoadingLogo { y: 40; size: 40; bandHeight: 40 }
+        ShimmerWidget { y: 90; width: 100 }
+        CustomInputField { objectName: "field"; y: 140; width: 300 }
+    })"));
+    view->find(QStringLiteral("inputText"))->forceActiveFocus();
+    view->settle();
+    QObject *cursor = view->find(QStringLiteral("inputCursor"));
+    ASSERT_NE(cursor, nullptr);
+    const QList<QObject *> animations = {
+        view->findObject(QStringLiteral("loadingIndicatorTurn")), view->findObject(QStringLiteral("loadingLogoTurn")),
+        view->findObject(QStringLiteral("shimmerSweep")), cursor->findChild<QObject *>(QStringLiteral("inputCursorBlink"))};
+    ASSERT_FALSE(animations.contains(nullptr));
+    const auto running = [&] {
+        return std::count_if(animations.begin(), animations.end(),
+                             [](const QObject *animation) { return animation->property("running").toBool(); });
+    };
+    EXPECT_EQ(running(), 4);
+    view->window().hide();
+    view->settle();
+    EXPECT_EQ(running(), 0);
+    view->window().show();
+    view->settle();
+    EXPECT_EQ(running(), 4);
+}
+
+TEST_F(KitControls, AModalAlertDarkensTheWindow)
+{
+    load(QStringLiteral(R"(Item {
+        CustomAlertDialog { objectName: "dialog"; isBlur: false; title: "T"; message: "M"; okAction: function() {} }
+    })"));
+    QMetaObject::invokeMethod(view->find(QStringLiteral("dialog")), "open");
+    view->settle(50);
+    const QImage image = view->grab();
+    const QColor window = view->window().color();
+    const QColor corner = image.pixelColor(2, 2);
+    EXPECT_LT(corner.lightness(), window.lightness());
+    EXPECT_LE(corner.saturation(), window.saturation() + 1) << "no grey veil";
+    QQuickItem *dim = view->find(QStringLiteral("alertModalDim"));
+    ASSERT_NE(dim, nullptr);
+    EXPECT_EQ(dim->property("color").value<QColor>(), QColor(0, 0, 0, 138));
+}
+
+TEST_F(KitControls, TheTextCursorHasTheKitsColour)
+{
+    load(QStringLiteral(R"(Item { CustomInputField { width: 300; text: "abc" } })"));
+    view->find(QStringLiteral("inputText"))->forceActiveFocus();
+    view->settle();
+    QQuickItem *cursor = view->find(QStringLiteral("inputCursor"));
+    ASSERT_NE(cursor, nullptr);
+    EXPECT_EQ(cursor->property("color").value<QColor>(), QColor::fromRgba(0xFF7C7F90));
+    EXPECT_TRUE(cursor->isVisible());
+}
+
+// The free space of the forced-update page is split evenly above and below
+// its texts, above the button.
+TEST_F(KitControls, TheForcedUpdateTextsSitHalfwayAboveTheButton)
+{
+    load(QStringLiteral(R"(ForceUpdatePage {})"), 380, 575);
+    const QQuickItem *title = view->find(QStringLiteral("forceUpdateTitle"));
+    const QQuickItem *message = view->find(QStringLiteral("forceUpdateMessage"));
+    const QQuickItem *button = view->find(QStringLiteral("forceUpdateButton"));
+    ASSERT_TRUE(title && message && button);
+    const double above = title->mapToScene(QPointF(0, 0)).y() - 20;
+    const double below = button->mapToScene(QPointF(0, 0)).y() - message->mapToScene(QPointF(0, message->height())).y();
+    EXPECT_GT(above, 0);
+    EXPECT_NEAR(above, below, 1.0);
+}
+
+// While refreshing, the list moves down by the band; the logo is not drawn
+// over the first row.
+TEST_F(KitControls, ARefreshingListMovesBelowTheLogo)
+{
+    load(QStringLiteral(R"(Item {
+        ListView { id: list; width: 300; height: 200; model: 5
+                   delegate: Rectangle { objectName: "row" + index; required property int index; width: 300; height: 40 } }
+        PullToRefreshView { objectName: "pull"; width: 300; height: 200; flickable: list; refreshing: true }
+    })"));
+    view->settle(400);
+    const QQuickItem *band = view->find(QStringLiteral("pullToRefreshBand"));
+    const QQuickItem *first = view->find(QStringLiteral("row0"));
+    ASSERT_TRUE(band && first);
+    EXPECT_GT(band->height(), 20);
+    EXPECT_GE(first->mapToScene(QPointF(0, 0)).y(), band->mapToScene(QPointF(0, band->height())).y() - 0.5);
+    view->find(QStringLiteral("pull"))->setProperty("refreshing", false);
+    view->settle(400);
+    EXPECT_NEAR(first->mapToScene(QPointF(0, 0)).y(), 0, 0.5);
+}
+
+// Long captions and errors wrap instead of being cut or running into each
+// other, in the language where they are longest.
+TEST_F(KitControls, LongCaptionsAndErrorsWrap)
+{
+    load(QStringLiteral(R"(Item {
+        CustomInputField { objectName: "field"; width: 360; text: "secret12"; errorText: Texts.passwordsNotEquals }
+    })"),
+         400, 100);
+    expectCleanInAllLanguages(*view, QStringLiteral("controls"), QStringLiteral("input_error"));
+    view->texts().setLanguage(u"de");
+    view->settle();
+    const QQuickItem *error = view->find(QStringLiteral("inputError"));
+    const QQuickItem *field = view->find(QStringLiteral("field"));
+    EXPECT_GT(error->property("lineCount").toInt(), 1);
+    EXPECT_LE(error->mapToScene(QPointF(error->width(), 0)).x(), field->mapToScene(QPointF(field->width(), 0)).x());
+
+    load(QStringLiteral(R"(Item {
+        ConfirmationAlertDialog { title: "T"; message: "M"; okAction: function() {}; cancelAction: function() {}
+                                  okText: Texts.deleteOtherSessionsButton; cancelText: Texts.removeAccQuestionPCTitle }
+    })"),
+         400, 300);
+    expectCleanInAllLanguages(*view, QStringLiteral("controls"), QStringLiteral("alert_long_captions"));
+}
+
+// The sign-up notice joins the address the way each language needs.
+TEST_F(KitControls, TheSignUpNoticePutsTheAddressWhereTheLanguageNeedsIt)
+{
+    load(QStringLiteral(R"(Item {
+        RegistrationDialog { leadingText: Texts.youAuthorizedLike; email: "new.user@example.com"
+                             trailingText: Texts.passwordWasSendOnEmail }
+    })"),
+         400, 300);
+    const struct {
+        const char *language;
+        const char *start;
+    } cases[] = {
+        {"de", "Sie sind angemeldet als <font"},
+        {"es", "Has iniciado sesión como <font"},
+        {"fr", "Vous êtes connecté en tant que <font"},
+        {"tr", "<font color=\"#147AFF\">new.user@example.com</font> olarak oturum açtınız, hesap"},
+        {"en", "You are signed in as <br><font"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.language);
+        view->texts().setLanguage(QString::fromLatin1(c.language));
+        view->settle();
+        const QString text = view->find(QStringLiteral("registrationText"))->property("text").toString();
+        EXPECT_TRUE(text.startsWith(QString::fromUtf8(c.start))) << text.toStdString();
+    }
 }
 
 } // namespace

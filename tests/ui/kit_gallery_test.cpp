@@ -1,24 +1,28 @@
-// Renders every case of the kit gallery offscreen to a PNG under the build
-// folder (ui-gallery/<case>.png) for people to look at, and fails on any
-// warning Qt reports on the way.
+// Renders every case of the kit gallery offscreen in each of the six
+// languages to a PNG under the build folder
+// (ui-shots/gallery/<language>/<case>.png) for people to look at, and fails
+// on elided, cut or overlapping text and on any warning Qt reports.
 
 #include "fake_endpoint_store.h"
 #include "kit_view.h"
+#include "layout_check.h"
 
 #include <QDir>
-#include <QQmlProperty>
 
 #include <gtest/gtest.h>
 
 namespace orlix::test {
 namespace {
 
-QString galleryDir()
+QString galleryScene()
 {
-    return QDir::cleanPath(QStringLiteral(ORLIX_BIN_DIR) + QStringLiteral("/../ui-gallery"));
+    const QString dir = QUrl::fromLocalFile(QStringLiteral(ORLIX_SOURCE_DIR "/tests/ui/qml")).toString();
+    return QStringLiteral("import Orlix.App\nimport \"%1\"\nKitGallery {}\n").arg(dir);
 }
 
-TEST(KitGallery, RendersEveryCaseWithoutWarnings)
+class KitGalleryInLanguage : public testing::TestWithParam<const char *> {};
+
+TEST_P(KitGalleryInLanguage, DrawsEveryCaseWithoutCutOrOverlappingText)
 {
     WarningRecorder recorder;
     FakeEndpointStore store;
@@ -28,24 +32,20 @@ TEST(KitGallery, RendersEveryCaseWithoutWarnings)
     store.setFailedFlags(true, false);
 
     KitView view(420, 600);
-    QQuickItem *gallery = view.load(QStringLiteral("import Orlix.App\nKitGallery {}\n"));
+    ASSERT_TRUE(view.texts().setLanguage(QString::fromLatin1(GetParam())));
+    QQuickItem *gallery = view.load(galleryScene());
     ASSERT_NE(gallery, nullptr) << view.errors().toStdString();
     gallery->setProperty("recovery", QVariant::fromValue(static_cast<QObject *>(&recovery)));
 
     const QStringList names = gallery->property("caseNames").toStringList();
     ASSERT_GE(names.size(), 60);
-    ASSERT_TRUE(QDir().mkpath(galleryDir()));
-
     for (int i = 0; i < names.size(); ++i) {
         SCOPED_TRACE(names[i].toStdString());
         gallery->setProperty("current", i);
         view.window().resize(int(gallery->width()), int(gallery->height()));
         view.settle();
         const QImage image = view.grab();
-        ASSERT_FALSE(image.isNull());
         EXPECT_EQ(image.size(), QSize(int(gallery->width()), int(gallery->height())));
-        const QString file = galleryDir() + u'/' + names[i] + QStringLiteral(".png");
-        EXPECT_TRUE(image.save(file)) << file.toStdString();
         // Something was drawn besides the background.
         const QRgb background = image.pixel(0, 0);
         bool drawn = false;
@@ -54,9 +54,13 @@ TEST(KitGallery, RendersEveryCaseWithoutWarnings)
                 drawn = image.pixel(x, y) != background;
         }
         EXPECT_TRUE(drawn) << "nothing drawn for " << names[i].toStdString();
+        expectCleanScene(view, QStringLiteral("gallery"), names[i]);
     }
     EXPECT_TRUE(recorder.warnings().isEmpty()) << recorder.warnings().join(u'\n').toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(AllLanguages, KitGalleryInLanguage, testing::Values("de", "en", "es", "fr", "ru", "tr"),
+                         [](const testing::TestParamInfo<const char *> &info) { return std::string(info.param); });
 
 } // namespace
 } // namespace orlix::test

@@ -53,6 +53,23 @@ TEST_F(KitImages, FlagsAreClippedToACircle)
     EXPECT_EQ(qAlpha(image.pixel(16, 16)), 255);
 }
 
+// A list asks for the same flags again and again: each code and size is
+// drawn once, and a new size is a picture of its own.
+TEST_F(KitImages, FlagsAreDrawnOncePerCodeAndSize)
+{
+    const QImage first = request(KitImageProvider::flagId(QStringLiteral("fr")));
+    const QImage again = request(KitImageProvider::flagId(QStringLiteral("fr")));
+    EXPECT_EQ(first.constBits(), again.constBits());
+    EXPECT_EQ(provider.cachedFlagCount(), 1);
+    const QImage larger = request(KitImageProvider::flagId(QStringLiteral("fr")), QSize(48, 48));
+    EXPECT_NE(larger.constBits(), first.constBits());
+    request(KitImageProvider::flagId(QStringLiteral("de")));
+    EXPECT_EQ(provider.cachedFlagCount(), 3);
+    // A failed request is not kept.
+    request(KitImageProvider::flagId(QStringLiteral("XX")));
+    EXPECT_EQ(provider.cachedFlagCount(), 3);
+}
+
 TEST_F(KitImages, BadIdsGiveAClearPictureAndNothingOutsideTheAssets)
 {
     const QString bad[] = {
@@ -103,6 +120,11 @@ TEST_F(KitImages, TheBundledFontsAndTheirLicencesAreThere)
     // The password mask needs a face that has it.
     const QFont mask(QString::fromLatin1(maskGlyphFontFamily));
     EXPECT_TRUE(QFontMetrics(mask).inFontUcs4(0x2981));
+    // ... and only that glyph of the 1 MB font is compiled in.
+    QFile maskFile(QString::fromLatin1(resourceRoot) + QStringLiteral("fonts/NotoSansMath-Mask.ttf"));
+    ASSERT_TRUE(maskFile.exists());
+    EXPECT_LT(maskFile.size(), 8 * 1024);
+    EXPECT_FALSE(QFile::exists(QString::fromLatin1(resourceRoot) + QStringLiteral("fonts/NotoSansMath-Regular.ttf")));
 }
 
 } // namespace

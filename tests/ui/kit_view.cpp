@@ -4,10 +4,12 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QQmlContext>
 #include <QMutex>
 #include <QQmlComponent>
-#include <QQmlContext>
 #include <QTest>
+
+#include <algorithm>
 
 namespace orlix::test {
 
@@ -65,7 +67,7 @@ KitView::KitView(int width, int height)
     , texts_(std::make_unique<LocalizedTexts>())
 {
     kit::installKit(*engine_);
-    texts_->exposeTo(*engine_->rootContext());
+    texts_->exposeTo(*engine_);
     window_->resize(width, height);
     window_->setColor(QColor::fromRgba(0xFF1A1D34));
 }
@@ -81,14 +83,19 @@ QQuickItem *KitView::load(const QString &qml)
 {
     QQmlComponent component(engine_.get());
     component.setData(qml.toUtf8(), QUrl(QStringLiteral("qrc:/kit_test/Scene.qml")));
-    QObject *object = component.create();
+    // In the window before it completes, as the root view does: a popup
+    // opened while the scene completes needs the window.
+    QObject *object = component.beginCreate(engine_->rootContext());
     root_ = qobject_cast<QQuickItem *>(object);
+    if (root_)
+        root_->setParentItem(window_->contentItem());
+    if (object)
+        component.completeCreate();
     if (!root_) {
         errors_ = component.errorString();
         delete object;
         return nullptr;
     }
-    root_->setParentItem(window_->contentItem());
     if (root_->width() <= 0)
         root_->setWidth(window_->width());
     if (root_->height() <= 0)
@@ -144,6 +151,21 @@ void KitView::hover(QQuickItem *item)
     settle();
 }
 
+namespace {
+
+// Pictures loaded off the GUI thread (flags) that have not arrived yet.
+bool imagesLoading(QQuickItem *item)
+{
+    // QQuickImageBase::Loading
+    constexpr int loading = 2;
+    if (item->inherits("QQuickImageBase") && item->property("status").toInt() == loading)
+        return true;
+    const QList<QQuickItem *> children = item->childItems();
+    return std::any_of(children.begin(), children.end(), imagesLoading);
+}
+
+} // namespace
+
 void KitView::settle(int ms)
 {
     QElapsedTimer timer;
@@ -153,6 +175,8 @@ void KitView::settle(int ms)
         if (ms > 0)
             QTest::qWait(5);
     } while (timer.elapsed() < ms);
+    while (imagesLoading(window_->contentItem()) && timer.elapsed() < ms + 5000)
+        QTest::qWait(2);
     // Items a Loader let go are deleted later; finish that before drawing.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();

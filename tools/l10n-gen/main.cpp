@@ -75,7 +75,7 @@ const std::set<std::string> cppReserved = {
 const std::set<std::string> memberNamesTaken = {
     "localeName", "text", "keyName", "keyFromName", "isMessage", "of", "forLanguage",
     "supportedLanguages", "table", "setLanguage", "languageChanged", "exposeTo",
-    "contextPropertyName", "blockSignals", "bindingStorage", "children", "childEvent",
+    "create", "blockSignals", "bindingStorage", "children", "childEvent",
     "connect", "connectNotify", "customEvent", "deleteLater", "destroyed", "disconnect",
     "disconnectNotify", "dumpObjectInfo", "dumpObjectTree", "dynamicPropertyNames", "event",
     "eventFilter", "findChild", "findChildren", "inherits", "installEventFilter",

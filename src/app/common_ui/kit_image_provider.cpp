@@ -16,6 +16,8 @@ namespace {
 
 constexpr int defaultEdge = 64;
 constexpr int maxEdge = 2048;
+// All 250 flags at the sizes the views use take far less.
+constexpr qsizetype flagCacheBytes = 16 * 1024 * 1024;
 
 QSize effectiveSize(const QSize &requested)
 {
@@ -57,7 +59,29 @@ QString argbHex(QRgb rgba)
 
 KitImageProvider::KitImageProvider()
     : QQuickImageProvider(QQuickImageProvider::Image)
+    , flags_(flagCacheBytes)
 {
+}
+
+int KitImageProvider::cachedFlagCount() const
+{
+    const QMutexLocker lock(&flagMutex_);
+    return int(flags_.count());
+}
+
+QImage KitImageProvider::flag(const QString &code, const QString &file, const QSize &size)
+{
+    const QString key = code + u'@' + QString::number(size.width()) + u'x' + QString::number(size.height());
+    {
+        const QMutexLocker lock(&flagMutex_);
+        if (const QImage *cached = flags_.object(key))
+            return *cached;
+    }
+    // Drawn outside the lock: two threads may draw the same flag once each.
+    QImage drawn = circleClipped(renderSvg(file, size));
+    const QMutexLocker lock(&flagMutex_);
+    flags_.insert(key, new QImage(drawn), drawn.sizeInBytes());
+    return drawn;
 }
 
 QString KitImageProvider::tintId(const QString &assetPath, const QColor &color)
@@ -160,7 +184,7 @@ QImage KitImageProvider::requestImage(const QString &id, QSize *size, const QSiz
         const QString file = flagFile(rest.toString());
         if (file.isEmpty())
             return fail(QStringLiteral("no flag for this code"));
-        return circleClipped(renderSvg(file, target));
+        return flag(rest.toString(), file, target);
     }
 
     // tint/<colour>/<path> and gradient/<stops>/<path>

@@ -2,8 +2,10 @@
 
 #include "app/common_ui/app_themes.h"
 
+#include <QCache>
 #include <QColor>
 #include <QImage>
+#include <QMutex>
 #include <QQuickImageProvider>
 #include <QString>
 
@@ -19,6 +21,9 @@ namespace orlix::kit {
 //     flag/<code>
 // KitRules builds these. A malformed id or an unknown asset gives a clear
 // image of the requested size and a log line, never a crash.
+// Flags are drawn off the GUI thread (SafeCircleFlag loads asynchronously,
+// so requests may come from several threads) and kept per code and size: a
+// server list asks for the same few hundred again and again.
 class KitImageProvider : public QQuickImageProvider {
 public:
     KitImageProvider();
@@ -36,6 +41,15 @@ public:
     static QImage circleClipped(const QImage &picture);
 
     static std::optional<AppLinearGradient> parseGradient(QStringView text);
+
+    // How many drawn flags are kept (for tests).
+    int cachedFlagCount() const;
+
+private:
+    QImage flag(const QString &code, const QString &file, const QSize &size);
+
+    mutable QMutex flagMutex_;
+    QCache<QString, QImage> flags_;
 };
 
 } // namespace orlix::kit

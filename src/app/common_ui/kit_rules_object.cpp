@@ -5,6 +5,7 @@
 #include "app/common_ui/control_rules.h"
 #include "app/common_ui/kit_image_provider.h"
 #include "app/common_ui/kit_setup.h"
+#include "app/common_ui/labelled_text.h"
 #include "app/common_ui/app_enums.h"
 #include "app/l10n/app_localizations.h"
 
@@ -138,6 +139,17 @@ QUrl KitRulesObject::flagImage(const QString &normalizedCode) const
 QString KitRulesObject::escapeText(const QString &text) const
 {
     return text.toHtmlEscaped().replace(u'\n', QStringLiteral("<br>"));
+}
+
+QString KitRulesObject::labelled(const QString &label, const QString &value, const QString &language) const
+{
+    return kit::labelled(label, value, language);
+}
+
+QVariantMap KitRulesObject::labelledParts(const QString &label, const QString &language) const
+{
+    const kit::LabelledParts parts = kit::labelledParts(label, language);
+    return {{QStringLiteral("before"), parts.before}, {QStringLiteral("after"), parts.after}};
 }
 
 bool KitRulesObject::buttonEnabled(int type, bool hasOnPressed) const

@@ -54,6 +54,11 @@ public:
     Q_INVOKABLE QUrl flagImage(const QString &normalizedCode) const;
     // Plain text made safe for a StyledText run; line breaks become <br>.
     Q_INVOKABLE QString escapeText(const QString &text) const;
+    // A given text joined with a value as the language needs it (see
+    // labelled_text.h); bindings pass Texts.localeName.
+    Q_INVOKABLE QString labelled(const QString &label, const QString &value, const QString &language) const;
+    // {before, after} around a value the view draws itself.
+    Q_INVOKABLE QVariantMap labelledParts(const QString &label, const QString &language) const;
 
     // AppButton.
     Q_INVOKABLE bool buttonEnabled(int type, bool hasOnPressed) const;

@@ -30,7 +30,8 @@ constexpr FontFile fontFiles[] = {
     {"fonts/Montserrat-SemiBold.ttf", "Montserrat"},
     {"fonts/Montserrat-Bold.ttf", "Montserrat"},
     {"fonts/SourceSansPro-Regular.ttf", "Source Sans Pro"},
-    {"fonts/NotoSansMath-Regular.ttf", "Noto Sans Math"},
+    // Only the password mask glyph, cut out at build time.
+    {"fonts/NotoSansMath-Mask.ttf", "Noto Sans Math"},
 };
 
 } // namespace

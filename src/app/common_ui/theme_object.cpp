@@ -35,6 +35,17 @@ QColor ThemeObject::black() const
     return QColor::fromRgba(theme_.colorBlack().primary);
 }
 
+QColor ThemeObject::cursorColor() const
+{
+    return QColor::fromRgba(UIThemes::darkTheme().cursorColor);
+}
+
+QColor ThemeObject::modalBarrierColor() const
+{
+    // Black at 54 %, the usual barrier under a dialog.
+    return QColor::fromRgba(qRgba(0, 0, 0, 138));
+}
+
 QColor ThemeObject::colorWhite(int shade) const
 {
     return QColor::fromRgba(theme_.colorWhite().shade(shade));

@@ -125,6 +125,10 @@ private:
     Q_PROPERTY(double navigationBarItemLineHeight READ navigationBarItemLineHeight CONSTANT FINAL)
     Q_PROPERTY(QColor white READ white CONSTANT FINAL)
     Q_PROPERTY(QColor black READ black CONSTANT FINAL)
+    // The text cursor of input fields.
+    Q_PROPERTY(QColor cursorColor READ cursorColor CONSTANT FINAL)
+    // What lies over the window behind a modal dialog.
+    Q_PROPERTY(QColor modalBarrierColor READ modalBarrierColor CONSTANT FINAL)
 
 public:
     explicit ThemeObject(QObject *parent = nullptr);
@@ -133,6 +137,8 @@ public:
     double navigationBarItemLineHeight() const;
     QColor white() const;
     QColor black() const;
+    QColor cursorColor() const;
+    QColor modalBarrierColor() const;
 
     // The swatch shades 50 … 900 (900 is the plain colour).
     Q_INVOKABLE QColor colorWhite(int shade = 900) const;

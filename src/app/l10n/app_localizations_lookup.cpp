@@ -2,8 +2,7 @@
 
 #include "app/l10n/localized_texts.h"
 
-#include <QQmlContext>
-#include <QVariant>
+#include <QQmlEngine>
 #include <QtQml/qqml.h>
 
 namespace orlix {
@@ -45,11 +44,6 @@ QString languageCode(const QLocale &locale)
     return QLocale::languageToCode(locale.language());
 }
 
-const LocalizedTexts *textsOf(const QVariant &value)
-{
-    return qobject_cast<const LocalizedTexts *>(value.value<QObject *>());
-}
-
 } // namespace
 
 const QStringList &AppLocalizations::supportedLanguages()
@@ -83,13 +77,9 @@ const AppLocalizations *AppLocalizations::of(const QObject *context)
         if (const auto *texts = qobject_cast<const LocalizedTexts *>(object))
             return &texts->table();
     }
-    if (!context)
-        return nullptr;
-    const QString name = QString::fromLatin1(LocalizedTexts::contextPropertyName);
-    for (const QQmlContext *scope = qmlContext(context); scope; scope = scope->parentContext()) {
-        if (const LocalizedTexts *texts = textsOf(scope->contextProperty(name)))
-            return &texts->table();
-    }
+    // A view finds the texts of the engine that made it.
+    if (const LocalizedTexts *texts = LocalizedTexts::of(context ? qmlEngine(context) : nullptr))
+        return &texts->table();
     return nullptr;
 }
 

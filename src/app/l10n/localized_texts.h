@@ -2,25 +2,28 @@
 
 #include "app/l10n/app_text_properties.h"
 
-class QQmlContext;
+class QQmlEngine;
 
 namespace orlix {
 
-// The interface texts of the language in force, for the views: they read
-// `texts.someKey`, and every such binding follows a language change. Calls are
-// not tracked by bindings, so a binding over a message also reads
-// `texts.localeName`:
-//     text: texts.localeName, texts.firstConnectDialogMessage(server.title)
-class LocalizedTexts final : public AppTextProperties {
+// The interface texts of the language in force, for the views: the QML
+// singleton `Texts` (`Texts.someKey`, see texts_singleton.h), and every such
+// binding follows a language change. Calls are not tracked by bindings, so a binding over a
+// message also reads `Texts.localeName`:
+//     text: Texts.localeName, Texts.firstConnectDialogMessage(server.title)
+class LocalizedTexts final : public orlix::AppTextProperties {
     Q_OBJECT
     Q_PROPERTY(QString localeName READ localeName NOTIFY languageChanged FINAL)
 
 public:
-    // The name under which exposeTo() makes the object known to QML.
-    static constexpr const char *contextPropertyName = "texts";
-
     // Starts in English, the language the application falls back to.
     explicit LocalizedTexts(QObject *parent = nullptr);
+
+    // What `Texts` is in an engine: the object exposeTo() gave it, else a new
+    // English one that the engine owns.
+    static LocalizedTexts *forEngine(QQmlEngine &engine);
+    // The texts the views of an engine read; null before any.
+    static LocalizedTexts *of(const QQmlEngine *engine);
 
     const AppLocalizations &table() const override;
     QString localeName() const;
@@ -30,7 +33,9 @@ public:
     // real change emits languageChanged.
     bool setLanguage(QStringView code);
 
-    void exposeTo(QQmlContext &context);
+    // Makes this object the engine's `Texts`. Call it before the engine makes
+    // its first view; the engine does not own the object.
+    void exposeTo(QQmlEngine &engine);
 
 private:
     const AppLocalizations *table_;

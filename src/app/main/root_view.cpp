@@ -89,8 +89,9 @@ QString RootView::load()
     // The import path of the compiled-in modules (Qt 6.4 has none by default),
     // the kit's fonts and its image provider.
     kit::installKit(*engine);
+    // Views read their texts as `Texts.someKey`.
     auto *texts = new LocalizedTexts(engine);
-    texts->exposeTo(*engine->rootContext());
+    texts->exposeTo(*engine);
     if (context_.texts)
         context_.texts->setTexts(texts);
     QQmlContext &root = *engine->rootContext();

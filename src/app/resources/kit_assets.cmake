@@ -13,7 +13,6 @@ set(_npm_files
   "fonts/Montserrat-LICENSE.txt=@expo-google-fonts/montserrat/LICENSE_FONT"
   "fonts/SourceSansPro-Regular.ttf=source-sans-pro/TTF/SourceSansPro-Regular.ttf"
   "fonts/SourceSansPro-LICENSE.md=source-sans-pro/LICENSE.md"
-  "fonts/NotoSansMath-Regular.ttf=@expo-google-fonts/noto-sans-math/400Regular/NotoSansMath_400Regular.ttf"
   "fonts/NotoSansMath-LICENSE.txt=@expo-google-fonts/noto-sans-math/LICENSE_FONT"
   "flags/LICENSE.md=circle-flags/LICENSE.md")
 set(_flag_codes
@@ -68,3 +67,28 @@ qt_add_resources(orlix_app_logic "orlix_kit_pictures"
 qt_add_resources(orlix_app_logic "orlix_kit_npm"
   PREFIX "/orlix"
   FILES ${_npm_sources})
+
+# Password fields mask with one glyph (U+2981) of Noto Sans Math, a 1 MB font:
+# only that glyph is compiled in, cut out at build time by pyftsubset
+# (Debian's fonttools).
+find_program(ORLIX_PYFTSUBSET pyftsubset)
+if(NOT ORLIX_PYFTSUBSET)
+  message(FATAL_ERROR "pyftsubset is missing: install the Debian package fonttools (scripts/setup does).")
+endif()
+set(_mask_source ${_npm}/@expo-google-fonts/noto-sans-math/400Regular/NotoSansMath_400Regular.ttf)
+set(_mask_font ${CMAKE_CURRENT_BINARY_DIR}/kit_fonts/NotoSansMath-Mask.ttf)
+if(NOT EXISTS ${_mask_source})
+  message(FATAL_ERROR "${_mask_source} is missing: run scripts/setup, or `npm ci` in ${CMAKE_SOURCE_DIR}/assets.")
+endif()
+add_custom_command(
+  OUTPUT ${_mask_font}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/kit_fonts
+  COMMAND ${ORLIX_PYFTSUBSET} ${_mask_source} --unicodes=U+2981 --layout-features= --no-hinting
+          --output-file=${_mask_font}
+  DEPENDS ${_mask_source}
+  COMMENT "Cutting the password mask glyph out of Noto Sans Math"
+  VERBATIM)
+set_source_files_properties(${_mask_font} PROPERTIES GENERATED TRUE QT_RESOURCE_ALIAS fonts/NotoSansMath-Mask.ttf)
+qt_add_resources(orlix_app_logic "orlix_kit_mask_font"
+  PREFIX "/orlix"
+  FILES ${_mask_font})

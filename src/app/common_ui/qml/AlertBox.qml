@@ -2,7 +2,8 @@ import QtQuick
 import Orlix.App
 
 // The box of the house alert: title, message and one or two text actions.
-// Its actions only call back; nothing here closes it.
+// Its actions only call back; nothing here closes it. A caption longer than
+// its half of the row wraps, so the two never run into each other.
 Rectangle {
     id: root
 
@@ -27,7 +28,7 @@ Rectangle {
 
     readonly property var actions: KitRules.alertActions(cancelAction !== null, singleAction, okText, cancelText,
                                                          okAlignment, cancelAlignment, okRightPadding,
-                                                         cancelLeftPadding, texts.noButton)
+                                                         cancelLeftPadding, Texts.noButton)
 
     width: boxWidth
     height: column.implicitHeight + paddingTop + paddingBottom
@@ -69,13 +70,16 @@ Rectangle {
 
         Row {
             width: parent.width
-            height: 24
+            height: Math.max(24, cancelLabel.visible ? cancelLabel.height : 0, okLabel.height)
 
             Item {
+                id: cancelCell
                 objectName: "alertCancelCell"
                 visible: root.actions.hasCancel
                 width: parent.width / 2
                 height: parent.height
+                readonly property real room: (root.actions.cancelAlignment & Qt.AlignLeft)
+                                             ? width - root.actions.cancelLeftPadding : width
 
                 CustomInkWell {
                     objectName: "alertCancel"
@@ -85,7 +89,13 @@ Rectangle {
                        : (parent.width - width) / 2
                     tapAction: root.cancelAction
                     Text {
+                        id: cancelLabel
                         objectName: "alertCancelText"
+                        width: Math.min(Math.ceil(implicitWidth), cancelCell.room)
+                        wrapMode: Text.Wrap
+                        horizontalAlignment: (root.actions.cancelAlignment & Qt.AlignRight) ? Text.AlignRight
+                                             : (root.actions.cancelAlignment & Qt.AlignLeft) ? Text.AlignLeft
+                                             : Text.AlignHCenter
                         text: root.actions.cancelText
                         font: UIThemes.body13Bold
                         color: UIThemes.textFieldHintGrey
@@ -94,9 +104,12 @@ Rectangle {
             }
 
             Item {
+                id: okCell
                 objectName: "alertOkCell"
                 width: root.actions.hasCancel ? parent.width / 2 : parent.width
                 height: parent.height
+                readonly property real room: (root.actions.okAlignment & Qt.AlignRight)
+                                             ? width - root.actions.okRightPadding : width
 
                 CustomInkWell {
                     objectName: "alertOk"
@@ -106,7 +119,13 @@ Rectangle {
                        : (parent.width - width) / 2
                     tapAction: root.okAction
                     Text {
+                        id: okLabel
                         objectName: "alertOkText"
+                        width: Math.min(Math.ceil(implicitWidth), okCell.room)
+                        wrapMode: Text.Wrap
+                        horizontalAlignment: (root.actions.okAlignment & Qt.AlignRight) ? Text.AlignRight
+                                             : (root.actions.okAlignment & Qt.AlignLeft) ? Text.AlignLeft
+                                             : Text.AlignHCenter
                         text: root.actions.okText
                         font: UIThemes.body13Bold
                         color: root.okColor

@@ -44,6 +44,6 @@ Item {
         anchors.right: parent.right
         anchors.verticalCenter: parent.verticalCenter
         sourceComponent: root.trailing
-        width: item ? item.implicitWidth : 0
+        width: implicitWidth
     }
 }

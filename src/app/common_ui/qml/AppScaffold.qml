@@ -2,7 +2,8 @@ import QtQuick
 import Orlix.App
 
 // The frame of a screen inside the shell: 25 px, the app bar, 10 px, then the
-// body with its side padding. A tap beside the fields takes their focus away.
+// body with its side padding. The bar's back button starts where the body
+// does. A tap beside the fields takes their focus away.
 Item {
     id: root
 
@@ -26,7 +27,8 @@ Item {
         id: bar
         objectName: "appScaffoldBar"
         y: AppPlatformConfig.isDesktop ? 25 : 0
-        width: parent.width
+        x: root.bodyPaddingLeft
+        width: parent.width - root.bodyPaddingLeft - root.bodyPaddingRight
         title: root.title
         maxTitleLines: root.maxTitleLines
         backAction: root.backAction

@@ -17,7 +17,7 @@ Item {
 
         Text {
             objectName: "supportQuestion"
-            text: texts.haveQuestionTitle
+            text: Texts.haveQuestionTitle
             font: UIThemes.body14Regular
             color: UIThemes.colorWhite(400)
         }
@@ -28,7 +28,7 @@ Item {
             showClickCursor: true
             hoverColor: "transparent"
             Text {
-                text: texts.support
+                text: Texts.support
                 font: UIThemes.body14Regular
                 color: UIThemes.colorWhite(900)
             }

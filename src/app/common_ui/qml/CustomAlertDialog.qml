@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import QtQuick.Templates as T
 import Orlix.App
 
 // The house alert. isBlur: inline over a translucent backdrop, filling its
@@ -37,7 +38,6 @@ Item {
     AlertBox {
         id: alertBox
         objectName: "alertBox"
-        parent: root.isBlur ? backdrop.contentHolder : modal.contentItem
         boxWidth: root.dialogWidth !== undefined ? root.dialogWidth
                                                 : (AppPlatformConfig.isDesktop ? KitRules.alertWidth : root.width - 40)
         title: root.title
@@ -59,11 +59,14 @@ Item {
         okColor: root.okColor
     }
 
+    // Inline in the backdrop, or inside the modal popup.
+    Binding { target: alertBox; property: "parent"; value: holder; when: root.isBlur }
+    Binding { target: alertBox; property: "parent"; value: modal.contentItem; when: !root.isBlur }
+
     BlurBackgroundWidget {
         id: backdrop
         objectName: "alertBackdrop"
         visible: root.isBlur
-        property alias contentHolder: holder
         Item {
             id: holder
             width: alertBox.width
@@ -75,9 +78,13 @@ Item {
         id: modal
         modal: true
         padding: 0
+        // Qt's own dim lightens and greys the window; the kit's darkens it.
+        T.Overlay.modal: Rectangle {
+            objectName: "alertModalDim"
+            color: UIThemes.modalBarrierColor
+        }
         background: null
-        x: (root.width - width) / 2
-        y: (root.height - height) / 2
+        anchors.centerIn: parent
         contentItem: Item {
             implicitWidth: alertBox.width
             implicitHeight: alertBox.height

@@ -103,13 +103,17 @@ Item {
                     objectName: "cardTrailing"
                     anchors.verticalCenter: parent.verticalCenter
                     sourceComponent: root.trailing
-                    width: item ? item.implicitWidth : 0
-                    height: item ? item.implicitHeight : 0
+                    width: implicitWidth
+                    height: implicitHeight
                 }
             }
         }
     }
 
+    // qmllint disable unqualified
+    // A Loader makes this component; Qt 6.4 refuses to make a bound one
+    // (pragma ComponentBehavior: Bound) there, so qmllint cannot see that
+    // `root` is this file's root. The component only reads it.
     Component {
         id: iconBox
         GradientBox {
@@ -117,17 +121,20 @@ Item {
             width: root.leftBoxWidth
             height: root.leftBoxHeight
             radius: root.leftIconRadius
-            gradient: root.leftIconGradient
-            // A path without "svg" gives an empty box.
+            // A path that is not a vector asset gives an empty box: no tile,
+            // no picture, only the space.
+            readonly property bool vector: KitRules.isVectorAsset(root.leftAssetPath)
+            gradient: vector ? root.leftIconGradient : undefined
             AssetIcon {
                 anchors.centerIn: parent
-                visible: KitRules.isVectorAsset(root.leftAssetPath)
+                visible: parent.vector
                 width: root.leftIconWidth
                 height: root.leftIconHeight
                 path: visible ? root.leftAssetPath : ""
             }
         }
     }
+    // qmllint enable unqualified
 
     Rectangle {
         objectName: "cardDisabledLayer"

@@ -35,8 +35,9 @@ Item {
         hoverEnabled: AppPlatformConfig.isDesktop
         cursorShape: root.clickCursor && AppPlatformConfig.isDesktop ? Qt.PointingHandCursor : root.cursorShape
         onClicked: {
-            if (root.enabledState && root.tapAction)
-                root.tapAction();
+            const action = root.tapAction;
+            if (root.enabledState && action)
+                action();
         }
     }
 

@@ -1,8 +1,12 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import Orlix.App
 
 // The rounded text field: hint, optional prefix, the password eye (only with
-// text), and an inline error at the right of the same row.
+// text), and an inline error at the right of the same row. The error takes
+// the width it needs up to half the row and wraps; the field grows when the
+// wrapped error needs it.
 Rectangle {
     id: root
 
@@ -31,7 +35,8 @@ Rectangle {
     Component.onCompleted: obscured = initiallyObscured
 
     implicitWidth: 300
-    implicitHeight: KitRules.inputHeight
+    implicitHeight: errorText.length > 0 ? Math.max(KitRules.inputHeight, errorLabel.contentHeight + 16)
+                                         : KitRules.inputHeight
     color: backgroundColor
     radius: AppPlatformConfig.inputRadius
 
@@ -46,7 +51,7 @@ Rectangle {
             objectName: "inputPrefix"
             active: root.prefix !== null
             sourceComponent: root.prefix
-            width: active ? Math.max(30, item ? item.implicitWidth : 0) : 0
+            width: active ? Math.max(30, implicitWidth) : 0
             height: parent.height
         }
 
@@ -76,6 +81,22 @@ Rectangle {
                 selectionColor: UIThemes.withOpacity(UIThemes.textFieldHintGrey, 0.3)
                 selectedTextColor: "white"
                 clip: true
+                cursorDelegate: Rectangle {
+                    objectName: "inputCursor"
+                    width: 2
+                    color: UIThemes.cursorColor
+                    visible: input.cursorVisible
+                    // Blinks only while the field has the focus and the window is seen.
+                    SequentialAnimation on opacity {
+                        objectName: "inputCursorBlink"
+                        running: input.cursorVisible && WindowExposure.exposed
+                        loops: Animation.Infinite
+                        PropertyAction { value: 1 }
+                        PauseAnimation { duration: 500 }
+                        PropertyAction { value: 0 }
+                        PauseAnimation { duration: 500 }
+                    }
+                }
                 echoMode: root.obscured ? TextInput.Password : TextInput.Normal
                 passwordCharacter: "⦁"
                 passwordMaskDelay: 0
@@ -84,12 +105,14 @@ Rectangle {
                                                 : Qt.ImhNone
                 validator: root.validator
                 onTextEdited: {
-                    if (root.changeAction)
-                        root.changeAction(text);
+                    const action = root.changeAction;
+                    if (action)
+                        action(text);
                 }
                 onAccepted: {
-                    if (root.editingCompleteAction)
-                        root.editingCompleteAction();
+                    const action = root.editingCompleteAction;
+                    if (action)
+                        action();
                     input.focus = false;
                 }
             }
@@ -121,7 +144,8 @@ Rectangle {
 
         Item {
             id: errorBlock
-            width: root.errorText.length > 0 ? Math.min(errorLabel.implicitWidth, row.width / 2) + 24 : 0
+            readonly property real textWidth: Math.min(Math.ceil(errorLabel.implicitWidth), row.width / 2)
+            width: root.errorText.length > 0 ? textWidth + 24 : 0
             height: parent.height
             visible: root.errorText.length > 0
 
@@ -129,7 +153,8 @@ Rectangle {
                 id: errorLabel
                 objectName: "inputError"
                 anchors.verticalCenter: parent.verticalCenter
-                width: parent.width - 24
+                width: errorBlock.textWidth
+                wrapMode: Text.Wrap
                 text: root.errorText
                 font.family: UIThemes.caption10Regular.family
                 font.pixelSize: UIThemes.caption10Regular.pixelSize
@@ -137,7 +162,6 @@ Rectangle {
                 color: UIThemes.withOpacity(UIThemes.redDarkColor, 0.5)
                 lineHeightMode: Text.FixedHeight
                 lineHeight: UIThemes.caption10Regular.pixelSize * 13 / 11
-                elide: Text.ElideRight
                 horizontalAlignment: Text.AlignRight
             }
         }

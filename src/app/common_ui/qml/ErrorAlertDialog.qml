@@ -26,11 +26,12 @@ BlurBackgroundWidget {
 
     readonly property bool busy: recovery !== null && recovery.busy
     readonly property string errorText: recovery !== null && recovery.errorKey.length > 0
-                                        ? texts[recovery.errorKey] : ""
+                                        ? Texts[recovery.errorKey] : ""
 
     function okAction() {
-        if (root.pressAction)
-            root.pressAction();
+        const action = root.pressAction;
+        if (action)
+            action();
         else
             root.close();
     }
@@ -39,8 +40,9 @@ BlurBackgroundWidget {
         target: root.recovery
         function onCloseRequested() { root.close(); }
         function onRestored() {
-            if (root.restoreAction)
-                root.restoreAction();
+            const action = root.restoreAction;
+            if (action)
+                action();
         }
     }
 
@@ -53,10 +55,10 @@ BlurBackgroundWidget {
         actions: {
             const list = [];
             if (root.recovery !== null && root.recovery.hasTelegram)
-                list.push({ name: "openTelegramAction", text: texts.endpointOpenTelegram, enabled: !root.busy,
+                list.push({ name: "openTelegramAction", text: Texts.endpointOpenTelegram, enabled: !root.busy,
                             action: function() { root.recovery.openTelegram(); } });
             if (root.recovery !== null)
-                list.push({ name: "pasteCodeAction", text: texts.endpointPasteCode, enabled: !root.busy,
+                list.push({ name: "pasteCodeAction", text: Texts.endpointPasteCode, enabled: !root.busy,
                             action: function() { root.recovery.pasteCode(); } });
             list.push({ name: "errorOkAction", text: "OK", action: function() { root.okAction(); } });
             return list;

@@ -29,7 +29,7 @@ Item {
             visible: root.errorShown
             x: 50
             width: parent.width - 100
-            text: texts.errorNoInternetMessage
+            text: Texts.errorNoInternetMessage
             font: UIThemes.caption12Medium
             color: "white"
             horizontalAlignment: Text.AlignHCenter
@@ -44,7 +44,7 @@ Item {
             x: 50
             width: parent.width - 100
             type: ButtonType.Secondary
-            text: texts.updateButtonTitle
+            text: Texts.updateButtonTitle
             pressAction: root.retryAction
         }
     }

@@ -17,15 +17,17 @@ MainScaffold {
         anchors.fill: parent
         anchors.margins: 20
 
+        // The free space above the button: half above the texts, half below.
         Column {
-            anchors.verticalCenter: parent.verticalCenter
+            id: textBlock
+            y: Math.max(0, (updateButton.y - height) / 2)
             width: parent.width
             spacing: 16
 
             Text {
                 objectName: "forceUpdateTitle"
                 width: parent.width
-                text: texts.forceUpdateTitle
+                text: Texts.forceUpdateTitle
                 font: UIThemes.title24Bold
                 color: "white"
                 horizontalAlignment: Text.AlignHCenter
@@ -35,7 +37,7 @@ MainScaffold {
             Text {
                 objectName: "forceUpdateMessage"
                 width: parent.width
-                text: texts.forceUpdateMessage
+                text: Texts.forceUpdateMessage
                 font: UIThemes.body16Regular
                 color: "white"
                 horizontalAlignment: Text.AlignHCenter
@@ -44,11 +46,12 @@ MainScaffold {
         }
 
         AppButton {
+            id: updateButton
             objectName: "forceUpdateButton"
             anchors.bottom: parent.bottom
             width: parent.width
             type: ButtonType.Primary
-            text: texts.updateButtonTitle
+            text: Texts.updateButtonTitle
             pressAction: root.updateAction
         }
     }

@@ -29,11 +29,13 @@ Item {
         }
     }
 
+    // Still while the window is hidden or minimised: nothing wakes the process.
     RotationAnimator on rotation {
+        objectName: "loadingIndicatorTurn"
         from: 0
         to: 360
         duration: 1000
         loops: Animation.Infinite
-        running: root.visible
+        running: root.visible && WindowExposure.exposed
     }
 }

@@ -20,12 +20,14 @@ Item {
         fillMode: Image.PreserveAspectFit
         path: "assets/desktop_images/logo_element.png"
 
+        // Still while the window is hidden or minimised.
         RotationAnimator on rotation {
+            objectName: "loadingLogoTurn"
             from: 0
             to: 360
             duration: KitRules.logoTurnDuration
             loops: Animation.Infinite
-            running: root.visible
+            running: root.visible && WindowExposure.exposed
         }
     }
 }

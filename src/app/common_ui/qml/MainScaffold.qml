@@ -36,6 +36,6 @@ Item {
         anchors.bottom: parent.bottom
         width: parent.width
         sourceComponent: root.bottomBar
-        height: item ? item.implicitHeight : 0
+        height: implicitHeight
     }
 }

@@ -19,6 +19,10 @@ CustomCardWidget {
     leftIconWidget: flag
     trailing: trailingIconPath.length > 0 ? trailingIcon : null
 
+    // qmllint disable unqualified
+    // A Loader makes this component; Qt 6.4 refuses to make a bound one
+    // (pragma ComponentBehavior: Bound) there, so qmllint cannot see that
+    // `root` is this file's root. The component only reads it.
     Component {
         id: flag
         SafeCircleFlag {
@@ -26,7 +30,9 @@ CustomCardWidget {
             size: root.widthLeftWidget
         }
     }
+    // qmllint enable unqualified
 
+    // qmllint disable unqualified
     Component {
         id: trailingIcon
         CustomInkWell {
@@ -35,4 +41,5 @@ CustomCardWidget {
             AssetIcon { width: 20; height: 20; path: root.trailingIconPath }
         }
     }
+    // qmllint enable unqualified
 }

@@ -16,6 +16,10 @@ CustomCardWidget {
     leftIconWidget: flag
     trailing: trailingRow
 
+    // qmllint disable unqualified
+    // A Loader makes this component; Qt 6.4 refuses to make a bound one
+    // (pragma ComponentBehavior: Bound) there, so qmllint cannot see that
+    // `root` is this file's root. The component only reads it.
     Component {
         id: flag
         SafeCircleFlag {
@@ -23,7 +27,9 @@ CustomCardWidget {
             size: 28
         }
     }
+    // qmllint enable unqualified
 
+    // qmllint disable unqualified
     Component {
         id: trailingRow
         Row {
@@ -43,4 +49,5 @@ CustomCardWidget {
             Item { width: 20 - parent.spacing; height: 1 }
         }
     }
+    // qmllint enable unqualified
 }

@@ -17,6 +17,10 @@ CustomCardWidget {
     leftWidgetPaddingRight: 10
     trailing: trailingIconPath.length > 0 || reserveRightIconSpace ? trailingBox : null
 
+    // qmllint disable unqualified
+    // A Loader makes this component; Qt 6.4 refuses to make a bound one
+    // (pragma ComponentBehavior: Bound) there, so qmllint cannot see that
+    // `root` is this file's root. The component only reads it.
     Component {
         id: trailingBox
         Item {
@@ -35,4 +39,5 @@ CustomCardWidget {
             }
         }
     }
+    // qmllint enable unqualified
 }

@@ -22,6 +22,10 @@ CustomCardWidget {
     leftWidgetPaddingRight: 13
     trailing: trailingRow
 
+    // qmllint disable unqualified
+    // A Loader makes this component; Qt 6.4 refuses to make a bound one
+    // (pragma ComponentBehavior: Bound) there, so qmllint cannot see that
+    // `root` is this file's root. The component only reads it.
     Component {
         id: trailingRow
         Row {
@@ -43,4 +47,5 @@ CustomCardWidget {
             }
         }
     }
+    // qmllint enable unqualified
 }

@@ -5,8 +5,8 @@ import Orlix.App
 BlurBackgroundWidget {
     id: root
 
-    property string title: texts.disconnectVpnQuestion
-    property string message: texts.serverUnavailableDisconnectVpnMessage
+    property string title: Texts.disconnectVpnQuestion
+    property string message: Texts.serverUnavailableDisconnectVpnMessage
     property var confirmAction: null
     property var cancelAction: null
 
@@ -15,8 +15,8 @@ BlurBackgroundWidget {
         title: root.title
         message: root.message
         actions: [
-            { name: "noInternetCancel", text: texts.cancel, action: root.cancelAction },
-            { name: "noInternetDisconnect", text: texts.disconnectVPNButtonTitle, color: UIThemes.redAccentColor,
+            { name: "noInternetCancel", text: Texts.cancel, action: root.cancelAction },
+            { name: "noInternetDisconnect", text: Texts.disconnectVPNButtonTitle, color: UIThemes.redAccentColor,
               action: root.confirmAction }
         ]
     }

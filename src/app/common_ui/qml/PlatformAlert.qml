@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import Orlix.App
 
@@ -77,14 +79,16 @@ Rectangle {
 
                 Rectangle { width: parent.width; height: 1; color: UIThemes.trackScrollbar }
 
+                // A caption too long for one line takes two; none is cut.
                 CustomInkWell {
                     objectName: actionRow.modelData.name !== undefined ? actionRow.modelData.name : ""
                     width: parent.width
-                    height: 36
+                    height: Math.max(36, caption.implicitHeight + 12)
                     isEnabled: actionRow.actionEnabled
                     tapAction: actionRow.modelData.action !== undefined ? actionRow.modelData.action : null
 
                     Text {
+                        id: caption
                         anchors.fill: parent
                         text: actionRow.modelData.text
                         font: UIThemes.body13Bold
@@ -92,7 +96,7 @@ Rectangle {
                         opacity: actionRow.actionEnabled ? 1 : 0.4
                         horizontalAlignment: Text.AlignHCenter
                         verticalAlignment: Text.AlignVCenter
-                        elide: Text.ElideRight
+                        wrapMode: Text.Wrap
                     }
                 }
             }

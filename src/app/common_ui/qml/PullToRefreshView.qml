@@ -3,7 +3,8 @@ import Orlix.App
 
 // Pull-to-refresh over a Flickable: armed after a pull of a sixth of the
 // view's height; on release it runs refreshAction, which may return a
-// promise-like object whose then() ends the refresh.
+// promise-like object whose then() ends the refresh. While the band shows,
+// the list moves down by its height instead of lying under the logo.
 Item {
     id: root
 
@@ -17,13 +18,40 @@ Item {
 
     function finish() { root.refreshing = false; }
 
+    // From the start of a refresh until its band has closed, the list keeps
+    // a top margin as tall as the band, and a list resting at its start moves
+    // with it. While the finger pulls, the pull itself moves the list.
+    property bool holdsList: false
+
+    function followBand() {
+        if (!root.flickable)
+            return;
+        const margin = root.holdsList ? band.height : 0;
+        const atStart = root.flickable.contentY <= root.flickable.originY - root.flickable.topMargin + 0.5;
+        root.flickable.topMargin = margin;
+        if (atStart && !root.flickable.dragging)
+            root.flickable.contentY = root.flickable.originY - margin;
+    }
+
+    onRefreshingChanged: {
+        if (refreshing)
+            holdsList = true;
+        followBand();
+    }
+    onFlickableChanged: followBand()
+    Component.onCompleted: {
+        holdsList = refreshing;
+        followBand();
+    }
+
     Connections {
         target: root.flickable
         function onDraggingChanged() {
-            if (root.flickable.dragging || root.refreshing || !root.armed || !root.refreshAction)
+            const action = root.refreshAction;
+            if (root.flickable.dragging || root.refreshing || !root.armed || !action)
                 return;
             root.refreshing = true;
-            const result = root.refreshAction();
+            const result = action();
             if (result && typeof result.then === "function")
                 result.then(root.finish, root.finish);
             else
@@ -32,12 +60,18 @@ Item {
     }
 
     Item {
+        id: band
         objectName: "pullToRefreshBand"
         width: parent.width
         height: root.progress * 30
         opacity: root.progress
         visible: root.progress > 0
         clip: true
+        onHeightChanged: {
+            if (!root.refreshing && height === 0)
+                root.holdsList = false;
+            root.followBand();
+        }
         // Settling into the refresh, springing back, and closing after it.
         Behavior on height {
             enabled: !root.flickable || !root.flickable.dragging

@@ -11,6 +11,9 @@ BlurBackgroundWidget {
     property string trailingText
     property var pressAction: null
 
+    // The language decides the separator and whether the address comes first.
+    readonly property var leadingParts: KitRules.labelledParts(root.leadingText, Texts.localeName)
+
     Rectangle {
         objectName: "registrationBox"
         width: 325
@@ -29,8 +32,9 @@ BlurBackgroundWidget {
                 objectName: "registrationText"
                 width: parent.width
                 // The address is user data: escaped before it joins the markup.
-                text: KitRules.escapeText(root.leadingText) + "<font color=\"#147AFF\">"
-                      + KitRules.escapeText(root.email) + "</font>" + KitRules.escapeText(root.trailingText)
+                text: KitRules.escapeText(root.leadingParts.before) + "<font color=\"#147AFF\">"
+                      + KitRules.escapeText(root.email) + "</font>" + KitRules.escapeText(root.leadingParts.after)
+                      + KitRules.escapeText(root.trailingText)
                 textFormat: Text.StyledText
                 font: UIThemes.body16Regular
                 color: UIThemes.textBlack
@@ -40,6 +44,7 @@ BlurBackgroundWidget {
 
             GradientBox {
                 anchors.horizontalCenter: parent.horizontalCenter
+                // A painted frame at a fractional size loses its right edge.
                 width: gotIt.implicitWidth + 2
                 height: gotIt.implicitHeight + 2
                 radius: 10
@@ -54,14 +59,14 @@ BlurBackgroundWidget {
                     radius: 9
 
                     Rectangle {
-                        width: label.implicitWidth + 144
-                        height: label.implicitHeight + 40
+                        width: Math.ceil(label.implicitWidth) + 144
+                        height: Math.ceil(label.implicitHeight) + 40
                         radius: 9
                         color: "white"
                         Text {
                             id: label
                             anchors.centerIn: parent
-                            text: texts.buttonUnderstandTitle
+                            text: Texts.buttonUnderstandTitle
                             font: UIThemes.body14Medium
                             color: UIThemes.textBlack
                         }

@@ -23,6 +23,8 @@ Item {
         sourceSize.width: root.size
         sourceSize.height: root.size
         smooth: true
+        // Drawn off the GUI thread: a list of countries must not stall it.
+        asynchronous: true
     }
 
     AssetIcon {

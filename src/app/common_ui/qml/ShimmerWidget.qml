@@ -1,10 +1,11 @@
 import QtQuick
+import Orlix.App
 
 // A loading placeholder: a light band sweeping over a dark box.
 Rectangle {
     id: root
 
-    property real phase: 0
+    property real phase
 
     implicitWidth: parent ? parent.width : 100
     implicitHeight: 40
@@ -21,11 +22,13 @@ Rectangle {
         }
     }
 
+    // Still while the window is hidden or minimised.
     NumberAnimation on phase {
+        objectName: "shimmerSweep"
         from: 0
         to: 1
         duration: 1500
         loops: Animation.Infinite
-        running: root.visible
+        running: root.visible && WindowExposure.exposed
     }
 }

@@ -19,12 +19,12 @@ BlurBackgroundWidget {
 
     PlatformAlert {
         objectName: "softUpdateAlert"
-        title: texts.softUpdateTitle
-        message: texts.softUpdateMessage
+        title: Texts.softUpdateTitle
+        message: Texts.softUpdateMessage
         actions: [
-            { name: "softUpdateLater", text: texts.laterButtonTitle,
+            { name: "softUpdateLater", text: Texts.laterButtonTitle,
               action: function() { root.laterRequested(root.versionLabel); } },
-            { name: "softUpdateUpdate", text: texts.updateButtonTitle, color: UIThemes.redAccentColor,
+            { name: "softUpdateUpdate", text: Texts.updateButtonTitle, color: UIThemes.redAccentColor,
               action: function() { root.updateRequested(); } }
         ]
     }

@@ -26,7 +26,7 @@ Item {
                 objectName: "quittingText"
                 anchors.horizontalCenter: parent.horizontalCenter
                 horizontalAlignment: Text.AlignHCenter
-                text: texts.quittingApp
+                text: Texts.quittingApp
                 font: UIThemes.body14Bold
                 color: UIThemes.colorWhite()
             }

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <QQmlComponent>
-#include <QQmlContext>
 #include <QQmlEngine>
 
 #include <memory>
@@ -90,7 +89,7 @@ TEST(AppLocalizationsLookup, OfFindsTheNearestTexts)
     EXPECT_EQ(AppLocalizations::of(&texts), AppLocalizations::forLanguage(u"fr"));
     EXPECT_EQ(AppLocalizations::of(&grandChild), AppLocalizations::forLanguage(u"fr"));
 
-    // A view object finds the texts its QML context exposes.
+    // A view object finds the texts of the engine that made it.
     QQmlEngine engine;
     QQmlComponent component(&engine);
     component.setData("import QtQml\nQtObject { property QtObject inner: QtObject {} }", QUrl());
@@ -98,7 +97,7 @@ TEST(AppLocalizationsLookup, OfFindsTheNearestTexts)
     ASSERT_TRUE(bare) << component.errorString().toStdString();
     EXPECT_EQ(AppLocalizations::of(bare.get()), nullptr);
 
-    texts.exposeTo(*engine.rootContext());
+    texts.exposeTo(engine);
     std::unique_ptr<QObject> view(component.create());
     ASSERT_TRUE(view);
     auto *inner = view->property("inner").value<QObject *>();

@@ -1,9 +1,9 @@
+#include "app/common_ui/kit_setup.h"
 #include "app/l10n/localized_texts.h"
 
 #include <gtest/gtest.h>
 
 #include <QQmlComponent>
-#include <QQmlContext>
 #include <QQmlEngine>
 #include <QSignalSpy>
 
@@ -80,14 +80,16 @@ TEST(LocalizedTexts, QmlBindingsFollowALanguageChange)
 {
     LocalizedTexts texts;
     QQmlEngine engine;
-    texts.exposeTo(*engine.rootContext());
+    kit::installKit(engine);
+    texts.exposeTo(engine);
     QQmlComponent component(&engine);
     component.setData(R"(
 import QtQml
+import Orlix.App
 QtObject {
-    property string label: texts.signIn
-    property string keyword: texts.and
-    property string question: texts.localeName, texts.firstConnectDialogMessage("Oslo")
+    property string label: Texts.signIn
+    property string keyword: Texts.and
+    property string question: Texts.localeName, Texts.firstConnectDialogMessage("Oslo")
 }
 )",
                       QUrl());
@@ -104,6 +106,33 @@ QtObject {
     EXPECT_EQ(view->property("label").toString(), turkish.signIn());
     EXPECT_EQ(view->property("keyword").toString(), turkish.and_());
     EXPECT_EQ(view->property("question").toString(), QStringLiteral(u"Oslo sunucusuna bağlanılsın mı?"));
+}
+
+// An engine whose texts nobody gave speaks English, and owns that object.
+TEST(LocalizedTexts, AnEngineWithoutGivenTextsGetsEnglishOnes)
+{
+    QQmlEngine engine;
+    kit::installKit(engine);
+    QQmlComponent component(&engine);
+    component.setData("import QtQml\nimport Orlix.App\nQtObject { property string label: Texts.signIn }\n", QUrl());
+    std::unique_ptr<QObject> view(component.create());
+    ASSERT_TRUE(view) << component.errorString().toStdString();
+    EXPECT_EQ(view->property("label").toString(), u"Sign in");
+    ASSERT_NE(LocalizedTexts::of(&engine), nullptr);
+    EXPECT_EQ(LocalizedTexts::of(&engine)->localeName(), u"en");
+}
+
+// Texts that die before their engine leave no dangling pointer behind.
+TEST(LocalizedTexts, AnEngineForgetsTextsThatDied)
+{
+    QQmlEngine engine;
+    {
+        LocalizedTexts texts;
+        texts.exposeTo(engine);
+        EXPECT_EQ(LocalizedTexts::of(&engine), &texts);
+    }
+    EXPECT_EQ(LocalizedTexts::of(&engine), nullptr);
+    EXPECT_EQ(LocalizedTexts::of(nullptr), nullptr);
 }
 
 } // namespace

@@ -1,0 +1,215 @@
+#include "layout_check.h"
+
+#include "kit_view.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QQuickItem>
+#include <QQuickWindow>
+
+#include <gtest/gtest.h>
+
+namespace orlix::test {
+
+namespace {
+
+// Antialiasing and line leading reach about a pixel past a box.
+constexpr double tolerance = 1.0;
+
+enum class Kind { text, control };
+
+struct Piece {
+    QQuickItem *item = nullptr;
+    Kind kind = Kind::text;
+    QRectF drawn;   // where it draws, in the scene
+    QRectF visible; // what of that a scroll view leaves visible
+    int layer = 0;
+};
+
+bool isText(const QQuickItem *item)
+{
+    return item->inherits("QQuickText") || item->inherits("QQuickTextEdit");
+}
+
+bool isControl(const QQuickItem *item)
+{
+    if (!item->isEnabled())
+        return false;
+    return item->inherits("QQuickMouseArea") || item->inherits("QQuickTextInput") ||
+           item->inherits("QQuickAbstractButton");
+}
+
+bool startsLayer(const QQuickItem *item)
+{
+    return item->inherits("QQuickOverlay") || item->inherits("QQuickPopupItem");
+}
+
+QRectF sceneRect(const QQuickItem *item, const QRectF &local)
+{
+    return item->mapRectToScene(local);
+}
+
+bool contains(const QRectF &outer, const QRectF &inner)
+{
+    return outer.adjusted(-tolerance, -tolerance, tolerance, tolerance).contains(inner);
+}
+
+bool overlaps(const QRectF &a, const QRectF &b)
+{
+    const QRectF common = a.intersected(b);
+    return common.width() > tolerance && common.height() > tolerance;
+}
+
+QString describe(const Piece &piece)
+{
+    QString name = piece.item->objectName();
+    if (name.isEmpty())
+        name = QString::fromLatin1(piece.item->metaObject()->className()).section(u'_', 0, 0);
+    const QString text = piece.item->property("text").toString();
+    if (!text.isEmpty())
+        name += QStringLiteral(" \"") + (text.size() > 48 ? text.left(45) + QStringLiteral("...") : text) + u'"';
+    const QRectF r = piece.drawn;
+    return name + QStringLiteral(" at %1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
+class Walker {
+public:
+    explicit Walker(QQuickWindow &window)
+        : window_(QRectF(0, 0, window.width(), window.height()))
+    {
+    }
+
+    void walk(QQuickItem *item, QRectF hardClip, QRectF scrollClip, int layer)
+    {
+        if (!item->isVisible() || item->opacity() < 0.01)
+            return;
+        if (startsLayer(item))
+            layer = ++layers_;
+        if (isText(item))
+            addText(item, hardClip, scrollClip, layer);
+        else if (isControl(item))
+            addPiece(item, Kind::control, sceneRect(item, QRectF(0, 0, item->width(), item->height())), scrollClip,
+                     layer);
+        if (item->clip()) {
+            const QRectF own = sceneRect(item, item->clipRect());
+            scrollClip &= own;
+            // What a scroll view cuts off is scrolled away, not cut short;
+            // only clips inside its content can cut.
+            if (item->inherits("QQuickFlickable"))
+                hardClip = QRectF(-1e6, -1e6, 2e6, 2e6);
+            else
+                hardClip &= own;
+        }
+        for (QQuickItem *child : item->childItems())
+            walk(child, hardClip, scrollClip, layer);
+    }
+
+    QStringList faults()
+    {
+        for (qsizetype i = 0; i < pieces_.size(); ++i) {
+            for (qsizetype j = i + 1; j < pieces_.size(); ++j)
+                checkPair(pieces_[i], pieces_[j]);
+        }
+        return faults_;
+    }
+
+    QRectF window() const { return window_; }
+
+private:
+    void addText(QQuickItem *item, const QRectF &hardClip, const QRectF &scrollClip, int layer)
+    {
+        if (item->property("text").toString().trimmed().isEmpty())
+            return;
+        const QRectF drawn = sceneRect(item, item->boundingRect());
+        Piece piece{item, Kind::text, drawn, drawn & scrollClip, layer};
+        if (piece.visible.isEmpty())
+            return;
+        if (item->property("truncated").toBool())
+            faults_ << QStringLiteral("elided: ") + describe(piece);
+        else if (!contains(hardClip, drawn))
+            faults_ << QStringLiteral("clipped: ") + describe(piece);
+        pieces_ << piece;
+    }
+
+    void addPiece(QQuickItem *item, Kind kind, const QRectF &drawn, const QRectF &scrollClip, int layer)
+    {
+        const QRectF visible = drawn & scrollClip;
+        if (!visible.isEmpty())
+            pieces_ << Piece{item, kind, drawn, visible, layer};
+    }
+
+    void checkPair(const Piece &a, const Piece &b)
+    {
+        if (a.layer != b.layer || !overlaps(a.visible, b.visible))
+            return;
+        const bool nested = contains(a.visible, b.visible) || contains(b.visible, a.visible);
+        if (a.kind == Kind::text && b.kind == Kind::text) {
+            faults_ << QStringLiteral("overlapping texts: ") + describe(a) + QStringLiteral(" and ") + describe(b);
+            return;
+        }
+        // A label on a button, or a button on a backdrop that takes the taps
+        // around it, lies wholly inside; a part over the edge is a collision.
+        if (!nested)
+            faults_ << QStringLiteral("overlapping: ") + describe(a) + QStringLiteral(" and ") + describe(b);
+    }
+
+    QRectF window_;
+    int layers_ = 0;
+    QList<Piece> pieces_;
+    QStringList faults_;
+};
+
+QString shotRoot()
+{
+    return QDir::cleanPath(QStringLiteral(ORLIX_BIN_DIR) + QStringLiteral("/../ui-shots"));
+}
+
+} // namespace
+
+QStringList layoutFaults(QQuickWindow &window)
+{
+    Walker walker(window);
+    walker.walk(window.contentItem(), walker.window(), walker.window(), 0);
+    return walker.faults();
+}
+
+const QStringList &interfaceLanguages()
+{
+    static const QStringList languages = {QStringLiteral("de"), QStringLiteral("en"), QStringLiteral("es"),
+                                          QStringLiteral("fr"), QStringLiteral("ru"), QStringLiteral("tr")};
+    return languages;
+}
+
+QString shotFile(const QString &set, const QString &language, const QString &name)
+{
+    return shotRoot() + u'/' + set + u'/' + language + u'/' + name + QStringLiteral(".png");
+}
+
+void expectCleanScene(KitView &view, const QString &set, const QString &name)
+{
+    const QString language = view.texts().localeName();
+    const QImage image = view.grab();
+    ASSERT_FALSE(image.isNull()) << name.toStdString();
+    const QString file = shotFile(set, language, name);
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(file).path())) << file.toStdString();
+    EXPECT_TRUE(image.save(file)) << file.toStdString();
+    const QStringList faults = layoutFaults(view.window());
+    EXPECT_TRUE(faults.isEmpty()) << language.toStdString() << " " << name.toStdString() << ":\n  "
+                                  << faults.join(QStringLiteral("\n  ")).toStdString();
+}
+
+void expectCleanInAllLanguages(KitView &view, const QString &set, const QString &name,
+                               const std::function<void()> &afterSwitch)
+{
+    for (const QString &language : interfaceLanguages()) {
+        view.texts().setLanguage(language);
+        if (afterSwitch)
+            afterSwitch();
+        view.settle();
+        expectCleanScene(view, set, name);
+    }
+    view.texts().setLanguage(u"en");
+    view.settle();
+}
+
+} // namespace orlix::test
