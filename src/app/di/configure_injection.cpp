@@ -2,6 +2,7 @@
 
 #include "app/di/app_registrations.h"
 #include "platform/api/connectivity.h"
+#include "platform/api/device_info.h"
 #include "platform/api/engine_channel.h"
 #include "platform/api/keychain.h"
 #include "platform/api/plugin_registry.h"
@@ -19,6 +20,8 @@ void registerPlatformPlugins(ServiceLocator &locator, const platform::PluginRegi
     locator.registerSingleton<platform::Keychain>(keychain);
     if (auto connectivity = registry.get<platform::Connectivity>())
         locator.registerSingleton<platform::Connectivity>(connectivity);
+    if (auto deviceInfo = registry.get<platform::DeviceInfo>())
+        locator.registerSingleton<platform::DeviceInfo>(deviceInfo);
     if (auto engine = registry.get<platform::EngineChannel>())
         locator.registerSingleton<platform::EngineChannel>(engine);
 }
