@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <QCryptographicHash>
+#include <QDeadlineTimer>
 
 namespace orlix::test {
 namespace {
@@ -49,7 +50,7 @@ Json script(std::initializer_list<Json> replies, std::optional<Json> standing = 
 // case, repository, cache in the preference file, API service; the store's
 // timers on virtual time.
 class AppConfigStoreTest : public ::testing::Test {
-protected:
+public:
     void SetUp() override
     {
         ASSERT_TRUE(backend.start());
@@ -99,8 +100,8 @@ TEST_F(AppConfigStoreTest, FirstStartFetchesPublishesCachesAndSchedulesAtTheTime
     int publications = 0;
     QObject::connect(store.get(), &AppConfigStore::cachedConfigChanged, [&publications] { ++publications; });
     initialize();
-    EXPECT_EQ(backend.configQueries(),
-              QStringList{QStringLiteral("platform=linux&version=1.0.0&build=7&lang=en&device_id=dev-1")});
+    EXPECT_EQ(backend.configQueries().join(u'|').toStdString(),
+              "platform=linux&version=1.0.0&build=7&lang=en&device_id=dev-1");
     ASSERT_TRUE(store->cachedConfig());
     EXPECT_EQ(store->cachedConfig()->fetchedAt, time.nowUtc());
     EXPECT_EQ(store->cachedConfig()->config.links.site, QStringLiteral("https://site.invalid/"));
@@ -109,10 +110,11 @@ TEST_F(AppConfigStoreTest, FirstStartFetchesPublishesCachesAndSchedulesAtTheTime
     const Json entry = Json::parse(cachedText()->toStdString());
     EXPECT_EQ(entry.at("fetched_at"), "2023-11-14T22:13:20.000Z");
     const QByteArray emptyDigest = QCryptographicHash::hash({}, QCryptographicHash::Sha256).toHex();
-    EXPECT_EQ(jsonText(entry.at("context")),
+    EXPECT_EQ(jsonText(entry.at("context")).toStdString(),
               QStringLiteral(R"({"platform":"linux","version":"1.0.0","build":7,"lang":"en","device_id":"dev-1",)"
                              R"("current_language":"en","base_url":"https://api.one.invalid/api","token_hash":"%1"})")
-                  .arg(QString::fromLatin1(emptyDigest)));
+                  .arg(QString::fromLatin1(emptyDigest))
+                  .toStdString());
     // initialize runs once.
     initialize();
     EXPECT_EQ(requests(), 1);
@@ -287,6 +289,7 @@ TEST_F(AppConfigStoreTest, EndOfTheConfigurationDecidesTheNextRefresh)
     }
     // Expired right after its fetch: every resume refreshes.
     backend.scriptConfig(script({configReply(200, withPast)}, configReply(200, withPast)));
+    initialize();
     store->invalidate();
     refresh();
     const int before = requests();
@@ -338,26 +341,30 @@ TEST_F(AppConfigStoreTest, CoordinatorsInvalidateAndRefresh)
         bus->emit(AuthAppEvent{type});
         processEvents();
     };
-    int before = requests();
+    // The coordinators start refreshes nobody awaits: wait for their request
+    // and its publication.
+    const auto settledAt = [this](int count) {
+        QDeadlineTimer deadline(std::chrono::seconds(5));
+        while (!deadline.hasExpired() && (requests() < count || !store->cachedConfig()))
+            processEvents();
+        return requests() == count && store->cachedConfig().has_value();
+    };
+    const int before = requests();
     deliver(AuthEventType::logoutStarted);
     EXPECT_FALSE(store->cachedConfig());
     EXPECT_EQ(requests(), before);
     deliver(AuthEventType::logoutFinished);
-    refresh();
-    EXPECT_EQ(requests(), before + 1);
+    EXPECT_TRUE(settledAt(before + 1));
     for (const AuthEventType ignored : {AuthEventType::loginStarted, AuthEventType::loginFailed,
                                         AuthEventType::logoutSucceeded, AuthEventType::logoutFailed})
         deliver(ignored);
-    refresh(); // nothing running: a new refresh, so count it
-    EXPECT_EQ(requests(), before + 2);
+    EXPECT_EQ(requests(), before + 1);
     EXPECT_TRUE(store->cachedConfig());
     deliver(AuthEventType::login);
-    refresh();
-    EXPECT_EQ(requests(), before + 3);
+    EXPECT_TRUE(settledAt(before + 2));
     endpointChanged(QStringLiteral("https://api.two.invalid/api"));
     EXPECT_FALSE(store->cachedConfig());
-    refresh();
-    EXPECT_EQ(requests(), before + 4);
+    EXPECT_TRUE(settledAt(before + 3));
 }
 
 TEST(AppConfigStoreLinksTest, OnlyHttpsAddressesWithAHostAndNoUserInformation)

@@ -121,8 +121,9 @@ TEST_F(ClientLogUploadTest, StatusTable)
         EXPECT_EQ(stored(QStringLiteral("pending_batch")).has_value(), c.pendingKept);
         // Whatever stayed pending is finished by an accepted resend.
         time.advance(std::chrono::hours(1));
-        if (c.pendingKept)
+        if (c.pendingKept) {
             EXPECT_EQ(send(), ClientLogSendResult::sent);
+        }
         EXPECT_EQ(runSync(local->count()), 0);
     }
 }

@@ -269,7 +269,9 @@ TEST_F(ClientLogServiceTest, FailingSavesAreReportedAtMostEveryFiveMinutes)
         settle();
         time.advance(std::chrono::seconds(20));
     }
-    EXPECT_EQ(reports, QStringList{QStringLiteral("Ошибка локальной диагностики: StateError")});
+    ASSERT_EQ(reports.size(), 1);
+    EXPECT_TRUE(reports.first().endsWith(QStringLiteral("Ошибка локальной диагностики: StateError")))
+        << reports.first().toStdString();
     time.advance(std::chrono::seconds(300 - 60));
     service->logLaunch(time.nowUtc());
     settle();

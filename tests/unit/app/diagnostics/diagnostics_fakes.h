@@ -63,7 +63,9 @@ public:
     {
         if (!deviceId)
             throw ClientLogsUnavailableError(QStringLiteral("off"));
-        co_return *deviceId;
+        // A copy: QCoro moves from what co_return names.
+        QString id = *deviceId;
+        co_return id;
     }
     QCoro::Task<ClientLogSendResult> send(ClientLogAppInfo, qint64 maxBytes, qint64 maxEntries,
                                           ClientLogSendReason reason) override

@@ -176,8 +176,9 @@ TEST_F(ClientLogBufferTest, EvictionTable)
             total += jsonText(entry).toUtf8().size();
         }
         EXPECT_EQ(names.join(u','), QLatin1String(c.after));
-        if (c.pendingBytes <= c.budget)
+        if (c.pendingBytes <= c.budget) {
             EXPECT_LE(total + c.pendingBytes, c.budget);
+        }
         const Json &last = logs.back();
         if (c.dropped) {
             EXPECT_EQ(jsonText(last.at("data")), QStringLiteral(R"({"dropped":%1})").arg(*c.dropped));
