@@ -29,7 +29,17 @@ set(ORLIX_SINGBOX_PATH "" CACHE STRING
 set(ORLIX_PKEXEC_PATH "/usr/bin/pkexec" CACHE STRING "Absolute path of pkexec, for the VPN permission request")
 set(ORLIX_SETCAP_PATH "/usr/sbin/setcap" CACHE STRING "Absolute path of setcap, run as root by pkexec")
 set(ORLIX_APP_VERSION "${PROJECT_VERSION}" CACHE STRING "Application version text")
-set(ORLIX_BUILD_NUMBER "1" CACHE STRING "Application build number")
+set(ORLIX_BUILD_NUMBER "1" CACHE STRING "Application build number (decimal digits)")
+# Without a numeric build no configuration is fetched and no client log is sent.
+if(NOT ORLIX_BUILD_NUMBER MATCHES "^[0-9]+$")
+  message(FATAL_ERROR "ORLIX_BUILD_NUMBER must be decimal digits, not '${ORLIX_BUILD_NUMBER}'")
+endif()
+set(ORLIX_CLIENT_PLATFORM "linux" CACHE STRING
+    "Platform named to the backend in the configuration query and client-log batches")
+set_property(CACHE ORLIX_CLIENT_PLATFORM PROPERTY STRINGS ios android extension macos windows linux)
+if(NOT ORLIX_CLIENT_PLATFORM MATCHES "^(ios|android|extension|macos|windows|linux)$")
+  message(FATAL_ERROR "ORLIX_CLIENT_PLATFORM must be one of ios, android, extension, macos, windows, linux")
+endif()
 
 # Host names the partner-link text shows as they stand (no scheme, no path).
 set(ORLIX_PRODUCT_SITE_HOST "orlixvpn.invalid" CACHE STRING "Product web site host named in the partner-link text")

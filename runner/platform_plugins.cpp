@@ -2,6 +2,7 @@
 
 #include "platform/linux/channel/in_process_method_channel.h"
 #include "platform/linux/connectivity/system_connectivity.h"
+#include "platform/linux/device_info/linux_device_info.h"
 #include "platform/linux/engine/process_engine_host.h"
 #include "platform/linux/engine/simulated_engine_host.h"
 #include "platform/linux/error_reporting/local_error_reporter.h"
@@ -42,7 +43,7 @@ void registerPlatformPlugins(platform::PluginRegistry &registry, EngineHostKind 
     // The numbers are the places of the plugins in the application's list;
     // a place without a line has no Linux half yet (or is never called).
     registry.add<platform::Connectivity>(std::make_shared<platform::SystemConnectivity>()); // 1
-    // 2. device information
+    registry.add<platform::DeviceInfo>(std::make_shared<platform::LinuxDeviceInfo>());    // 2
     registry.add<platform::PushCore>(std::make_shared<platform::NullPushCore>());           // 3
     registry.add<platform::CrashReporter>(std::make_shared<platform::NullCrashReporter>()); // 4
     registry.add<platform::PushMessaging>(std::make_shared<platform::NullPushMessaging>()); // 5
@@ -64,6 +65,7 @@ QStringList platformPluginOrder()
 {
     return {
         QString::fromLatin1(platform::Connectivity::kPluginId),
+        QString::fromLatin1(platform::DeviceInfo::kPluginId),
         QString::fromLatin1(platform::PushCore::kPluginId),
         QString::fromLatin1(platform::CrashReporter::kPluginId),
         QString::fromLatin1(platform::PushMessaging::kPluginId),

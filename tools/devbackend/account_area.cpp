@@ -218,7 +218,7 @@ std::expected<std::optional<Json>, ApiReply> whereOf(const ApiRequest &request)
 
 ApiReply created(qint64 id)
 {
-    return ApiReply{201, Json{{"_id", id}, {"_status", "OK"}}};
+    return ApiReply{201, Json{{"_id", id}, {"_status", "OK"}}, {}};
 }
 
 } // namespace orlix::devbackend

@@ -132,7 +132,7 @@ void addAccountRoutes(DevBackendServer &server, BackendState &state)
                     if (!issues.empty())
                         return issuesReply(issues);
                     data.pushTokens.insert(*token);
-                    return ApiReply{201, Json{{"_status", "OK"}}};
+                    return ApiReply{201, Json{{"_status", "OK"}}, {}};
                 });
 
     area->route(server, QStringLiteral("DELETE"), "/push/devices",

@@ -33,7 +33,7 @@ std::optional<Json> ApiRequest::jsonObject() const
 
 ApiReply ApiReply::ok(Json body)
 {
-    return ApiReply{200, std::move(body)};
+    return ApiReply{200, std::move(body), {}};
 }
 
 ApiReply ApiReply::error(int status, const QString &message)
@@ -44,7 +44,7 @@ ApiReply ApiReply::error(int status, const QString &message)
     Json body = Json::object();
     body["_status"] = "ERR";
     body["_error"] = std::move(failure);
-    return ApiReply{status, std::move(body)};
+    return ApiReply{status, std::move(body), {}};
 }
 
 std::optional<QString> textMember(const Json &object, const char *key)

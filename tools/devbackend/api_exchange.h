@@ -31,6 +31,7 @@ struct ApiRequest {
 struct ApiReply {
     int status = 200;
     Json body = Json::object();
+    QList<std::pair<QByteArray, QByteArray>> headers; // besides the content type and length
 
     static ApiReply ok(Json body);
     // The backend's error envelope: {"_status":"ERR","_error":{"code":…,"message":…}}.

@@ -71,8 +71,18 @@ void DevBackendServer::respond(const QHttpServerRequest &request, QTcpSocket *so
 {
     const QByteArray body = QByteArray::fromStdString(
         reply.body.dump(-1, ' ', false, Json::error_handler_t::replace));
-    makeResponder(request, socket)
-        .write(body, "application/json", static_cast<QHttpServerResponder::StatusCode>(reply.status));
+    QHttpServerResponder responder = makeResponder(request, socket);
+    const auto status = static_cast<QHttpServerResponder::StatusCode>(reply.status);
+    if (reply.headers.isEmpty()) {
+        responder.write(body, "application/json", status);
+        return;
+    }
+    responder.writeStatusLine(status);
+    responder.writeHeader("Content-Type", "application/json");
+    responder.writeHeader("Content-Length", QByteArray::number(body.size()));
+    for (const auto &[name, value] : reply.headers)
+        responder.writeHeader(name, value);
+    responder.writeBody(body);
 }
 
 } // namespace orlix::devbackend

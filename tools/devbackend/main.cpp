@@ -76,6 +76,7 @@ int main(int argc, char **argv)
     addMainRoutes(server);
     addCatalogRoutes(server);
     addVpnRoutes(server, state);
+    addDiagnosticsRoutes(server, state);
     if (QString problem; !addManifestRoutes(server, parser, &problem)) {
         complain(problem);
         return kBadUsage;

@@ -40,7 +40,7 @@ void addRegistrationRoutes(DevBackendServer &server, BackendState &state)
             return issuesReply(Json{{"username", "is not unique"}});
         Json created = okStatus();
         created["_id"] = user->id;
-        return ApiReply{201, std::move(created)};
+        return ApiReply{201, std::move(created), {}};
     });
 
     server.route(QStringLiteral("POST"), kApiPrefix + QStringLiteral("/auth/reset_password"),

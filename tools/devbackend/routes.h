@@ -20,6 +20,9 @@ void addAccountRoutes(DevBackendServer &server, BackendState &state);
 void addRegistrationRoutes(DevBackendServer &server, BackendState &state);
 void addMainRoutes(DevBackendServer &server);
 void addCatalogRoutes(DevBackendServer &server);
+// The remote application configuration and the client-log upload, both
+// scriptable by tests through "/__control/app_config" and "/__control/app_logs".
+void addDiagnosticsRoutes(DevBackendServer &server, BackendState &state);
 // The VPN calls, and the engine configurations their subscription addresses name.
 void addVpnRoutes(DevBackendServer &server, BackendState &state);
 

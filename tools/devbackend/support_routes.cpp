@@ -180,7 +180,7 @@ void addSupportRoutes(DevBackendServer &server, AccountArea &area)
                    Json &ticket = const_cast<Json &>(*found);
                    ticket["last_message_date"] = now;
                    ticket["_updated"] = now;
-                   return ApiReply{201, Json{{"_id", id}, {"_created", now}, {"_updated", now}, {"_status", "OK"}}};
+                   return ApiReply{201, Json{{"_id", id}, {"_created", now}, {"_updated", now}, {"_status", "OK"}}, {}};
                });
 }
 

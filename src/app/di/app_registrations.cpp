@@ -1,6 +1,12 @@
 #include "app/di/app_registrations.h"
 
+#include "app/app_config/app_config_coordinators.h"
+#include "app/app_config/app_config_service.h"
+#include "app/app_config/app_config_store.h"
 #include "app/client_logs/app_http_diagnostic_sink.h"
+#include "app/client_logs/client_log_app_info_service.h"
+#include "app/client_logs/client_log_delivery_coordinator.h"
+#include "app/client_logs/client_log_service.h"
 #include "app/di/app_use_cases.h"
 #include "app/di/vpn_services.h"
 #include "app/endpoints/endpoint_service.h"
@@ -15,7 +21,10 @@
 #include "domain/use_cases/dev/verify_dev_password_use_case.h"
 #include "domain/use_cases/endpoints/endpoint_use_case.h"
 #include "platform/api/connectivity.h"
+#include "platform/api/device_info.h"
 #include "platform/api/engine_channel.h"
+#include "shared/async/clock.h"
+#include "shared/async/scheduler.h"
 #include "shared/config/build_config.h"
 #include "shared/di/service_locator.h"
 #include "shared/events/app_event_bus.h"
@@ -76,10 +85,18 @@ void registerHandWritten(ServiceLocator &locator)
 
 void registerGenerated(ServiceLocator &locator)
 {
-    // 4. ClientLogAppInfoService (lazy).
+    // 4.
+    locator.registerLazySingleton<ClientLogAppInfoService>([](ServiceLocator &l) {
+        return std::make_shared<ClientLogAppInfoService>(optionalEntry<platform::DeviceInfo>(l),
+                                                         optionalEntry<platform::Connectivity>(l));
+    });
     // 5.
     locator.registerLazySingleton<AppEventBus>([](ServiceLocator &) { return std::make_shared<AppEventBus>(); });
-    // 6. AppConfigService (lazy; FetchAppConfigUseCase, ReadClientLogDeviceIdUseCase).
+    // 6.
+    locator.registerLazySingleton<AppConfigService>([](ServiceLocator &l) {
+        return std::make_shared<AppConfigService>(l.get<FetchAppConfigUseCase>(),
+                                                  l.get<ReadClientLogDeviceIdUseCase>());
+    });
     // 7.
     locator.registerLazySingleton<HttpDiagnosticSink>(
         [](ServiceLocator &l) { return std::make_shared<AppHttpDiagnosticSink>(l.get<AppEventBus>()); });
@@ -91,15 +108,39 @@ void registerGenerated(ServiceLocator &locator)
     // 10.
     locator.registerLazySingleton<EndpointStore>(
         [](ServiceLocator &l) { return std::make_shared<EndpointStore>(l.get<EndpointService>()); });
-    // 11. AppConfigStore (lazy; AppConfigService).
-    // 12. ClientLogService (lazy).
+    // 11.
+    locator.registerLazySingleton<AppConfigStore>([](ServiceLocator &l) {
+        return std::make_shared<AppConfigStore>(l.get<AppConfigService>(), Clock::system(), Scheduler::system());
+    });
+    // 12.
+    locator.registerLazySingleton<ClientLogService>([](ServiceLocator &l) {
+        ClientLogService::UseCases useCases{l.get<SaveClientLogUseCase>(), l.get<ClearClientLogsUseCase>(),
+                                            l.get<ReadClientLogBufferUseCase>(), l.get<SendClientLogsUseCase>()};
+        return std::make_shared<ClientLogService>(l.get<AppEventBus>(), l.get<AppConfigStore>(), std::move(useCases),
+                                                  l.get<ClientLogAppInfoService>(), Clock::system());
+    });
     // 13. CatalogService (at registration; starts the catalogue loading).
     // 14. NotificationService (at registration).
-    // 15. AppConfigEndpointCoordinator (lazy; EndpointService, AppConfigStore).
+    // 15.
+    locator.registerLazySingleton<AppConfigEndpointCoordinator>([](ServiceLocator &l) {
+        auto endpoints = l.get<EndpointService>();
+        auto changes = [endpoints](QObject *context, std::function<void(const QString &)> listener) {
+            return endpoints->listenChanges(context, std::move(listener));
+        };
+        return std::make_shared<AppConfigEndpointCoordinator>(std::move(changes), l.get<AppConfigStore>());
+    });
     // 16. VersionCheckService (lazy; AppConfigStore).
-    // 17. AppConfigAuthCoordinator (lazy; AppConfigStore, AppEventBus).
+    // 17.
+    locator.registerLazySingleton<AppConfigAuthCoordinator>([](ServiceLocator &l) {
+        return std::make_shared<AppConfigAuthCoordinator>(l.get<AppConfigStore>(), l.get<AppEventBus>());
+    });
     // 18. MainService (lazy; AppConfigStore, AppUseCases).
-    // 19. ClientLogDeliveryCoordinator (lazy; send threshold 200).
+    // 19.
+    locator.registerLazySingleton<ClientLogDeliveryCoordinator>([](ServiceLocator &l) {
+        return std::make_shared<ClientLogDeliveryCoordinator>(l.get<ClientLogService>(), l.get<AppConfigStore>(),
+                                                              Scheduler::system(),
+                                                              ClientLogDeliveryCoordinator::kDefaultThreshold);
+    });
     // 20. AuthService (lazy).
     // 21. ClientLogExportService (lazy).
     // 22. UserService (at registration).

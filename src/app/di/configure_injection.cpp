@@ -2,6 +2,7 @@
 
 #include "app/di/app_registrations.h"
 #include "platform/api/connectivity.h"
+#include "platform/api/device_info.h"
 #include "platform/api/engine_channel.h"
 #include "platform/api/error_reporter.h"
 #include "platform/api/keychain.h"
@@ -33,6 +34,7 @@ void registerPlatformPlugins(ServiceLocator &locator, const platform::PluginRegi
         throw std::runtime_error("the runner registered no keychain");
     locator.registerSingleton<platform::Keychain>(keychain);
     registerIfGiven<platform::Connectivity>(locator, registry);
+    registerIfGiven<platform::DeviceInfo>(locator, registry);
     registerIfGiven<platform::EngineChannel>(locator, registry);
     registerIfGiven<platform::PushCore>(locator, registry);
     registerIfGiven<platform::CrashReporter>(locator, registry);

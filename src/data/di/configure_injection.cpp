@@ -1,6 +1,7 @@
 #include "data/di/configure_injection.h"
 
 #include "data/dev/dev_config.h"
+#include "data/di/diagnostics_injection.h"
 #include "data/di/endpoint_injection.h"
 #include "data/di/remote_chain_injection.h"
 #include "data/preference/app_preferences.h"
@@ -19,6 +20,7 @@ QCoro::Task<> configureInjection(ServiceLocator &locator, QString preferencesFil
         [](ServiceLocator &l) { return std::make_shared<DevConfig>(l.get<AppPreferences>()); });
     registerEndpointServices(locator);
     registerRemoteChains(locator);
+    registerDiagnostics(locator);
     co_return;
 }
 

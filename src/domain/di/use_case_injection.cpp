@@ -1,7 +1,9 @@
 #include "domain/di/use_case_injection.h"
 
+#include "domain/use_cases/app_config/fetch_app_config_use_case.h"
 #include "domain/use_cases/auth/auth_use_cases.h"
 #include "domain/use_cases/catalog/fetch_content_use_case.h"
+#include "domain/use_cases/client_logs/client_log_use_cases.h"
 #include "domain/repositories/endpoint_connection_repository.h"
 #include "domain/repositories/endpoint_repository.h"
 #include "domain/use_cases/endpoints/endpoint_use_case.h"
@@ -53,6 +55,10 @@ void registerUseCases(ServiceLocator &locator)
     registerUseCase<FetchActiveUserPlan, UserRepository>(locator);
     registerForwarding<FetchHealthcheckUseCase, SetVpnConfigUseCase, SetVpnDisconnectUseCase, FetchVpnServersUseCase,
                        FetchServerSpeedtestUseCase, SetFavouritesServerUseCase, FetchConnectionCountUseCase>(locator);
+    registerForwarding<SaveClientLogUseCase, ClearClientLogsUseCase, ReadClientLogDeviceIdUseCase,
+                       SendClientLogsUseCase>(locator);
+    registerUseCase<ReadClientLogBufferUseCase, ClientLogRepository>(locator);
+    registerUseCase<FetchAppConfigUseCase, AppConfigRepository>(locator);
     locator.registerFactory<EndpointUseCase>([](ServiceLocator &l) {
         return std::make_shared<EndpointUseCase>(l.get<EndpointRepository>(), l.get<EndpointConnectionRepository>());
     });

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shared/record/extra_value_rules.h"
 #include "shared/record/record.h"
 
 #include <QDateTime>
@@ -29,13 +30,6 @@ struct ValueRules<ConnectionHistoryStatus> {
         return QStringLiteral("ConnectionHistoryStatus.") + connectionHistoryStatusName(value);
     }
     static size_t hash(ConnectionHistoryStatus value) noexcept { return ::qHash(int(value)); }
-};
-
-// A moment in the text form and the hash of entities that hold one.
-template <>
-struct ValueRules<QDateTime> {
-    static QString text(const QDateTime &value) { return value.toString(Qt::ISODateWithMs); }
-    static size_t hash(const QDateTime &value) noexcept { return ::qHash(value); }
 };
 } // namespace record
 

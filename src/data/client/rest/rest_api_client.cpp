@@ -51,6 +51,7 @@ QCoro::Task<ResponseBody> RestApiClient::send(RestMethod method, QString path, R
         options.receiveTimeout = args.receiveTimeout;
     if (args.sendTimeout)
         options.sendTimeout = args.sendTimeout;
+    options.maxResponseBytes = args.maxResponseBytes;
     if (method != RestMethod::get && args.body)
         options.body = std::move(*args.body);
     HttpResponse response = co_await http_->fetch(std::move(options));

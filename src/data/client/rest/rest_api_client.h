@@ -39,6 +39,7 @@ struct RestRequest {
     QList<QueryParameter> queryParameters;
     std::optional<std::chrono::milliseconds> receiveTimeout;
     std::optional<std::chrono::milliseconds> sendTimeout;
+    std::optional<qint64> maxResponseBytes; // a larger reply fails
     bool reportErrorsToTracker = true;
 };
 

@@ -1,0 +1,22 @@
+#include "domain/entity/app_config_model.h"
+
+namespace orlix {
+
+bool CachedAppConfig::isExpired(const QDateTime &now) const
+{
+    if (now < fetchedAt)
+        return true;
+    if (now >= fetchedAt.addSecs(config.ttl))
+        return true;
+    return config.logsOverrideUntil && now >= *config.logsOverrideUntil;
+}
+
+QDateTime CachedAppConfig::validUntil() const
+{
+    const QDateTime end = fetchedAt.addSecs(config.ttl);
+    if (config.logsOverrideUntil && *config.logsOverrideUntil < end)
+        return *config.logsOverrideUntil;
+    return end;
+}
+
+} // namespace orlix
