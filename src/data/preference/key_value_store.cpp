@@ -1,5 +1,6 @@
 #include "data/preference/key_value_store.h"
 
+#include "shared/json/json_limits.h"
 #include "shared/log/log.h"
 
 #include <QDateTime>
@@ -68,6 +69,10 @@ std::shared_ptr<KeyValueStore> KeyValueStore::load(const QString &filePath)
     const QByteArray content = file.readAll();
     file.close();
 
+    if (jsonNestsDeeperThan(content)) {
+        moveAside(filePath, QStringLiteral("nested deeper than %1 levels").arg(kMaxJsonDepth));
+        return store;
+    }
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(content, &parseError);
     if (parseError.error != QJsonParseError::NoError) {
