@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <mutex>
 #include <vector>
 
@@ -97,15 +98,18 @@ struct StackTrace::Frames {
                 backtrace_syminfo(debugInfo(), pc, collectSymbol, ignoreError, &frames);
         }
         // The frames above the place the trace was taken for (the error's own
-        // constructors, the capture itself) say nothing.
+        // constructors, the capture itself) say nothing. That place is the
+        // first frame on its line, else the first within a few lines of it (a
+        // call written over several lines may be placed on any of them).
         const QString wherePath = sourcePath(where->file_name());
-        size_t first = 0;
-        for (size_t i = 0; i < frames.size(); ++i) {
-            if (frames[i].path == wherePath && frames[i].line == int(where->line())) {
-                first = i + 1;
-                break;
+        const auto firstBelowWhere = [&](int slack) -> std::optional<size_t> {
+            for (size_t i = 0; i < frames.size(); ++i) {
+                if (frames[i].path == wherePath && std::abs(frames[i].line - int(where->line())) <= slack)
+                    return i + 1;
             }
-        }
+            return std::nullopt;
+        };
+        const size_t first = firstBelowWhere(0).value_or(firstBelowWhere(3).value_or(0));
         QStringList lines;
         lines << QStringLiteral("#0 %1:%2:%3 in %4")
                      .arg(wherePath)

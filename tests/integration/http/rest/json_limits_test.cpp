@@ -5,6 +5,7 @@
 #include "data/endpoints/endpoint_manifest_verifier.h"
 #include "data/preference/key_value_store.h"
 #include "platform/linux/engine/singbox_config_rewriter.h"
+#include "shared/exceptions/error_categories.h"
 #include "shared/json/json.h"
 #include "shared/log/log.h"
 #include "support/http/http_fixture.h"
@@ -50,7 +51,7 @@ const Hostile kHostile[] = {
     {"100,000 nested lists", nestedLists(100'000)},
     {"unclosed lists", QByteArray(50'000, '[')},
     {"brackets inside a string do not count, the rest does",
-     R"({"s":"[[[[[[[[[[\"[[[[[[[[",)" + nestedObjects(kMaxJsonDepth).mid(1)},
+     R"({"s":"]]]]]]]]]]\"]]]]]]]]",)" + nestedObjects(kMaxJsonDepth + 1).mid(1)},
 };
 
 TEST(JsonLimits, TheDepthCheckCountsOnlyRealNesting)

@@ -7,6 +7,8 @@
 #include "data/source/remote/vpn/vpn_remote_data_source.h"
 #include "shared/log/log.h"
 
+#include <functional>
+
 namespace orlix {
 namespace {
 
