@@ -199,8 +199,11 @@ QCoro::Task<int> run(int rounds, int perRound)
     auto local = std::make_shared<EndpointLocalDataSource>(preferences);
     auto repository = std::make_shared<EndpointRepositoryImpl>(remote, local, devConfig, connectivity, endpoints,
                                                                 Clock::system(), Flavor::production);
+    // A second built-in base makes the failover take part (one candidate
+    // alone has nowhere to move to).
     ApiFailoverSettings bases;
     bases.productionBase = base;
+    bases.cloudBase = QStringLiteral("http://localhost:%1/api").arg(port);
     auto failover = std::make_shared<ApiFailoverService>(repository, local, remote, connectivity, bases);
 
     BackendClientDependencies deps;
