@@ -88,14 +88,16 @@ TEST(Runner, ATruncatedLibraryIsRefusedLikeAMissingOne)
     QTemporaryDir lonely;
     const QString copy = lonely.filePath(QStringLiteral("orlixvpn"));
     ASSERT_TRUE(QFile::copy(kBinDir + QStringLiteral("/orlixvpn"), copy));
+    // The library's start only: copying all of it (over 100 MB with debug
+    // information) would be most of the test's time.
     QFile library(kBinDir + QStringLiteral("/libOrlixApp.so"));
     ASSERT_TRUE(library.open(QIODevice::ReadOnly));
-    const QByteArray whole = library.readAll();
-    for (const qsizetype kept : {qsizetype(40), qsizetype(4096), whole.size() / 2, whole.size() - 1}) {
+    const QByteArray start = library.read(1 << 20);
+    for (const qsizetype kept : {qsizetype(40), qsizetype(4096), start.size()}) {
         SCOPED_TRACE(kept);
         QFile cut(lonely.filePath(QStringLiteral("libOrlixApp.so")));
         ASSERT_TRUE(cut.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        cut.write(whole.left(kept));
+        cut.write(start.left(kept));
         cut.close();
         const ProgramRun run = runProgram(copy, {}, home);
         EXPECT_EQ(run.exitCode, 2);
