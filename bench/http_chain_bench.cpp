@@ -1,21 +1,37 @@
-// The interceptor chain's cost on a small loopback GET, against a bare
-// QNetworkAccessManager GET in the same run, and the memory after many
-// requests, with and without failures.
+// The REST chain users run, against a bare QNetworkAccessManager GET of the
+// same reply in the same run: the main client's production interceptor list
+// (failover, developer base, bearer token read from the stored encrypted
+// token, VPN call timing, token refresh), once for a successful reply and once
+// for a failed one (a 500 with an error body, mapped, reported and thrown as a
+// RemoteException). Rounds of the bare and the chain request alternate, so a
+// busy machine slows both alike; the figures are per request.
 //
 //   orlix-bench-http-chain [rounds=20] [requests-per-round=200]
 //
-// Prints the median time per request of each client, their ratio, and the
-// resident memory after 100 requests and after 10,000 more.
+// Prints, for success and for failure, the median time per request of each
+// and their ratio with its spread over the rounds (min, median, max), then the
+// resident memory after 100 mixed requests and after 10,000 more.
 
-#include "data/client/rest/rest_api_client.h"
-#include "data/middleware/access_token_interceptor.h"
+#include "data/client/rest/backend_clients.h"
+#include "data/dev/dev_config.h"
+#include "data/endpoints/api_failover_service.h"
+#include "data/endpoints/endpoint_api_service.h"
+#include "data/endpoints/endpoint_local_data_source.h"
+#include "data/endpoints/endpoint_remote_data_source.h"
+#include "data/endpoints/endpoint_repository_impl.h"
 #include "data/preference/app_preferences.h"
+#include "data/repositories/refresh_token_repository_impl.h"
+#include "data/source/remote/refresh_token_remote_data_source.h"
+#include "domain/diagnostics/http_diagnostic_sink.h"
+#include "platform/api/connectivity.h"
 #include "platform/api/keychain.h"
+#include "shared/async/clock.h"
 
 #include <QCoroNetworkReply>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHash>
 #include <QHttpServer>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -30,18 +46,40 @@ using namespace orlix;
 
 namespace {
 
-// No token is stored, so the keychain is never asked.
-class NoKeychain final : public platform::Keychain {
+// Holds the key of the encrypted token in memory, as an unlocked keyring does.
+class MemoryKeychain final : public platform::Keychain {
 public:
-    QFuture<platform::KeychainResult> read(const QString &) override { return ready(); }
-    QFuture<platform::KeychainResult> write(const QString &, const QByteArray &) override { return ready(); }
-    QFuture<platform::KeychainResult> remove(const QString &) override { return ready(); }
+    QFuture<platform::KeychainResult> read(const QString &key) override
+    {
+        return QtFuture::makeReadyFuture(values_.contains(key) ? platform::KeychainResult::success(values_.value(key))
+                                                               : platform::KeychainResult::missing());
+    }
+    QFuture<platform::KeychainResult> write(const QString &key, const QByteArray &value) override
+    {
+        values_.insert(key, value);
+        return QtFuture::makeReadyFuture(platform::KeychainResult::success());
+    }
+    QFuture<platform::KeychainResult> remove(const QString &key) override
+    {
+        values_.remove(key);
+        return QtFuture::makeReadyFuture(platform::KeychainResult::success());
+    }
 
 private:
-    static QFuture<platform::KeychainResult> ready()
+    QHash<QString, QByteArray> values_;
+};
+
+class Online final : public platform::Connectivity {
+public:
+    QFuture<QList<platform::ConnectivityResult>> checkConnectivity() override
     {
-        return QtFuture::makeReadyFuture(platform::KeychainResult::missing());
+        return QtFuture::makeReadyFuture(QList<platform::ConnectivityResult>{platform::ConnectivityResult::ethernet});
     }
+};
+
+class NoSink final : public HttpDiagnosticSink {
+public:
+    void record(qint64, std::optional<QString>, QString, std::optional<int>) override {}
 };
 
 long residentKilobytes()
@@ -62,6 +100,7 @@ double median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
+// A bare GET of the same address, its reply read whole (failures included).
 QCoro::Task<double> bareRound(QNetworkAccessManager &network, const QUrl &url, int requests)
 {
     QElapsedTimer timer;
@@ -78,21 +117,50 @@ QCoro::Task<double> chainRound(RestApiClient &client, const QString &path, int r
 {
     QElapsedTimer timer;
     timer.start();
-    for (int i = 0; i < requests; ++i)
-        co_await client.requestJson(RestMethod::get, path);
+    for (int i = 0; i < requests; ++i) {
+        try {
+            co_await client.requestJson(RestMethod::get, path);
+        } catch (const RemoteException &) {
+        }
+    }
     co_return double(timer.nsecsElapsed()) / requests / 1000.0;
 }
 
 QCoro::Task<> mixedLoad(RestApiClient &client, int requests)
 {
-    RestRequest quiet;
-    quiet.reportErrorsToTracker = false;
     for (int i = 0; i < requests; ++i) {
         try {
-            co_await client.requestJson(RestMethod::get, i % 2 ? QStringLiteral("/ok") : QStringLiteral("/fail"), quiet);
+            co_await client.requestJson(RestMethod::get, i % 2 ? QStringLiteral("/ok") : QStringLiteral("/fail"));
         } catch (const RemoteException &) {
         }
     }
+}
+
+struct Comparison {
+    const char *name;
+    double goal;
+};
+
+// Interleaved rounds of one path; prints the medians and the ratio's spread.
+QCoro::Task<> compare(RestApiClient &client, QNetworkAccessManager &bare, const QString &base, const QString &path,
+                      Comparison what, int rounds, int perRound)
+{
+    const QUrl url(base + path);
+    co_await bareRound(bare, url, 50); // warm both connection pools
+    co_await chainRound(client, path, 50);
+    std::vector<double> bareTimes, chainTimes, ratios;
+    for (int r = 0; r < rounds; ++r) {
+        const double b = co_await bareRound(bare, url, perRound);
+        const double c = co_await chainRound(client, path, perRound);
+        bareTimes.push_back(b);
+        chainTimes.push_back(c);
+        ratios.push_back(c / b);
+    }
+    std::sort(ratios.begin(), ratios.end());
+    std::printf("%s: bare GET median %.1f us, REST chain median %.1f us\n", what.name, median(bareTimes),
+                median(chainTimes));
+    std::printf("%s: ratio chain/bare median %.3f (spread %.3f-%.3f over %d rounds; goal <= %.2f)\n", what.name,
+                median(chainTimes) / median(bareTimes), ratios.front(), ratios.back(), rounds, what.goal);
 }
 
 QCoro::Task<int> run(int rounds, int perRound)
@@ -110,27 +178,52 @@ QCoro::Task<int> run(int rounds, int perRound)
     }
     const QString base = QStringLiteral("http://127.0.0.1:%1/api").arg(port);
 
+    // The main client as the wiring makes it, its failover taking part.
     QTemporaryDir dir;
     auto preferences = std::make_shared<AppPreferences>(KeyValueStore::load(dir.filePath("prefs.json")),
-                                                        std::make_shared<NoKeychain>());
-    RestApiClientSettings settings;
-    settings.baseUrl = base;
-    settings.useAppConfiguration = false;
-    settings.interceptors = {std::make_shared<AccessTokenInterceptor>(preferences)};
-    RestApiClient client(settings);
+                                                        std::make_shared<MemoryKeychain>());
+    if (!co_await preferences->saveAccessToken(QStringLiteral("bench-token-0123456789"))) {
+        std::fprintf(stderr, "cannot store the token\n");
+        co_return 1;
+    }
+    auto devConfig = std::make_shared<DevConfig>(preferences, Flavor::production);
+    auto connectivity = std::make_shared<Online>();
+    const EndpointSettings endpoints;
+    BackendClientDependencies endpointDeps;
+    endpointDeps.preferences = preferences;
+    endpointDeps.devConfig = devConfig;
+    endpointDeps.flavor = Flavor::production;
+    auto remote = std::make_shared<EndpointRemoteDataSource>(
+        std::make_shared<EndpointApiService>(std::make_shared<EndpointServerApiClient>(endpointDeps)), endpoints,
+        Clock::system());
+    auto local = std::make_shared<EndpointLocalDataSource>(preferences);
+    auto repository = std::make_shared<EndpointRepositoryImpl>(remote, local, devConfig, connectivity, endpoints,
+                                                                Clock::system(), Flavor::production);
+    // A second built-in base makes the failover take part (one candidate
+    // alone has nowhere to move to).
+    ApiFailoverSettings bases;
+    bases.productionBase = base;
+    bases.cloudBase = QStringLiteral("http://localhost:%1/api").arg(port);
+    auto failover = std::make_shared<ApiFailoverService>(repository, local, remote, connectivity, bases);
+
+    BackendClientDependencies deps;
+    deps.preferences = preferences;
+    deps.devConfig = devConfig;
+    deps.failover = failover;
+    deps.diagnosticSink = std::make_shared<NoSink>();
+    deps.flavor = Flavor::production;
+    deps.apiBase = base;
+    BackendClientDependencies refreshDeps = deps;
+    refreshDeps.diagnosticSink = nullptr;
+    deps.refreshTokens = std::make_shared<RefreshTokenRepositoryImpl>(
+        preferences, std::make_shared<RefreshTokenRemoteDataSource>(
+                         std::make_shared<RefreshTokenAppServerApiClient>(refreshDeps)));
+    VPNAppServerApiClient client(deps);
+    std::printf("interceptors in the chain: %zu\n", client.http().interceptors().size());
     QNetworkAccessManager bare;
 
-    std::vector<double> bareTimes, chainTimes;
-    co_await bareRound(bare, QUrl(base + QStringLiteral("/ok")), 50); // warm both connection pools
-    co_await chainRound(client, QStringLiteral("/ok"), 50);
-    for (int r = 0; r < rounds; ++r) {
-        bareTimes.push_back(co_await bareRound(bare, QUrl(base + QStringLiteral("/ok")), perRound));
-        chainTimes.push_back(co_await chainRound(client, QStringLiteral("/ok"), perRound));
-    }
-    const double bareMedian = median(bareTimes), chainMedian = median(chainTimes);
-    std::printf("bare QNetworkAccessManager GET: median %.1f us/request\n", bareMedian);
-    std::printf("REST client chain GET:          median %.1f us/request\n", chainMedian);
-    std::printf("ratio chain/bare:               %.3f (limit 1.25)\n", chainMedian / bareMedian);
+    co_await compare(client, bare, base, QStringLiteral("/ok"), {"success", 1.10}, rounds, perRound);
+    co_await compare(client, bare, base, QStringLiteral("/fail"), {"failure", 1.50}, rounds, perRound);
 
     co_await mixedLoad(client, 100);
     const long after100 = residentKilobytes();

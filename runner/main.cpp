@@ -1,4 +1,5 @@
 #include "runner/app_library.h"
+#include "runner/command_line.h"
 #include "runner/main_window.h"
 #include "runner/platform_plugins.h"
 #include "runner/single_instance.h"
@@ -7,7 +8,6 @@
 #include "platform/api/window_control.h"
 
 #include <QApplication>
-#include <QCommandLineParser>
 #include <QTimer>
 
 #include <cstdio>
@@ -24,35 +24,34 @@ int fail(int code, const QString &message)
 
 int main(int argc, char *argv[])
 {
+    // Read before the application object: it needs a display, and "--help"
+    // or a typo must not.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const orlix::runner::CommandLine commandLine = orlix::runner::CommandLine::read(arguments);
+    if (!commandLine.run) {
+        if (commandLine.exitCode == 0) {
+            std::fputs(commandLine.message.toLocal8Bit().constData(), stdout);
+            return 0;
+        }
+        return fail(commandLine.exitCode, commandLine.message);
+    }
+    const bool smokeTest = commandLine.smokeTest;
+
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("OrlixVPN"));
     QApplication::setOrganizationName(QStringLiteral("OrlixVPN"));
 
-    QCommandLineParser parser;
-    parser.addHelpOption();
-    QCommandLineOption smokeTest(QStringLiteral("smoke-test"),
-                                 QStringLiteral("Show the window, print its size as JSON and quit."));
-    parser.addOption(smokeTest);
-    QCommandLineOption engine(QStringLiteral("engine"),
-                              QStringLiteral("VPN engine host: process (the sing-box binary, default) or simulated "
-                                             "(a stand-in for demos without a real tunnel)."),
-                              QStringLiteral("host"), QStringLiteral("process"));
-    parser.addOption(engine);
-    parser.process(application);
-
-    const auto engineKind = orlix::runner::engineHostKindFromName(parser.value(engine));
-    if (!engineKind)
-        return fail(2, QStringLiteral("unknown engine host '%1' (use process or simulated)").arg(parser.value(engine)));
-
     // A smoke test checks this installation and quits; it leaves a running
     // instance alone.
     orlix::runner::SingleInstance instance;
-    if (!parser.isSet(smokeTest) && instance.notifyRunning())
+    if (!smokeTest && instance.notifyRunning())
         return 0;
 
     orlix::runner::MainWindow window;
     orlix::platform::PluginRegistry registry;
-    orlix::runner::registerPlatformPlugins(registry, *engineKind, window);
+    orlix::runner::registerPlatformPlugins(registry, commandLine.engine, window);
 
     orlix::runner::AppLibrary library(orlix::runner::AppLibrary::defaultPath());
     if (const QString error = library.load(); !error.isEmpty())
@@ -61,7 +60,7 @@ int main(int argc, char *argv[])
     if (const int status = library.entry()(&registry, &window); status != 0)
         return fail(3, QStringLiteral("the application library could not start (status %1)").arg(status));
 
-    if (!parser.isSet(smokeTest)) {
+    if (!smokeTest) {
         auto windowControl = registry.get<orlix::platform::WindowControl>();
         const bool listening = instance.listen([windowControl] {
             std::printf("orlixvpn: a second launch asked for the window\n");
@@ -72,7 +71,7 @@ int main(int argc, char *argv[])
             std::fprintf(stderr, "orlixvpn: a second launch cannot reach this one: %s\n",
                          instance.errorString().toLocal8Bit().constData());
     }
-    if (parser.isSet(smokeTest))
+    if (smokeTest)
         orlix::runner::reportWindowAndQuit(window);
     window.show();
     return application.exec();

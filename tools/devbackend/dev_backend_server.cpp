@@ -1,5 +1,7 @@
 #include "dev_backend_server.h"
 
+#include "shared/json/json_limits.h"
+
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
 #include <QMetaEnum>
@@ -49,6 +51,11 @@ ApiReply DevBackendServer::dispatch(const ApiRequest &request) const
     }
     if (found == routes_.end())
         return ApiReply::error(404, QStringLiteral("error.not_found"));
+    // The JSON library recurses once per level when it copies or prints a
+    // value: a small body nested 100,000 deep would end the process.
+    if (jsonNestsDeeperThan(request.body) ||
+        jsonNestsDeeperThan(QUrl::fromPercentEncoding(request.query.toUtf8()).toUtf8()))
+        return ApiReply::error(400, QStringLiteral("error.too_deep"));
     try {
         return found->second(request);
     } catch (const std::exception &) {

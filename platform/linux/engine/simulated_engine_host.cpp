@@ -1,6 +1,7 @@
 #include "platform/linux/engine/simulated_engine_host.h"
 
 #include "platform/api/platform_error.h"
+#include "shared/json/json_limits.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -154,8 +155,10 @@ void SimulatedEngineHost::checkConfig(const QVariant &arguments) const
     if (scenario_.configRejection)
         throw PlatformError(QStringLiteral("CHECK_CONFIG_FAILED"), *scenario_.configRejection);
     // The error names only what is wrong, never a value of the configuration.
+    const QByteArray content = textArgument(arguments, "content").toUtf8();
     QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(textArgument(arguments, "content").toUtf8(), &parseError);
+    const QJsonDocument document =
+        jsonNestsDeeperThan(content) ? QJsonDocument() : QJsonDocument::fromJson(content, &parseError);
     if (parseError.error != QJsonParseError::NoError || !document.isObject())
         throw PlatformError(QStringLiteral("CHECK_CONFIG_FAILED"),
                             QStringLiteral("decode config: json: the configuration is not a JSON object"));

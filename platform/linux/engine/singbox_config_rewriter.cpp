@@ -1,6 +1,7 @@
 #include "platform/linux/engine/singbox_config_rewriter.h"
 
 #include "platform/linux/engine/config_key_spelling.h"
+#include "shared/json/json_limits.h"
 
 #include <QDir>
 #include <QHostAddress>
@@ -267,6 +268,8 @@ SingboxConfigRewriter::Result SingboxConfigRewriter::rewrite(const QByteArray &d
     if (downloaded.size() > kMaxConfigBytes)
         return refused(QStringLiteral("config refused: the configuration is larger than %1 MiB")
                            .arg(kMaxConfigBytes / (1024 * 1024)));
+    if (jsonNestsDeeperThan(downloaded))
+        return refused(QStringLiteral("decode config: json: nested deeper than %1 levels").arg(kMaxJsonDepth));
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(downloaded, &error);
     if (error.error != QJsonParseError::NoError)

@@ -63,7 +63,7 @@ void reportLogError(platform::ErrorReporter &reporter, const ErrorObject &error,
 {
     platform::ErrorReport report;
     report.error = error.text;
-    report.stack = stack ? stack->text : QString();
+    report.stack = stack ? stack->text() : QString();
     report.fatal = fatal;
     report.reason = reason;
     reporter.capture(report);

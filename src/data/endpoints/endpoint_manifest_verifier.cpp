@@ -99,9 +99,10 @@ EndpointManifestVerifier::EndpointManifestVerifier(QMap<QString, QString> truste
 EndpointManifestData EndpointManifestVerifier::verify(const QString &text, bool allowExpired) const
 {
     const QByteArray utf8 = text.toUtf8();
-    const Json envelopeJson = Json::parse(utf8.constBegin(), utf8.constEnd(), nullptr, false);
-    if (envelopeJson.is_discarded() || !envelopeJson.is_object())
+    const auto parsedEnvelope = parseJson(utf8);
+    if (!parsedEnvelope || !parsedEnvelope->is_object())
         refuse("Invalid endpoint manifest");
+    const Json &envelopeJson = *parsedEnvelope;
 
     for (const char *key : {"payload", "key_id", "signature"}) {
         const auto it = envelopeJson.find(key);
@@ -131,11 +132,11 @@ EndpointManifestData EndpointManifestVerifier::verify(const QString &text, bool 
     if (!payloadText)
         refuse("Invalid endpoint manifest payload");
     const QByteArray payloadUtf8 = payloadText->toUtf8();
-    const Json manifestJson = Json::parse(payloadUtf8.constBegin(), payloadUtf8.constEnd(), nullptr, false);
-    if (manifestJson.is_discarded() || !manifestJson.is_object())
+    const auto manifestJson = parseJson(payloadUtf8);
+    if (!manifestJson || !manifestJson->is_object())
         refuse("Invalid endpoint manifest payload");
 
-    return parseManifest(manifestJson, allowExpired);
+    return parseManifest(*manifestJson, allowExpired);
 }
 
 EndpointManifestData EndpointManifestVerifier::parseManifest(const Json &payload, bool allowExpired) const

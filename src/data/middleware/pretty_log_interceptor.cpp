@@ -13,16 +13,29 @@ namespace {
 
 const QString kName = QStringLiteral("HTTP");
 
+QString boundedText(const QString &text)
+{
+    if (text.size() <= PrettyLogInterceptor::kMaxBodyCharacters)
+        return text;
+    return text.left(PrettyLogInterceptor::kMaxBodyCharacters) +
+           QStringLiteral(" … (%1 more characters)").arg(text.size() - PrettyLogInterceptor::kMaxBodyCharacters);
+}
+
+// Indented only when short: indentation grows with the nesting, and a body
+// of a few kilobytes printed indented can take hundreds of megabytes.
 QString pretty(const Json &value)
 {
-    return QString::fromStdString(maskCredentials(value).dump(2, ' ', false, Json::error_handler_t::replace));
+    const Json masked = maskCredentials(value);
+    const std::string compact = masked.dump(-1, ' ', false, Json::error_handler_t::replace);
+    if (qsizetype(compact.size()) > PrettyLogInterceptor::kMaxBodyCharacters)
+        return boundedText(QString::fromStdString(compact));
+    return boundedText(QString::fromStdString(masked.dump(2, ' ', false, Json::error_handler_t::replace)));
 }
 
 QString prettyText(const QString &text)
 {
-    const QByteArray bytes = text.toUtf8();
-    const Json parsed = Json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);
-    return parsed.is_discarded() ? text : pretty(parsed);
+    const auto parsed = parseJson(text.toUtf8());
+    return parsed ? pretty(*parsed) : boundedText(text);
 }
 
 QString prettyBody(const RequestBody &body)

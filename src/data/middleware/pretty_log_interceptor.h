@@ -9,6 +9,9 @@ namespace orlix {
 // local logging is off, and never reports to the error tracker.
 class PrettyLogInterceptor final : public Interceptor {
 public:
+    // A body longer than this is cut to its start, which says what it was.
+    static constexpr qsizetype kMaxBodyCharacters = 4096;
+
     QCoro::Task<RequestStep> onRequest(RequestOptions options) override;
     QCoro::Task<ResponseStep> onResponse(HttpResponse response) override;
     QCoro::Task<ErrorStep> onError(HttpRequestError error) override;

@@ -1,5 +1,6 @@
 #include "data/preference/key_value_store.h"
 
+#include "shared/json/json_limits.h"
 #include "shared/log/log.h"
 
 #include <QDateTime>
@@ -72,6 +73,8 @@ FileRead readFile(const QString &filePath)
     if (file.error() != QFileDevice::NoError)
         return {FileRead::Status::unreadable, {}, QStringLiteral("cannot be read: ") + file.errorString()};
 
+    if (jsonNestsDeeperThan(content))
+        return {FileRead::Status::corrupt, {}, QStringLiteral("nested deeper than %1 levels").arg(kMaxJsonDepth)};
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(content, &parseError);
     if (parseError.error != QJsonParseError::NoError) {

@@ -183,14 +183,14 @@ QCoro::Task<bool> UserRepositoryImpl::saveServer(SettingsPrefKey key, ServerMode
 
 std::optional<ServerModel> UserRepositoryImpl::server(SettingsPrefKey key) const
 {
-    const std::string text = preferences_->getSettingsString(key).toStdString();
-    if (text.empty())
+    const QByteArray text = preferences_->getSettingsString(key).toUtf8();
+    if (text.isEmpty())
         return std::nullopt;
-    const Json stored = Json::parse(text, nullptr, /*allow_exceptions=*/false);
-    if (stored.is_discarded() || !stored.is_object())
+    const auto stored = parseJson(text);
+    if (!stored || !stored->is_object())
         return std::nullopt;
     try {
-        return ServerModel::fromJson(stored);
+        return ServerModel::fromJson(*stored);
     } catch (const TypeError &) {
         // A server this version cannot read is as good as none; the stored
         // text stays as it is.

@@ -19,6 +19,10 @@ public:
         return once_.run([this] { return config(); });
     }
 
+    // Forgets that config() ran, so a test can start up again in one process
+    // (the locator must be reset with it).
+    void resetForTesting() { once_ = RunOnce<void>(); }
+
 protected:
     virtual QCoro::Task<> config() = 0;
 

@@ -133,8 +133,28 @@ int RemoteException::statusForReport() const
 
 RemoteException RemoteException::copyWith(ServerError serverError, std::optional<QString> diagnosticStack) const
 {
-    return RemoteException(kind_, httpErrorCode_, std::move(serverError), rootException_,
-                           diagnosticStack ? std::move(diagnosticStack) : diagnosticStack_);
+    const bool replaced = diagnosticStack.has_value();
+    RemoteException copy(kind_, httpErrorCode_, std::move(serverError), rootException_,
+                         replaced ? std::move(diagnosticStack) : diagnosticStack_);
+    if (!replaced)
+        copy.traces_ = traces_;
+    return copy;
+}
+
+RemoteException RemoteException::copyWithTraces(ServerError serverError, std::vector<StackTrace> traces) const
+{
+    RemoteException copy(kind_, httpErrorCode_, std::move(serverError), rootException_, diagnosticStack_);
+    copy.traces_ = std::move(traces);
+    return copy;
+}
+
+std::optional<QString> RemoteException::diagnosticStack() const
+{
+    for (const StackTrace &trace : traces_) {
+        if (std::optional<QString> frames = DiagnosticStackTrace::format(trace))
+            return frames;
+    }
+    return diagnosticStack_;
 }
 
 QString RemoteException::toString() const

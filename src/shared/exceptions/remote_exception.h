@@ -4,11 +4,13 @@
 #include "shared/exceptions/remote_exception_kind.h"
 #include "shared/exceptions/server_error.h"
 #include "shared/log/error_object.h"
+#include "shared/log/stack_trace.h"
 
 #include <QString>
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace orlix {
 
@@ -30,7 +32,10 @@ public:
     const std::optional<int> &httpErrorCode() const { return httpErrorCode_; }
     const std::optional<ServerError> &serverError() const { return serverError_; }
     const std::optional<ErrorObject> &rootException() const { return rootException_; }
-    const std::optional<QString> &diagnosticStack() const { return diagnosticStack_; }
+    // The own-code frames for diagnostics: from the first of the traces
+    // handed over that has any, else the text given when it was made. The
+    // traces are only turned into text here, when someone asks.
+    std::optional<QString> diagnosticStack() const;
 
     // The server's messages, or an empty map; never absent.
     Json generalMessages() const;
@@ -38,6 +43,8 @@ public:
     int statusForReport() const;
 
     RemoteException copyWith(ServerError serverError, std::optional<QString> diagnosticStack = std::nullopt) const;
+    // The same with the traces diagnosticStack() reads, in order of preference.
+    RemoteException copyWithTraces(ServerError serverError, std::vector<StackTrace> traces) const;
 
     // The multi-line text form "RemoteException: {" … "}".
     QString toString() const;
@@ -49,6 +56,7 @@ private:
     std::optional<ServerError> serverError_;
     std::optional<ErrorObject> rootException_;
     std::optional<QString> diagnosticStack_;
+    std::vector<StackTrace> traces_;
     std::string text_;
 };
 

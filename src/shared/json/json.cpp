@@ -2,6 +2,16 @@
 
 namespace orlix {
 
+std::expected<Json, QString> parseJson(QByteArrayView text)
+{
+    if (jsonNestsDeeperThan(text))
+        return std::unexpected(QStringLiteral("the JSON nests deeper than %1 levels").arg(kMaxJsonDepth));
+    Json parsed = Json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
+    if (parsed.is_discarded())
+        return std::unexpected(QStringLiteral("the text is not valid JSON"));
+    return parsed;
+}
+
 QString jsonTypeName(const Json &value)
 {
     switch (value.type()) {

@@ -1,8 +1,13 @@
 #pragma once
 
+#include "shared/json/json_limits.h"
+
 #include <nlohmann/json.hpp>
 
+#include <QByteArrayView>
 #include <QString>
+
+#include <expected>
 
 namespace orlix {
 
@@ -23,6 +28,11 @@ inline QString jsonString(const Json &value)
 // How messages name a JSON value's type, never its content: "null",
 // "a boolean", "a number", "a text", "a list", "an object".
 QString jsonTypeName(const Json &value);
+
+// Parses JSON that came from outside (replies, files, engine payloads):
+// refused, with a message that names the reason and never the content, when it
+// is not JSON or nests deeper than kMaxJsonDepth.
+std::expected<Json, QString> parseJson(QByteArrayView text);
 
 inline Json toJson(const QString &text)
 {

@@ -14,7 +14,7 @@ QString LogEntry::formatted() const
     if (errorObject)
         out += QStringLiteral("\n  error: ") + errorObject->text;
     if (stackTrace) {
-        const QStringList lines = stackTrace->text.split(QLatin1Char('\n'));
+        const QStringList lines = stackTrace->text().split(QLatin1Char('\n'));
         out += QStringLiteral("\n  stack: ") + lines.mid(0, 5).join(QStringLiteral("\n  "));
     }
     return out;

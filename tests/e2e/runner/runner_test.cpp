@@ -19,11 +19,14 @@ struct ProgramRun {
 
 // Starts the program offscreen with its own config and data folders, so a run
 // never touches the developer's preferences.
-ProgramRun runProgram(const QString &program, const QStringList &arguments, const QTemporaryDir &home)
+ProgramRun runProgram(const QString &program, const QStringList &arguments, const QTemporaryDir &home,
+                      const QString &platform = QStringLiteral("offscreen"))
 {
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
     env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
     env.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral("cache")));
@@ -75,6 +78,81 @@ TEST(Runner, MissingOrBrokenLibraryIsAClearError)
     ProgramRun bad = runProgram(copy, {}, home);
     EXPECT_EQ(bad.exitCode, 2);
     EXPECT_TRUE(bad.err.contains("cannot load the application library")) << bad.err.toStdString();
+}
+
+// A copy cut short keeps a valid ELF header whose segments reach past the
+// end of the file: loading it ends in SIGBUS, so it must be refused first.
+TEST(Runner, ATruncatedLibraryIsRefusedLikeAMissingOne)
+{
+    QTemporaryDir home;
+    QTemporaryDir lonely;
+    const QString copy = lonely.filePath(QStringLiteral("orlixvpn"));
+    ASSERT_TRUE(QFile::copy(kBinDir + QStringLiteral("/orlixvpn"), copy));
+    // The library's start only: copying all of it (over 100 MB with debug
+    // information) would be most of the test's time.
+    QFile library(kBinDir + QStringLiteral("/libOrlixApp.so"));
+    ASSERT_TRUE(library.open(QIODevice::ReadOnly));
+    const QByteArray start = library.read(1 << 20);
+    for (const qsizetype kept : {qsizetype(40), qsizetype(4096), start.size()}) {
+        SCOPED_TRACE(kept);
+        QFile cut(lonely.filePath(QStringLiteral("libOrlixApp.so")));
+        ASSERT_TRUE(cut.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        cut.write(start.left(kept));
+        cut.close();
+        const ProgramRun run = runProgram(copy, {}, home);
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_TRUE(run.err.contains("application library is missing")) << run.err.toStdString();
+    }
+}
+
+// The library exports its one entry and nothing else: every other exported
+// symbol is work for the loader at start-up.
+TEST(Runner, TheLibraryExportsOnlyItsEntry)
+{
+    QProcess nm;
+    nm.start(QStringLiteral("nm"), {QStringLiteral("-D"), QStringLiteral("--defined-only"),
+                                    kBinDir + QStringLiteral("/libOrlixApp.so")});
+    ASSERT_TRUE(nm.waitForFinished(30000));
+    ASSERT_EQ(nm.exitCode(), 0) << nm.readAllStandardError().toStdString();
+    QStringList exported;
+    for (const QByteArray &line : nm.readAllStandardOutput().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() == 3)
+            exported << QString::fromLatin1(fields[2]);
+    }
+    EXPECT_EQ(exported, QStringList{QStringLiteral("orlix_app_main")}) << exported.mid(0, 20).join(' ').toStdString();
+}
+
+// Arguments are read before anything needs a display: with the X11 platform
+// and no display at all, help and a bad flag still answer and exit.
+TEST(Runner, ArgumentsAreReadWithoutADisplay)
+{
+    QTemporaryDir home;
+    const QString program = kBinDir + QStringLiteral("/orlixvpn");
+    const ProgramRun help = runProgram(program, {QStringLiteral("--help")}, home, QStringLiteral("xcb"));
+    EXPECT_EQ(help.exitCode, 0) << help.err.toStdString();
+    EXPECT_TRUE(help.out.contains("--engine <host>")) << help.out.toStdString();
+    EXPECT_TRUE(help.out.contains("--smoke-test"));
+
+    const struct {
+        QStringList arguments;
+        const char *message;
+    } bad[] = {
+        {{QStringLiteral("--bogus")}, "Unknown option 'bogus'"},
+        {{QStringLiteral("--engine")}, "Missing value after '--engine'"},
+        {{QStringLiteral("--engine=nothing")}, "unknown engine host 'nothing'"},
+        {{QStringLiteral("stray")}, "unexpected argument 'stray'"},
+    };
+    for (const auto &c : bad) {
+        const ProgramRun run = runProgram(program, c.arguments, home, QStringLiteral("xcb"));
+        EXPECT_EQ(run.exitCode, 2) << c.message;
+        EXPECT_TRUE(run.err.contains(c.message)) << run.err.toStdString();
+    }
+    // Qt's own options still go to Qt.
+    const ProgramRun smoke = runProgram(
+        program, {QStringLiteral("-platform"), QStringLiteral("offscreen"), QStringLiteral("--smoke-test")}, home,
+        QStringLiteral("xcb"));
+    EXPECT_EQ(smoke.exitCode, 0) << smoke.err.toStdString();
 }
 
 } // namespace

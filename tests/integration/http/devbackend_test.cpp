@@ -107,12 +107,20 @@ TEST_F(DevBackendTest, FailuresComeInTheErrorEnvelope)
 {
     struct Case {
         QByteArray method;
-        const char *path;
+        QByteArray path;
         QByteArray body;
         int status;
         const char *message;
     };
+    QByteArray objects129;
+    for (int i = 0; i < 129; ++i)
+        objects129 += R"({"a":)";
+    objects129 += "1" + QByteArray(129, '}');
+    const QByteArray lists100k = QByteArray(100'000, '[') + QByteArray(100'000, ']');
     const Case cases[] = {
+        {"POST", "/api/auth/login", objects129, 400, "error.too_deep"},
+        {"POST", "/api/auth/login", lists100k, 400, "error.too_deep"},
+        {"GET", "/api/nation?where=" + QByteArray(200, '[').toPercentEncoding(), {}, 400, "error.too_deep"},
         {"POST", "/api/auth/login", R"({"username":"tester@orlixvpn.invalid","password":"wrong"})", 401,
          "error.wrong_auth"},
         {"POST", "/api/auth/login", R"({"email":"someone@else.invalid","password":"s3cret pass"})", 401,
@@ -127,7 +135,7 @@ TEST_F(DevBackendTest, FailuresComeInTheErrorEnvelope)
         {"PATCH", "/", "\x01\x02\xff", 404, "error.not_found"},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.method.toStdString() + ' ' + c.path + ' ' + c.body.toStdString());
+        SCOPED_TRACE(c.method.toStdString() + ' ' + c.path.left(80).toStdString() + ' ' + c.body.left(80).toStdString());
         const Fetched fetched = send(c.method, QString::fromLatin1(c.path), c.body);
         EXPECT_EQ(fetched.status, c.status);
         EXPECT_EQ(fetched.body, errorBody(c.status, c.message));

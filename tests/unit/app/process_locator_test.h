@@ -1,7 +1,11 @@
 #pragma once
 
+#include "app/config/app_config.h"
 #include "app/di/configure_injection.h"
+#include "data/config/data_config.h"
+#include "domain/config/domain_config.h"
 #include "platform/api/plugin_registry.h"
+#include "shared/config/shared_config.h"
 #include "shared/di/service_locator.h"
 #include "shared/log/log.h"
 #include "support/fake_keychain.h"
@@ -12,9 +16,11 @@
 
 namespace orlix::test {
 
-// Start-up fills the process-wide locator, so each test runs in a process of
-// its own (CTest starts one per test). Preferences go to a private folder; the
-// runner's plugins are a fake keychain plus what the test adds.
+// Start-up fills the process-wide locator and runs each package's set-up once
+// per process. CTest starts one process per test, but a test must also pass
+// when run again in the same process (--gtest_repeat): each starts from an
+// empty locator and packages not yet set up. Preferences go to a private
+// folder; the runner's plugins are a fake keychain plus what the test adds.
 class ProcessLocatorTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -22,6 +28,11 @@ protected:
         ASSERT_TRUE(home_.isValid());
         qputenv("XDG_CONFIG_HOME", home_.path().toLocal8Bit());
         Log::resetForTesting();
+        ServiceLocator::instance().reset();
+        SharedConfig::instance().resetForTesting();
+        DataConfig::instance().resetForTesting();
+        DomainConfig::instance().resetForTesting();
+        AppConfig::instance().resetForTesting();
         platform::PluginRegistry registry;
         registry.add<platform::Keychain>(std::make_shared<FakeKeychain>());
         addPlugins(registry);

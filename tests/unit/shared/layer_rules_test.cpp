@@ -32,16 +32,18 @@ const Layer kLayers[] = {
     {"src/app/bootstrap/", kWiring},
     {"src/app/", {"shared/", "domain/", "app/", "platform/api/"}},
     {"platform/api/", {"platform/api/"}},
-    {"platform/linux/", {"platform/api/", "platform/linux/", "shared/net/network_reply.h"}},
+    {"platform/linux/", {"platform/api/", "platform/linux/", "shared/net/network_reply.h", "shared/json/json_limits.h"}},
     {"runner/", {"runner/", "platform/api/", "platform/linux/"}},
     {"tools/", {"tools/", "shared/", "domain/", "data/"}},
 };
 
 // The top folders an include path of the tree starts with; any other include
 // is a system or library header, or a file beside the including one.
+// "src" is there so that a path spelled from the repository root, which
+// every rule above would miss, is refused too.
 const QStringList kTreeRoots = {QStringLiteral("shared"), QStringLiteral("domain"), QStringLiteral("data"),
                                 QStringLiteral("app"),    QStringLiteral("platform"), QStringLiteral("runner"),
-                                QStringLiteral("tools")};
+                                QStringLiteral("tools"),  QStringLiteral("src")};
 
 const Layer *layerOf(const QString &path)
 {
@@ -132,6 +134,9 @@ TEST(LayerRules, RulesAllowAndRefuseWhatTheyShould)
         {"platform/linux/engine/x.cpp", "platform/api/engine_channel.h", true},
         {"platform/linux/engine/x.cpp", "shared/log/log.h", false},
         {"platform/linux/engine/x.cpp", "shared/net/network_reply.h", true},
+        {"platform/linux/engine/x.cpp", "shared/json/json_limits.h", true},
+        {"platform/linux/engine/x.cpp", "src/shared/json/json_limits.h", false},
+        {"src/data/x.cpp", "src/shared/log/log.h", false},
         {"runner/main.cpp", "platform/linux/engine/process_engine_host.h", true},
         {"runner/main.cpp", "app/main/app_entry.h", false},
         {"tools/devbackend/x.cpp", "data/model/server_data.h", true},

@@ -2,6 +2,7 @@
 #include "shared/log/log_buffer.h"
 #include "shared/log/log_entry.h"
 #include "shared/log/stack_trace.h"
+#include "data/preference/key_value_store.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <optional>
 #include <ostream>
@@ -359,7 +361,7 @@ TEST(StackTraceTest, CaptureStartsWithTheCallersLocationInTheFormDiagnosticsKeep
     // Both on one line: the same line number.
     const auto here = std::source_location::current(); const StackTrace trace = StackTrace::capture();
 
-    const QStringList lines = trace.text.split(QLatin1Char('\n'));
+    const QStringList lines = trace.text().split(QLatin1Char('\n'));
     ASSERT_GE(lines.size(), 2); // the location, then raw frames
     static const QRegularExpression first(QStringLiteral(R"(\A#0 (\S+):(\d+):(\d+) in .+\z)"));
     const auto match = first.match(lines.first());
@@ -369,10 +371,36 @@ TEST(StackTraceTest, CaptureStartsWithTheCallersLocationInTheFormDiagnosticsKeep
     EXPECT_EQ(match.captured(2).toUInt(), here.line());
 
     // The same location written for code of the program is what diagnostics keep.
-    const QString asOwnCode = QString(trace.text).replace(QStringLiteral("tests/unit/shared/"),
+    const QString asOwnCode = QString(trace.text()).replace(QStringLiteral("tests/unit/shared/"),
                                                           QStringLiteral("src/shared/log/"));
     EXPECT_EQ(DiagnosticStackTrace::format(asOwnCode),
               QStringLiteral("src/shared/log/log_test.cpp:%1:%2").arg(match.captured(2), match.captured(3)));
+}
+
+// Diagnostics name the own-code frames below the place an error was made,
+// each with its file and line, not just that one place.
+TEST_F(LogTest, TracesCarryTheCallersFramesWithFileAndLine)
+{
+    Log::setOnError(recorder());
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QFile file(dir.filePath(QStringLiteral("preferences.json")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not json");
+    file.close();
+    // The store reports from a helper that the load calls: two own frames.
+    KeyValueStore::load(file.fileName());
+
+    ASSERT_EQ(reports_.size(), 1u);
+    ASSERT_TRUE(reports_[0].stack);
+    const auto frames = DiagnosticStackTrace::format(reports_[0].stack);
+    ASSERT_TRUE(frames) << reports_[0].stack->text().toStdString();
+    const QStringList lines = frames->split(QLatin1Char('\n'));
+    ASSERT_GE(lines.size(), 2) << reports_[0].stack->text().toStdString();
+    static const QRegularExpression location(QStringLiteral(R"(\Asrc/data/preference/key_value_store\.cpp:\d+:\d+\z)"));
+    EXPECT_TRUE(location.match(lines[0]).hasMatch()) << lines[0].toStdString();
+    EXPECT_TRUE(location.match(lines[1]).hasMatch()) << lines[1].toStdString();
+    EXPECT_NE(lines[0].section(QLatin1Char(':'), 1, 1), lines[1].section(QLatin1Char(':'), 1, 1));
 }
 
 } // namespace

@@ -148,10 +148,10 @@ QString requestBodyText(const RequestBody &body)
     if (const auto *json = std::get_if<Json>(&body))
         return jsonText(maskCredentials(*json));
     if (const auto *bytes = std::get_if<QByteArray>(&body)) {
-        const Json parsed = Json::parse(bytes->constBegin(), bytes->constEnd(), nullptr, false);
-        if (parsed.is_discarded())
+        const auto parsed = parseJson(*bytes);
+        if (!parsed)
             return maskCredentialsInText(QString::fromUtf8(*bytes));
-        return jsonText(maskCredentials(parsed));
+        return jsonText(maskCredentials(*parsed));
     }
     return QStringLiteral("null");
 }

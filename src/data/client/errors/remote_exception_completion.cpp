@@ -40,13 +40,15 @@ RemoteException completeRemoteException(const RemoteException &mapped, std::exce
     else
         serverError = ServerError::withMessage(status, QString());
 
-    std::optional<QString> diagnosticStack;
-    if (transport)
-        diagnosticStack = DiagnosticStackTrace::format(transport->stack);
-    if (!diagnosticStack)
-        diagnosticStack = DiagnosticStackTrace::format(caughtStack);
+    // Kept as raw traces: most failures are never reported, and turning a
+    // trace into text is most of the cost of a failed request.
+    std::vector<StackTrace> traces;
+    if (transport && transport->stack)
+        traces.push_back(*transport->stack);
+    if (caughtStack)
+        traces.push_back(*caughtStack);
 
-    return mapped.copyWith(std::move(serverError), std::move(diagnosticStack));
+    return mapped.copyWithTraces(std::move(serverError), std::move(traces));
 }
 
 } // namespace orlix

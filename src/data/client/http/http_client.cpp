@@ -71,8 +71,11 @@ QCoro::Task<HttpResponse> HttpClient::fetch(RequestOptions options)
 
 QCoro::Task<HttpResponse> HttpClient::runChain(RequestOptions options)
 {
-    // Keep the chain alive even if interceptors are added while this runs.
+    // Keep the chain alive even if interceptors are added while this runs;
+    // nothing of `this` is read after the first suspension.
     const auto chain = interceptors_;
+    QNetworkAccessManager &network = *network_;
+    Scheduler &scheduler = *scheduler_;
 
     for (const auto &interceptor : chain) {
         std::optional<RequestStep> step;
@@ -95,7 +98,7 @@ QCoro::Task<HttpResponse> HttpClient::runChain(RequestOptions options)
     std::optional<HttpResponse> response;
     std::optional<HttpRequestError> error;
     try {
-        response = co_await performRequest(*network_, *scheduler_, options);
+        response = co_await performRequest(network, scheduler, options);
     } catch (...) {
         error = asRequestError(std::current_exception(), options);
     }

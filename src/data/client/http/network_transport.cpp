@@ -4,6 +4,7 @@
 #include "data/client/http/http_request_error.h"
 #include "shared/async/scheduler.h"
 #include "shared/exceptions/error_categories.h"
+#include "shared/exceptions/remote_exception.h"
 #include "shared/net/network_reply.h"
 
 #include <QCoroNetworkReply>
@@ -70,6 +71,13 @@ struct Transfer {
     }
 };
 
+// A reply beyond the limits is not the backend's answer: it is refused as an
+// invalid reply, the way a record of the wrong shape is.
+RemoteException invalidReply(const QString &why)
+{
+    return RemoteException(RemoteExceptionKind::invalidResponse, std::nullopt, std::nullopt, ErrorObject::fromText(why));
+}
+
 bool isJsonContentType(const QString &contentType)
 {
     const QString type = contentType.section(QLatin1Char(';'), 0, 0).trimmed().toLower();
@@ -93,10 +101,12 @@ ResponseBody decodeBody(const QByteArray &bytes, const QString &contentType, Res
     if (bytes.isEmpty())
         return {};
     if (type == ResponseType::json && isJsonContentType(contentType)) {
-        Json parsed = Json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);
-        if (!parsed.is_discarded())
-            return parsed;
+        auto parsed = parseJson(bytes);
+        if (parsed)
+            return std::move(*parsed);
         // A failed call keeps its text, which still says more than nothing.
+        if (success && jsonNestsDeeperThan(bytes))
+            throw invalidReply(parsed.error());
         if (success)
             throw FormatError(QStringLiteral("the reply is not valid JSON"));
     }
@@ -218,7 +228,7 @@ QCoro::Task<HttpResponse> performRequest(QNetworkAccessManager &network, Schedul
             if (received > maxBytes || total > maxBytes) {
                 if (auto t = weak.lock()) {
                     const QString message = QStringLiteral("the reply is larger than %1 bytes").arg(maxBytes);
-                    t->abort(HttpErrorType::unknown, message, std::make_exception_ptr(FormatError(message)));
+                    t->abort(HttpErrorType::unknown, message, std::make_exception_ptr(invalidReply(message)));
                 }
             }
         });
@@ -260,6 +270,9 @@ QCoro::Task<HttpResponse> performRequest(QNetworkAccessManager &network, Schedul
     } catch (const FormatError &error) {
         throw HttpRequestError(HttpErrorType::unknown, options, std::nullopt, std::current_exception(),
                                QString::fromUtf8(error.what()));
+    } catch (const RemoteException &error) {
+        throw HttpRequestError(HttpErrorType::unknown, options, std::nullopt, std::current_exception(),
+                               error.rootException() ? error.rootException()->text : QString());
     }
     response.requestOptions = std::move(options);
     co_return response;

@@ -54,16 +54,19 @@ QCoro::Task<ResponseBody> RestApiClient::send(RestMethod method, QString path, R
     options.maxResponseBytes = args.maxResponseBytes;
     if (method != RestMethod::get && args.body)
         options.body = std::move(*args.body);
+    options.maxResponseBytes = kMaxRestReplyBytes;
     HttpResponse response = co_await http_->fetch(std::move(options));
     co_return std::move(response.body);
 }
 
 QCoro::Task<HttpResponse> RestApiClient::fetch(RequestOptions options)
 {
+    if (!options.maxResponseBytes)
+        options.maxResponseBytes = kMaxRestReplyBytes;
     co_return co_await http_->fetch(std::move(options));
 }
 
-RemoteException RestApiClient::fail(std::exception_ptr failure, bool report, const StackTrace &caught) const
+RemoteException RestApiClient::fail(std::exception_ptr failure, bool report, const StackTrace &caught)
 {
     const QString messageText = errorBodyMessageText(failure);
     const RemoteException mapped = DioExceptionMapper::map(failure);

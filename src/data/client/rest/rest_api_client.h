@@ -93,7 +93,8 @@ public:
 
 private:
     QCoro::Task<ResponseBody> send(RestMethod method, QString path, RestRequest args);
-    RemoteException fail(std::exception_ptr failure, bool report, const StackTrace &caught) const;
+    // Static: it runs after the call's suspension, when the client may be gone.
+    static RemoteException fail(std::exception_ptr failure, bool report, const StackTrace &caught);
 
     RestApiClientSettings settings_;
     std::unique_ptr<HttpClient> http_;

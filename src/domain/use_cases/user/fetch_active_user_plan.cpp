@@ -18,12 +18,15 @@ FetchActiveUserPlan::FetchActiveUserPlan(std::shared_ptr<UserRepository> reposit
 
 QCoro::Task<RemoteResult<UserPlanModel>> FetchActiveUserPlan::execute()
 {
-    const RemoteResult<UserPlanModel> active = co_await repository_->fetchActiveUserPlan();
+    // The use case is made per request and may be gone when the first reply
+    // comes: nothing of `this` is read after a suspension.
+    const std::shared_ptr<UserRepository> repository = repository_;
+    const RemoteResult<UserPlanModel> active = co_await repository->fetchActiveUserPlan();
     if (!active)
         co_return std::unexpected(active.error());
     if (isCandidate(*active))
         co_return *active;
-    const RemoteResult<UserDetailModel> account = co_await repository_->fetchUser();
+    const RemoteResult<UserDetailModel> account = co_await repository->fetchUser();
     if (!account)
         co_return std::unexpected(account.error());
     if (std::optional<UserPlanModel> picked = pickFrom(*account))

@@ -140,6 +140,35 @@ TEST_F(PrettyLogTest, FailedReplyIsAnErrorBlockWithTheMaskedBodyNeverReported)
     EXPECT_TRUE(reports.isEmpty()) << reports.join(QLatin1Char('\n')).toStdString();
 }
 
+// Indenting grows with the nesting: a few kilobytes nested deep once printed
+// to hundreds of megabytes. Every body is cut to a bounded start.
+TEST_F(PrettyLogTest, BodiesArePrintedAsABoundedPrefix)
+{
+    const QByteArray deep = QByteArray(3000, '[') + QByteArray(3000, ']');
+    QByteArray wide = "[";
+    for (int i = 0; i < 3000; ++i)
+        wide += "[[[[[[[[1]]]]]]]],";
+    wide += "0]";
+    const struct {
+        const char *name;
+        QByteArray body;
+    } cases[] = {{"nested 3,000 deep", deep}, {"3,000 items nested 9 deep", wide}};
+    for (const auto &c : cases) {
+        LogBuffer::instance().clear();
+        server.on(QStringLiteral("POST"), QStringLiteral("/api/x"), Reply::json(400, c.body));
+        RequestOptions options = http->newRequest(QStringLiteral("POST"), QStringLiteral("/api/x"));
+        options.body = c.body;
+        EXPECT_TRUE(fails(http->fetch(std::move(options))));
+
+        const QList<LogEntry> logged = entries();
+        ASSERT_EQ(logged.size(), 2) << c.name;
+        for (const LogEntry &entry : logged) {
+            EXPECT_LT(entry.message.size(), PrettyLogInterceptor::kMaxBodyCharacters + 512) << c.name;
+            EXPECT_TRUE(entry.message.contains(QStringLiteral("more characters)"))) << c.name;
+        }
+    }
+}
+
 TEST_F(PrettyLogTest, FailureWithoutReplyShowsADash)
 {
     QTcpServer probe;

@@ -255,7 +255,7 @@ TEST_F(AppPreferencesTest, DamagedTokenReadsEmptyIsReportedOnceAndRemoved)
         EXPECT_FALSE(reports_[0].error.text.isEmpty());
         EXPECT_TRUE(reports_[0].error.exception);
         ASSERT_TRUE(reports_[0].stack.has_value());
-        EXPECT_FALSE(reports_[0].stack->text.isEmpty());
+        EXPECT_FALSE(reports_[0].stack->text().isEmpty());
         EXPECT_FALSE(store_->contains(kTokenKey));
         EXPECT_EQ(store_->getString(QStringLiteral("username")), QStringLiteral("kept"));
         // Gone for good: the next read has nothing to report.

@@ -5,6 +5,8 @@
 #include "data/repositories/user_repository_impl.h"
 #include "data/source/remote/user/user_api_service.h"
 #include "data/source/remote/user/user_remote_data_source.h"
+#include "shared/log/log.h"
+#include "shared/log/log_buffer.h"
 
 #include <QUrlQuery>
 
@@ -405,7 +407,8 @@ TEST_F(UserRemoteDataSourceTest, MessagesOfATicketAndOneTicketByItsPath)
 struct SendCase {
     const char *name;
     HttpFixture::Reply reply;
-    bool accepted;
+    std::optional<RemoteExceptionKind> failure; // nothing: sent
+    bool logged;                                // a reply that could not be read
 };
 
 void PrintTo(const SendCase &c, std::ostream *out)
@@ -415,31 +418,41 @@ void PrintTo(const SendCase &c, std::ostream *out)
 
 class SendMessageTest : public UserRemoteDataSourceTest, public ::testing::WithParamInterface<SendCase> {};
 
-TEST_P(SendMessageTest, ReplyObjectIsCheckedBeforeItIsDropped)
+// A 2xx reply means the backend stored the message: a reply of an unexpected
+// form is logged, never a failure that makes the user send it twice.
+TEST_P(SendMessageTest, AnyTwoHundredReplyIsSent)
 {
+    Log::setEnabled(true);
+    LogBuffer::instance().clear();
     server.on(kPost, api("/support_message"), GetParam().reply);
     Json body = Json::object();
     body["text"] = "Still broken";
     body["ticket_id"] = 31;
     const auto sent = runSync(repository->createMessageTicket(body));
     EXPECT_EQ(onlyRequest().body, QByteArray(R"({"text":"Still broken","ticket_id":31})"));
-    if (GetParam().accepted) {
+    if (!GetParam().failure) {
         ASSERT_TRUE(sent) << sent.error().toString().toStdString();
         EXPECT_TRUE(*sent);
     } else {
-        EXPECT_EQ(failureKind(sent), RemoteExceptionKind::invalidResponse);
+        EXPECT_EQ(failureKind(sent), *GetParam().failure);
     }
+    EXPECT_EQ(LogBuffer::instance().snapshot(QStringLiteral("UserApiService")).size(), GetParam().logged ? 1 : 0);
+    Log::setEnabled(false);
+    LogBuffer::instance().clear();
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Replies, SendMessageTest,
-    ::testing::Values(SendCase{"Submitted", jsonReply(R"({"_id":7,"_status":"OK"})", 201), true},
-                      SendCase{"IdAsText", jsonReply(R"({"_id":"7","_status":"OK"})", 201), false},
-                      SendCase{"StatusAsNumber", jsonReply(R"({"_id":7,"_status":1})", 201), false},
-                      SendCase{"ExtraKeys", jsonReply(R"({"_id":7,"_links":{"self":"x"}})", 201), true},
-                      SendCase{"List", jsonReply("[7]", 201), true},
-                      SendCase{"Text", HttpFixture::Reply::text(200, "stored"), true},
-                      SendCase{"NoBody", HttpFixture::Reply::text(204, {}), true}),
+    ::testing::Values(
+        SendCase{"Submitted", jsonReply(R"({"_id":7,"_status":"OK"})", 201), std::nullopt, false},
+        SendCase{"IdAsText", jsonReply(R"({"_id":"7","_status":"OK"})", 201), std::nullopt, true},
+        SendCase{"StatusAsNumber", jsonReply(R"({"_id":7,"_status":1})", 201), std::nullopt, true},
+        SendCase{"ExtraKeys", jsonReply(R"({"_id":7,"_links":{"self":"x"}})", 201), std::nullopt, false},
+        SendCase{"List", jsonReply("[7]", 201), std::nullopt, false},
+        SendCase{"Text", HttpFixture::Reply::text(200, "stored"), std::nullopt, false},
+        SendCase{"NoBody", HttpFixture::Reply::text(204, {}), std::nullopt, false},
+        SendCase{"Refused", jsonReply(R"({"_status":"ERR","_error":{"code":400,"message":"x"}})", 400),
+                 RemoteExceptionKind::serverDefined, false}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(UserRemoteDataSourceTest, NewTicketIgnoresWhateverTheReplyHolds)

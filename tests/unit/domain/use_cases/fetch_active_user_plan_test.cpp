@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoroTimer>
+
 namespace orlix {
 namespace {
 
@@ -20,10 +22,13 @@ public:
     RemoteResult<UserDetailModel> account = UserDetailModel{};
     int planRequests = 0;
     int accountRequests = 0;
+    bool answerLater = false; // the plan reply comes from the event loop
 
     QCoro::Task<RemoteResult<UserPlanModel>> fetchActiveUserPlan() override
     {
         ++planRequests;
+        if (answerLater)
+            co_await QCoro::sleepFor(std::chrono::milliseconds(0));
         co_return activePlan;
     }
     QCoro::Task<RemoteResult<UserDetailModel>> fetchUser() override
@@ -122,6 +127,24 @@ INSTANTIATE_TEST_SUITE_P(
         SelectionCase{"AccountFails", plan(9, 3, 0), std::unexpected(RemoteException::noInternet()),
                       std::unexpected(RemoteException::noInternet()), 1}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// Use cases are made per request: a caller may keep the task and drop the
+// object, and the task must still finish on what it needs.
+TEST(FetchActiveUserPlanRuleTest, TheTaskOutlivesTheUseCase)
+{
+    auto repository = std::make_shared<ScriptedUserRepository>();
+    repository->answerLater = true;
+    repository->account = accountWith(QList{plan(1, 1, 1)});
+    const std::weak_ptr<ScriptedUserRepository> watched = repository;
+    auto useCase = std::make_unique<FetchActiveUserPlan>(std::move(repository));
+    QCoro::Task<RemoteResult<UserPlanModel>> task = useCase->execute();
+    useCase.reset();
+    ASSERT_FALSE(watched.expired()) << "the running task holds nothing of what it will read";
+    const RemoteResult<UserPlanModel> chosen = runSync(std::move(task));
+    ASSERT_TRUE(chosen);
+    EXPECT_EQ(*chosen, plan(1, 1, 1));
+    EXPECT_TRUE(watched.expired());
+}
 
 TEST(FetchActiveUserPlanRuleTest, MadeUpPlanIsAMainPlanNotInForce)
 {

@@ -4,6 +4,7 @@
 #include "data/client/rest/rest_api_client.h"
 #include "data/source/remote/query_parameters.h"
 #include "shared/exceptions/argument_error.h"
+#include "shared/log/log.h"
 
 namespace orlix {
 
@@ -74,12 +75,20 @@ bool sessionDeleted(const ResponseBody &body)
     throw TypeError(QStringLiteral("the session delete reply is neither an object nor a boolean"));
 }
 
-// The reply to a sent message is checked, then dropped; a reply that is no
-// object at all is accepted as it is.
+// A 2xx reply to a sent message means the backend stored it, whatever the
+// reply holds: failing here would make the user send it again, and the
+// backend would store it twice. A reply we cannot read is only logged; the
+// chat reads its messages from the backend anyway.
 bool messageAccepted(const ResponseBody &body)
 {
-    if (const auto *json = std::get_if<Json>(&body); json && json->is_object())
-        MessageSubmitData::fromJson(*json);
+    if (const auto *json = std::get_if<Json>(&body); json && json->is_object()) {
+        try {
+            MessageSubmitData::fromJson(*json);
+        } catch (const TypeError &error) {
+            Log::w(QStringLiteral("The reply to a sent message could not be read: ") + QString::fromUtf8(error.what()),
+                   QStringLiteral("UserApiService"));
+        }
+    }
     return true;
 }
 

@@ -1,6 +1,10 @@
+#pragma once
+
 // The record rule over every record of the data layer, generically: each
-// record's table is walked field by field, so a record added to the list
-// below is checked without a test of its own.
+// record's table is walked field by field, so a record added to a list in
+// record_rule_*_test.cpp is checked without a test of its own. The suites are
+// type-parameterised and instantiated in several files: one file holding them
+// all took over three minutes to compile, the tail of every build.
 #include "data/model/agreement_data.h"
 #include "data/model/auth_response_data.h"
 #include "data/model/connection_history_data.h"
@@ -197,30 +201,17 @@ constexpr bool hasJson = requires(const R &r) {
 
 template <typename R>
 class RecordRuleTest : public ::testing::Test {};
-
-using AllRecords =
-    ::testing::Types<CountryData, AuthResponseData, FaqData, AgreementTranslationData, AgreementData,
-                     ServerCountryModel, ServerModel, AuthResponseModel, FaqModel, AgreementTranslationModel,
-                     AgreementModel, PaginationModel<ServerCountryModel>, PaginationModel<FaqModel>,
-                     // The account area.
-                     FeatureItemData, TranslationData, SubDurationData, UserPlanData, UserDetailData,
-                     PersonalInfoData, TrafficQuotaData, ConnectionHistoryData, ConnectionHistoryQueryData,
-                     DeviceSessionData, InviteUserData, CouponData, TicketData, MessageData, MessageSubmitData,
-                     FeatureModel, TranslationModel, SubDurationModel, UserPlanModel, UserDetailModel,
-                     PersonalInfoModel, TrafficQuotaModel, ConnectionHistoryModel, ConnectionHistoryQueryModel,
-                     DeviceSessionModel, InviteUserModel, CouponModel, TicketModel, MessageModel,
-                     PaginationModel<ConnectionHistoryModel>, PaginationModel<TicketModel>>;
-TYPED_TEST_SUITE(RecordRuleTest, AllRecords);
+TYPED_TEST_SUITE_P(RecordRuleTest);
 
 // The records that are read from and written to JSON.
 template <typename R>
 class JsonRecordRuleTest : public ::testing::Test {};
+TYPED_TEST_SUITE_P(JsonRecordRuleTest);
 
 template <typename... R>
 struct TypeList {
     template <typename T>
     static constexpr bool holds = (std::is_same_v<T, R> || ...);
-    using Gtest = ::testing::Types<R...>;
 };
 
 using JsonRecordList =
@@ -228,16 +219,14 @@ using JsonRecordList =
              ServerModel, FeatureItemData, TranslationData, SubDurationData, UserPlanData, UserDetailData,
              PersonalInfoData, TrafficQuotaData, ConnectionHistoryData, DeviceSessionData, InviteUserData, CouponData,
              TicketData, MessageData, MessageSubmitData>;
-using JsonRecords = JsonRecordList::Gtest;
-TYPED_TEST_SUITE(JsonRecordRuleTest, JsonRecords);
 
 template <typename R>
 constexpr bool listedRightly = hasJson<R> == JsonRecordList::holds<R>;
 
-TYPED_TEST(RecordRuleTest, TableNamesEveryMemberOnce)
+TYPED_TEST_P(RecordRuleTest, TableNamesEveryMemberOnce)
 {
     using R = TypeParam;
-    static_assert(listedRightly<R>, "a record with a JSON form belongs in JsonRecords too");
+    static_assert(listedRightly<R>, "a record with a JSON form belongs in JsonRecordList and in a JsonRecordRuleTest list");
     EXPECT_EQ(memberCount<R>(), std::tuple_size_v<decltype(R::fields())>);
     QSet<QString> names;
     QSet<QString> keys;
@@ -249,7 +238,7 @@ TYPED_TEST(RecordRuleTest, TableNamesEveryMemberOnce)
     });
 }
 
-TYPED_TEST(RecordRuleTest, EqualityAndHashAgree)
+TYPED_TEST_P(RecordRuleTest, EqualityAndHashAgree)
 {
     using R = TypeParam;
     const R value = sample<R>(1);
@@ -265,7 +254,7 @@ TYPED_TEST(RecordRuleTest, EqualityAndHashAgree)
     });
 }
 
-TYPED_TEST(RecordRuleTest, TextFormNamesEveryFieldInOrder)
+TYPED_TEST_P(RecordRuleTest, TextFormNamesEveryFieldInOrder)
 {
     using R = TypeParam;
     const R value = sample<R>(2);
@@ -289,7 +278,7 @@ TYPED_TEST(RecordRuleTest, TextFormNamesEveryFieldInOrder)
     });
 }
 
-TYPED_TEST(JsonRecordRuleTest, MissingOrNullKeysGiveTheDefaults)
+TYPED_TEST_P(JsonRecordRuleTest, MissingOrNullKeysGiveTheDefaults)
 {
     using R = TypeParam;
     EXPECT_TRUE(R::fromJson(Json::object()) == R{});
@@ -305,7 +294,7 @@ TYPED_TEST(JsonRecordRuleTest, MissingOrNullKeysGiveTheDefaults)
     EXPECT_TRUE(R::fromJson(emptyNested) == R{});
 }
 
-TYPED_TEST(JsonRecordRuleTest, AValueOfAnotherTypeFailsTheRead)
+TYPED_TEST_P(JsonRecordRuleTest, AValueOfAnotherTypeFailsTheRead)
 {
     using R = TypeParam;
     const Json good = sample<R>(3).toJson();
@@ -325,7 +314,7 @@ TYPED_TEST(JsonRecordRuleTest, AValueOfAnotherTypeFailsTheRead)
     EXPECT_THROW(R::fromJson(Json("text")), TypeError);
 }
 
-TYPED_TEST(JsonRecordRuleTest, WrittenTextReadsBackEqual)
+TYPED_TEST_P(JsonRecordRuleTest, WrittenTextReadsBackEqual)
 {
     using R = TypeParam;
     for (const R &value : {R{}, sample<R>(4)}) {
@@ -340,6 +329,11 @@ TYPED_TEST(JsonRecordRuleTest, WrittenTextReadsBackEqual)
             << value.toString().toStdString();
     }
 }
+
+REGISTER_TYPED_TEST_SUITE_P(RecordRuleTest, TableNamesEveryMemberOnce, EqualityAndHashAgree,
+                            TextFormNamesEveryFieldInOrder);
+REGISTER_TYPED_TEST_SUITE_P(JsonRecordRuleTest, MissingOrNullKeysGiveTheDefaults, AValueOfAnotherTypeFailsTheRead,
+                            WrittenTextReadsBackEqual);
 
 } // namespace
 } // namespace orlix
