@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/client_logs/app_lifecycle_state.h"
+#include "app/main/app_lifecycle_state.h"
 #include "domain/entity/client_log_model.h"
 #include "shared/async/scheduler.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/client_logs/app_lifecycle_state.h"
+#include "app/main/app_lifecycle_state.h"
 #include "domain/entity/client_log_model.h"
 #include "domain/use_cases/client_logs/client_log_use_cases.h"
 #include "shared/async/async_serial_queue.h"

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/main/app_lifecycle_state.h"
 #include "platform/api/window_control.h"
 
 #include <QList>
@@ -8,9 +9,6 @@
 #include <functional>
 
 namespace orlix::app {
-
-enum class AppLifecycleState { resumed, inactive, hidden, paused, detached };
-QString lifecycleStateName(AppLifecycleState state);
 
 // Turns what the desktop reports into the application's lifecycle. "resumed"
 // comes only when the window returns from hidden or minimised: on X11 focus

@@ -62,7 +62,7 @@ QCoro::Task<VersionCheckData> VersionCheckService::check()
         co_return decide();
     } catch (...) {
         Log::d(QStringLiteral("VersionCheck failed, skipping: ") + currentErrorText() + QLatin1Char('\n') +
-                   StackTrace::capture().text,
+                   StackTrace::capture().text(),
                kLogName);
     }
     co_return VersionCheckData{};
