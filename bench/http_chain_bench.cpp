@@ -222,8 +222,12 @@ QCoro::Task<int> run(int rounds, int perRound)
     std::printf("interceptors in the chain: %zu\n", client.http().interceptors().size());
     QNetworkAccessManager bare;
 
-    co_await compare(client, bare, base, QStringLiteral("/ok"), {"success", 1.10}, rounds, perRound);
-    co_await compare(client, bare, base, QStringLiteral("/fail"), {"failure", 1.50}, rounds, perRound);
+    const QString okPath = QStringLiteral("/ok");
+    const QString failPath = QStringLiteral("/fail");
+    const Comparison success{"success", 1.10};
+    const Comparison failure{"failure", 1.50};
+    co_await compare(client, bare, base, okPath, success, rounds, perRound);
+    co_await compare(client, bare, base, failPath, failure, rounds, perRound);
 
     co_await mixedLoad(client, 100);
     const long after100 = residentKilobytes();

@@ -459,7 +459,8 @@ TEST_F(KitControls, LongCaptionsAndErrorsWrap)
          400, 100);
     expectCleanInAllLanguages(*view, QStringLiteral("controls"), QStringLiteral("input_error"));
     view->texts().setLanguage(u"de");
-    view->settle();
+    // A Row places its children when the window polishes, before a frame.
+    view->grab();
     const QQuickItem *error = view->find(QStringLiteral("inputError"));
     const QQuickItem *field = view->find(QStringLiteral("field"));
     EXPECT_GT(error->property("lineCount").toInt(), 1);

@@ -4,6 +4,7 @@
 #include "app/l10n/localized_texts.h"
 #include "app/logic/navigation/app_navigation_service.h"
 #include "app/logic/navigation/view_text_lookup.h"
+#include "app/main/app_root.h"
 #include "app/logic/services/vpn/vpn_service.h"
 #include "app/router/router.h"
 #include "platform/api/window_control.h"
@@ -12,7 +13,6 @@
 
 #include <QGuiApplication>
 #include <QQmlComponent>
-#include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -94,13 +94,10 @@ QString RootView::load()
     texts->exposeTo(*engine);
     if (context_.texts)
         context_.texts->setTexts(texts);
-    QQmlContext &root = *engine->rootContext();
-    root.setContextProperty(QStringLiteral("router"), context_.router);
-    root.setContextProperty(QStringLiteral("rootState"), &state_);
-    root.setContextProperty(QStringLiteral("dialogHost"),
-                            context_.navigation ? &context_.navigation->dialogs() : nullptr);
-    root.setContextProperty(QStringLiteral("snackBarHost"),
-                            context_.navigation ? &context_.navigation->snackBars() : nullptr);
+    auto *appRoot = new AppRoot(context_.router, &state_,
+                                context_.navigation ? &context_.navigation->dialogs() : nullptr,
+                                context_.navigation ? &context_.navigation->snackBars() : nullptr, engine);
+    appRoot->exposeTo(*engine);
     QQmlComponent component(engine, QUrl(QStringLiteral("qrc:/qt/qml/Orlix/App/main/qml/Main.qml")));
     QObject *object = component.create();
     auto *item = qobject_cast<QQuickItem *>(object);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QtQml/qqmlregistration.h>
 #include <QStringList>
 
 namespace orlix::app {
@@ -10,6 +11,7 @@ namespace orlix::app {
 // while the application quits from the tray.
 class RootViewState : public QObject {
     Q_OBJECT
+    QML_ANONYMOUS
     Q_PROPERTY(bool isLoadingLocale READ isLoadingLocale NOTIFY isLoadingLocaleChanged FINAL)
     Q_PROPERTY(bool isQuitting READ isQuitting NOTIFY isQuittingChanged FINAL)
     Q_PROPERTY(QString title READ title CONSTANT FINAL)

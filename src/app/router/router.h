@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QtQml/qqmlregistration.h>
 #include <QPointer>
 #include <QVariant>
 
@@ -30,6 +31,7 @@ struct PageEntry {
 // is on the stack. An unknown path puts a routing-error page up.
 class Router : public QObject {
     Q_OBJECT
+    QML_ANONYMOUS
     Q_PROPERTY(QString location READ location NOTIFY changed FINAL)
     Q_PROPERTY(QVariantList pages READ pages NOTIFY changed FINAL)
     Q_PROPERTY(QString routingError READ routingError NOTIFY changed FINAL)
@@ -59,7 +61,8 @@ public:
     ShellScope *authScope() const { return authScope_; }
     ShellScope *mainScope() const { return mainScope_; }
     Q_INVOKABLE QObject *scopeFor(const QString &path) const;
-    Q_INVOKABLE QUrl viewUrl(const QString &view) const { return app::viewUrl(view); }
+    // Text, not a URL: QML compares and loads it without converting.
+    Q_INVOKABLE QString viewUrl(const QString &view) const { return app::viewUrl(view).toString(); }
 
 Q_SIGNALS:
     // After every navigation, once the stack holds its new pages.

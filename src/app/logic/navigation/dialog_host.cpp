@@ -69,6 +69,15 @@ QList<QObject *> DialogHost::dialogs() const
     return {entries_.cbegin(), entries_.cend()};
 }
 
+QVariantList DialogHost::dialogList() const
+{
+    QVariantList list;
+    list.reserve(entries_.size());
+    for (DialogEntry *entry : entries_)
+        list.append(QVariant::fromValue(static_cast<QObject *>(entry)));
+    return list;
+}
+
 void DialogHost::remove(DialogEntry *entry)
 {
     entries_.removeOne(entry);

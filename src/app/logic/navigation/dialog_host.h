@@ -2,6 +2,8 @@
 
 #include <QList>
 #include <QObject>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
 #include <QPointer>
 
 #include <functional>
@@ -41,7 +43,9 @@ private:
 // over the pages and closes them through `close`.
 class DialogHost : public QObject {
     Q_OBJECT
-    Q_PROPERTY(QList<QObject *> dialogs READ dialogs NOTIFY dialogsChanged FINAL)
+    QML_ANONYMOUS
+    // A list of variants: QML's tools know no QList<QObject *>.
+    Q_PROPERTY(QVariantList dialogs READ dialogList NOTIFY dialogsChanged FINAL)
 
 public:
     using QObject::QObject;
@@ -56,6 +60,7 @@ public:
     void keepPages(const QList<quint64> &pageIds);
 
     QList<QObject *> dialogs() const;
+    QVariantList dialogList() const;
     int count() const { return entries_.size(); }
 
 Q_SIGNALS:

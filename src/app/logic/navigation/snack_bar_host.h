@@ -3,6 +3,7 @@
 #include "app/common_ui/app_enums.h"
 
 #include <QObject>
+#include <QtQml/qqmlregistration.h>
 
 namespace orlix {
 
@@ -10,6 +11,7 @@ namespace orlix {
 // widget exists; before that nothing can be shown.
 class SnackBarHost : public QObject {
     Q_OBJECT
+    QML_ANONYMOUS
     Q_PROPERTY(bool attached READ attached NOTIFY attachedChanged FINAL)
 
 public:

@@ -4,25 +4,28 @@ import Orlix.App
 // The dialogs the navigation service opened, oldest at the bottom. Each is
 // drawn by the component of its kind and closes through the dialog host.
 Item {
-    id: layer
     objectName: "dialogLayer"
 
     Repeater {
-        model: dialogHost ? dialogHost.dialogs : []
+        model: AppRoot.dialogs ? AppRoot.dialogs.dialogs : []
 
         delegate: Loader {
             id: dialog
             required property var modelData
             readonly property var dialogModel: modelData.model
             objectName: "dialog:" + modelData.kind
-            width: layer.width
-            height: layer.height
+            width: parent ? parent.width : 0
+            height: parent ? parent.height : 0
             sourceComponent: modelData.kind === "ErrorDialogModel" ? errorDialog
                            : modelData.kind === "ConfirmationAlertDialogModel" ? confirmationDialog
                            : null
 
-            function closeDialog() { dialogHost.close(dialog.modelData); }
+            function closeDialog() { AppRoot.dialogs.close(dialog.modelData); }
 
+            // qmllint disable unqualified
+            // The Loader above makes these components; Qt 6.4 refuses to make a
+            // bound one (pragma ComponentBehavior: Bound) there, so qmllint
+            // cannot see that `dialog` is the delegate that holds them.
             Component {
                 id: errorDialog
                 ErrorAlertDialog {
@@ -44,6 +47,7 @@ Item {
                     cancelAction: function() { dialog.dialogModel.cancel(); dialog.closeDialog(); }
                 }
             }
+            // qmllint enable unqualified
         }
     }
 }

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Orlix.App
 
 // The root view: nothing while the interface language loads, then the routed
@@ -22,7 +21,7 @@ Item {
     Loader {
         objectName: "routedApp"
         anchors.fill: parent
-        active: !rootState.isLoadingLocale
+        active: !AppRoot.state.isLoadingLocale
         sourceComponent: Item {
             PageStack {
                 anchors.fill: parent
@@ -32,16 +31,16 @@ Item {
             }
             SnackBarWidget {
                 id: snackBar
-                Component.onCompleted: snackBarHost.attach(true)
-                Component.onDestruction: snackBarHost.attach(false)
+                Component.onCompleted: AppRoot.snackBars.attach(true)
+                Component.onDestruction: AppRoot.snackBars.attach(false)
                 Connections {
-                    target: snackBarHost
+                    target: AppRoot.snackBars
                     function onShowRequested(text, type) { snackBar.getSnackBar(text, type); }
                 }
             }
             QuittingOverlay {
                 anchors.fill: parent
-                visible: rootState.isQuitting
+                visible: AppRoot.state.isQuitting
             }
         }
     }

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Orlix.App
 
 // The router's pages, mirrored: the pages both stacks share stay, the rest
 // are replaced. A page without transition comes and goes at once.
@@ -8,7 +9,7 @@ StackView {
     objectName: "pageStack"
 
     function mirror() {
-        const pages = router.pages;
+        const pages = AppRoot.router.pages;
         let keep = 0;
         while (keep < stack.depth && keep < pages.length
                && stack.get(keep, StackView.DontLoad).pageId === pages[keep].id)
@@ -28,7 +29,7 @@ StackView {
     }
 
     Connections {
-        target: router
+        target: AppRoot.router
         function onChanged() { stack.mirror(); }
     }
     Component.onCompleted: mirror()

@@ -10,21 +10,21 @@ Item {
     property var pageId: 0
     readonly property string path: page.path !== undefined ? page.path : ""
     readonly property var extra: page.extra
-    readonly property QtObject scope: router.scopeFor(path)
-    readonly property url screen: page.view !== undefined ? router.viewUrl(page.view) : ""
+    readonly property QtObject scope: AppRoot.router.scopeFor(path)
+    readonly property string screen: page.view !== undefined ? AppRoot.router.viewUrl(page.view) : ""
 
     objectName: "page:" + routed.path
 
     Loader {
         anchors.fill: parent
-        active: routed.screen.toString().length > 0
+        active: routed.screen.length > 0
         source: routed.screen
     }
 
     Rectangle {
         objectName: "routePlaceholder"
         anchors.fill: parent
-        visible: routed.screen.toString().length === 0
+        visible: routed.screen.length === 0
         color: UIThemes.darkBlue
 
         Column {
@@ -33,7 +33,7 @@ Item {
             Text {
                 objectName: "placeholderTitle"
                 anchors.horizontalCenter: parent.horizontalCenter
-                text: rootState.title
+                text: AppRoot.state.title
                 color: UIThemes.colorWhite()
                 font: UIThemes.body14Bold
             }

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "app/logic/navigation/dialog_host.h"
+#include "app/logic/navigation/snack_bar_host.h"
+#include "app/main/root_view_state.h"
+#include "app/router/router.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QtQml/qqmlregistration.h>
+
+class QJSEngine;
+class QQmlEngine;
+
+namespace orlix::app {
+
+// What the root view's QML reads, as the singleton `AppRoot` of its engine:
+// the router, the root state and the two navigation hosts. Typed, so the QML
+// linter checks every use; an engine given none (the kit's gallery) reads
+// nulls.
+class AppRoot : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(orlix::app::Router *router READ router CONSTANT FINAL)
+    Q_PROPERTY(orlix::app::RootViewState *state READ state CONSTANT FINAL)
+    Q_PROPERTY(orlix::DialogHost *dialogs READ dialogs CONSTANT FINAL)
+    Q_PROPERTY(orlix::SnackBarHost *snackBars READ snackBars CONSTANT FINAL)
+
+public:
+    AppRoot(Router *router, RootViewState *state, DialogHost *dialogs, SnackBarHost *snackBars,
+            QObject *parent = nullptr);
+
+    // What QML asks for: the object given to the engine, else an empty one.
+    static AppRoot *create(QQmlEngine *engine, QJSEngine *);
+    // Makes this the engine's `AppRoot`; the caller keeps ownership.
+    void exposeTo(QQmlEngine &engine);
+
+    Router *router() const { return router_; }
+    RootViewState *state() const { return state_; }
+    DialogHost *dialogs() const { return dialogs_; }
+    SnackBarHost *snackBars() const { return snackBars_; }
+
+private:
+    QPointer<Router> router_;
+    QPointer<RootViewState> state_;
+    QPointer<DialogHost> dialogs_;
+    QPointer<SnackBarHost> snackBars_;
+};
+
+} // namespace orlix::app
