@@ -1,6 +1,7 @@
 #include "app/di/configure_injection.h"
 
 #include "app/di/app_registrations.h"
+#include "app/di/vpn_store_wiring.h"
 #include "platform/api/connectivity.h"
 #include "platform/api/device_info.h"
 #include "platform/api/engine_channel.h"
@@ -49,6 +50,8 @@ QCoro::Task<> configureInjection(ServiceLocator &locator)
     registerRequestHandler(locator);
     registerHandWritten(locator);
     registerGenerated(locator);
+    // The stores each main shell makes for itself.
+    registerVpnShellStores(locator);
     co_return;
 }
 

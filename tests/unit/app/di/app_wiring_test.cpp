@@ -4,6 +4,8 @@
 #include "app/endpoints/endpoint_service.h"
 #include "app/endpoints/endpoint_store.h"
 #include "app/logic/services/vpn/vpn_service.h"
+#include "app/logic/vpn_store/vpn_store.h"
+#include "app/router/shell_scope.h"
 #include "domain/diagnostics/http_diagnostic_sink.h"
 #include "platform/api/plugin_registry.h"
 #include "platform/linux/engine/simulated_engine_host.h"
@@ -36,8 +38,11 @@ protected:
         ProcessLocatorTest::SetUp();
         locator().registerSingleton<NavigationService>(std::make_shared<test::RecordingNavigation>());
         locator().registerSingleton<TextLookup>(std::make_shared<test::EnglishTexts>());
+        locator().registerSingleton<app::ShellStores>(shellStores);
         test::runSync(app::startUp());
     }
+
+    std::shared_ptr<app::ShellStores> shellStores = std::make_shared<app::ShellStores>();
 };
 
 TEST_F(AppWiringTest, LazyEntriesAreMadeOnceAndTheUseCaseHolderOnEveryRequest)
@@ -60,6 +65,20 @@ TEST_F(AppWiringTest, TheVpnFacadeIsMadeOnceOverTheRegisteredEngine)
     EXPECT_EQ(vpn, locator().get<VpnService>());
     test::runSync(awaitShared(vpn->initialization()));
     EXPECT_EQ(vpn->vpnStatus(), VPNStatus::disconnected);
+}
+
+TEST_F(AppWiringTest, EachStayOfTheMainShellMakesItsOwnVpnStore)
+{
+    auto first = std::make_unique<app::ShellScope>(app::Shell::main, shellStores->of(app::Shell::main));
+    QPointer<QObject> store = first->store(QStringLiteral("vpnStore"));
+    ASSERT_NE(qobject_cast<VpnStore *>(store.data()), nullptr);
+    EXPECT_EQ(first->store(QStringLiteral("vpnStore")), store.data());
+    first.reset();
+    EXPECT_TRUE(store.isNull());
+    app::ShellScope second(app::Shell::main, shellStores->of(app::Shell::main));
+    EXPECT_NE(qobject_cast<VpnStore *>(second.store(QStringLiteral("vpnStore"))), nullptr);
+    app::ShellScope auth(app::Shell::auth, shellStores->of(app::Shell::auth));
+    EXPECT_EQ(auth.store(QStringLiteral("vpnStore")), nullptr);
 }
 
 } // namespace

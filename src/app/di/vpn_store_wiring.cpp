@@ -1,0 +1,38 @@
+#include "app/di/vpn_store_wiring.h"
+
+#include "app/logic/navigation/navigation_service.h"
+#include "app/logic/navigation/text_lookup.h"
+#include "app/logic/services/vpn/vpn_service.h"
+#include "app/logic/vpn_store/vpn_store.h"
+#include "app/logic/vpn_store/vpn_store_neighbours.h"
+#include "app/router/shell_scope.h"
+#include "shared/di/service_locator.h"
+
+namespace orlix::app {
+
+namespace {
+
+template <typename T>
+std::shared_ptr<T> ifRegistered(ServiceLocator &locator)
+{
+    return locator.isRegistered<T>() ? locator.get<T>() : nullptr;
+}
+
+} // namespace
+
+void registerVpnShellStores(ServiceLocator &locator)
+{
+    if (!locator.isRegistered<ShellStores>())
+        return;
+    locator.get<ShellStores>()->add(Shell::main, QStringLiteral("vpnStore"), [&locator](ShellScope &) {
+        VpnStoreDependencies dependencies;
+        dependencies.vpn = locator.get<VpnService>();
+        dependencies.user = ifRegistered<VpnStoreUserService>(locator);
+        dependencies.main = ifRegistered<VpnStoreMainService>(locator);
+        dependencies.navigation = locator.get<NavigationService>();
+        dependencies.texts = locator.get<TextLookup>();
+        return std::static_pointer_cast<QObject>(std::make_shared<VpnStore>(std::move(dependencies)));
+    });
+}
+
+} // namespace orlix::app

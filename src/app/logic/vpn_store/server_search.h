@@ -1,0 +1,24 @@
+#pragma once
+
+#include "domain/entity/server_model.h"
+
+#include <QList>
+#include <QString>
+
+namespace orlix {
+
+// Digits and dots with at least one digit: the text is sent to the backend as
+// a server address instead of filtering the loaded lists.
+bool isIpSearch(const QString &query);
+
+// The servers whose country is named (in any language) with `query`, which
+// the caller has trimmed and lower-cased; an empty query gives the list back.
+QList<ServerModel> filterServers(const QList<ServerModel> &servers, const QString &query);
+
+// The favourites of `servers`, in their order.
+QList<ServerModel> favouritesOf(const QList<ServerModel> &servers);
+
+// `servers` with every server of that id marked (or unmarked) as favourite.
+QList<ServerModel> withFavourite(const QList<ServerModel> &servers, qint64 serverId, bool favourite);
+
+} // namespace orlix
