@@ -7,12 +7,15 @@
 #include "domain/entity/settings_pref_key.h"
 #include "domain/entity/speedtest_model.h"
 #include "shared/async/generation.h"
+#include "shared/state/action_guard.h"
 
 #include <QCoroTask>
 #include <QList>
 #include <QMap>
 #include <QObject>
+#include <QPointer>
 #include <QProperty>
+#include <QScopeGuard>
 #include <QSet>
 #include <QString>
 
@@ -192,6 +195,22 @@ private:
     void showRemoteError(const RemoteException &error, const QString &fallback);
     const AppLocalizations *texts() const;
     void setFavouriteInLists(qint64 serverId, bool favourite);
+    // Raises a guard flag in one action; the returned guard lowers it again
+    // when it goes, however the gesture ends, unless the store went first.
+    template <typename Flag>
+    auto raiseUntilDone(Flag VpnStore::*flag)
+    {
+        {
+            ActionGuard action;
+            this->*flag = true;
+        }
+        return qScopeGuard([self = QPointer<VpnStore>(this), flag] {
+            if (!self)
+                return;
+            ActionGuard action;
+            self.data()->*flag = false;
+        });
+    }
 
     VpnStoreDependencies dependencies_;
     std::shared_ptr<VpnService> vpn_;

@@ -15,9 +15,6 @@
 #include "shared/log/log.h"
 #include "shared/state/action_guard.h"
 
-#include <QPointer>
-#include <QScopeGuard>
-
 namespace orlix {
 
 namespace {
@@ -40,17 +37,12 @@ QCoro::Task<> VpnStore::actionConnectVpn(std::optional<bool> automatic)
     if (isSwitchingServer_.value())
         co_return;
     const bool autoMode = automatic.value_or(isAutoServerSelected());
-    QPointer<VpnStore> self(this);
     switch (stateVpn_.value()) {
     case VPNStatus::disconnected:
     case VPNStatus::error: {
         if (isConnectActionBusy_)
             co_return;
-        isConnectActionBusy_ = true;
-        auto release = qScopeGuard([self] {
-            if (self)
-                self->isConnectActionBusy_ = false;
-        });
+        auto release = raiseUntilDone(&VpnStore::isConnectActionBusy_);
         auto connecting = connectVpn(autoMode);
         co_await std::move(connecting);
         co_return;
@@ -64,11 +56,7 @@ QCoro::Task<> VpnStore::actionConnectVpn(std::optional<bool> automatic)
     case VPNStatus::connected: {
         if (isConnectActionBusy_)
             co_return;
-        isConnectActionBusy_ = true;
-        auto release = qScopeGuard([self] {
-            if (self)
-                self->isConnectActionBusy_ = false;
-        });
+        auto release = raiseUntilDone(&VpnStore::isConnectActionBusy_);
         auto disconnecting = disconnectVpn();
         co_await std::move(disconnecting);
         co_return;
@@ -95,19 +83,9 @@ QCoro::Task<> VpnStore::connectVpn(bool automatic)
 
 QCoro::Task<> VpnStore::disconnectVpn()
 {
-    QPointer<VpnStore> self(this);
     auto vpn = vpn_;
     auto user = dependencies_.user;
-    {
-        ActionGuard action;
-        isDisconnecting_ = true;
-    }
-    auto release = qScopeGuard([self] {
-        if (!self)
-            return;
-        ActionGuard action;
-        self->isDisconnecting_ = false;
-    });
+    auto release = raiseUntilDone(&VpnStore::isDisconnecting_);
     std::exception_ptr failure;
     try {
         // The shown country and address stay until the user's own are back.
@@ -171,12 +149,8 @@ QCoro::Task<> VpnStore::selectVpnServer(ServerModel server)
         co_return;
     QPointer<VpnStore> self(this);
     auto vpn = vpn_;
-    isSwitchingServer_ = true;
     // The shown status follows the service again as soon as the flag drops.
-    auto release = qScopeGuard([self] {
-        if (self)
-            self->isSwitchingServer_ = false;
-    });
+    auto release = raiseUntilDone(&VpnStore::isSwitchingServer_);
     const bool wasConnected = vpn->vpnStatus() == VPNStatus::connected;
     if (wasConnected) {
         auto asking = confirmServerSwitch(server);
@@ -238,16 +212,7 @@ QCoro::Task<> VpnStore::autoConnected()
     QPointer<VpnStore> self(this);
     auto vpn = vpn_;
     Scheduler *scheduler = dependencies_.scheduler;
-    {
-        ActionGuard action;
-        isAutoConnecting_ = true;
-    }
-    auto release = qScopeGuard([self] {
-        if (!self)
-            return;
-        ActionGuard action;
-        self->isAutoConnecting_ = false;
-    });
+    auto release = raiseUntilDone(&VpnStore::isAutoConnecting_);
     co_await scheduler->delay(kAutoConnectPause);
     if (!self)
         co_return;

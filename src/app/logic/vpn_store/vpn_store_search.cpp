@@ -10,9 +10,6 @@
 #include "shared/async/spawn.h"
 #include "shared/state/action_guard.h"
 
-#include <QPointer>
-#include <QScopeGuard>
-
 namespace orlix {
 
 namespace {
