@@ -8,6 +8,7 @@
 #include "platform/linux/error_reporting/local_error_reporter.h"
 #include "platform/linux/keychain/secret_service_keychain.h"
 #include "platform/linux/push/null_push.h"
+#include "platform/linux/tray/qt_tray_icon.h"
 #include "platform/linux/window/qt_window_control.h"
 
 #include <QSystemTrayIcon>
@@ -43,7 +44,7 @@ void registerPlatformPlugins(platform::PluginRegistry &registry, EngineHostKind 
     // The numbers are the places of the plugins in the application's list;
     // a place without a line has no Linux half yet (or is never called).
     registry.add<platform::Connectivity>(std::make_shared<platform::SystemConnectivity>()); // 1
-    registry.add<platform::DeviceInfo>(std::make_shared<platform::LinuxDeviceInfo>());    // 2
+    registry.add<platform::DeviceInfo>(std::make_shared<platform::LinuxDeviceInfo>());      // 2
     registry.add<platform::PushCore>(std::make_shared<platform::NullPushCore>());           // 3
     registry.add<platform::CrashReporter>(std::make_shared<platform::NullCrashReporter>()); // 4
     registry.add<platform::PushMessaging>(std::make_shared<platform::NullPushMessaging>()); // 5
@@ -54,8 +55,9 @@ void registerPlatformPlugins(platform::PluginRegistry &registry, EngineHostKind 
     registry.add<platform::ErrorReporter>( // 11
         std::make_shared<platform::LocalErrorReporter>(platform::LocalErrorReporter::defaultFilePath()));
     // 12. share sheet (never called), 13. key-value preferences (the data
-    // package keeps its own file), 14. tray, 15. opening URLs, 16. web view
-    // (never called)
+    // package keeps its own file)
+    registry.add<platform::TrayIcon>(std::make_shared<platform::QtTrayIcon>()); // 14
+    // 15. opening URLs, 16. web view (never called)
     registry.add<platform::WindowControl>(std::make_shared<platform::QtWindowControl>( // 17
         window, [] { return QSystemTrayIcon::isSystemTrayAvailable(); }));
     registry.add<platform::MethodChannel>(std::make_shared<platform::InProcessMethodChannel>());
@@ -72,6 +74,7 @@ QStringList platformPluginOrder()
         QString::fromLatin1(platform::Keychain::kPluginId),
         QString::fromLatin1(platform::EngineChannel::kPluginId),
         QString::fromLatin1(platform::ErrorReporter::kPluginId),
+        QString::fromLatin1(platform::TrayIcon::kPluginId),
         QString::fromLatin1(platform::WindowControl::kPluginId),
         QString::fromLatin1(platform::MethodChannel::kPluginId),
     };

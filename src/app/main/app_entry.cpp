@@ -6,6 +6,7 @@
 #include "app/main/root_view.h"
 #include "platform/api/error_reporter.h"
 #include "platform/api/plugin_registry.h"
+#include "platform/api/tray_icon.h"
 #include "platform/api/window_control.h"
 #include "shared/async/spawn.h"
 #include "shared/di/service_locator.h"
@@ -45,8 +46,8 @@ extern "C" Q_DECL_EXPORT int orlix_app_main(orlix::platform::PluginRegistry *reg
     } catch (const std::exception &error) {
         return fail(QString::fromUtf8(error.what()));
     }
-    app::RootViewContext context{views.router, views.navigation, views.texts,
-                                 registry->get<platform::WindowControl>()};
+    app::RootViewContext context{views.router, views.navigation, views.texts, registry->get<platform::WindowControl>(),
+                                 registry->get<platform::TrayIcon>()};
     app::AppRun run;
     run.showRootView = [window, context] {
         if (const QString error = app::loadRootView(*window, context); !error.isEmpty())

@@ -4,9 +4,12 @@
 #include "app/l10n/localized_texts.h"
 #include "app/logic/navigation/app_navigation_service.h"
 #include "app/logic/navigation/view_text_lookup.h"
-#include "app/main/app_root.h"
+#include "app/logic/services/locale/locale_service.h"
 #include "app/logic/services/vpn/vpn_service.h"
+#include "app/logic/tray/tray_store.h"
+#include "app/main/app_root.h"
 #include "app/router/router.h"
+#include "platform/api/tray_icon.h"
 #include "platform/api/window_control.h"
 #include "shared/async/spawn.h"
 #include "shared/di/service_locator.h"
@@ -26,6 +29,23 @@ QCoro::Task<> refreshVpnState()
 {
     auto vpn = ServiceLocator::instance().get<VpnService>();
     co_await vpn->refreshState();
+}
+
+// Runs work after the end of the window's next frame.
+AppNavigationService::FrameScheduler afterFrameOf(QQuickWindow &target)
+{
+    QPointer<QQuickWindow> window(&target);
+    return [window](QObject *context, std::function<void()> work) {
+        // A window that draws no frames (hidden, minimised) would hold the
+        // work back for good.
+        if (window && window->isExposed()) {
+            QObject::connect(window, &QQuickWindow::afterFrameEnd, context, std::move(work),
+                             static_cast<Qt::ConnectionType>(Qt::SingleShotConnection | Qt::QueuedConnection));
+            window->update();
+        } else {
+            QTimer::singleShot(0, context, std::move(work));
+        }
+    };
 }
 
 } // namespace
@@ -57,7 +77,28 @@ void RootView::initState()
             [this](platform::WindowVisibility visibility) { lifecycle_.onWindowVisibility(visibility); });
         context_.window->setCloseHandler([this] { onWindowClose(); });
     }
-    // TrayStore.init comes with the tray.
+    initTray();
+}
+
+void RootView::initTray()
+{
+    ServiceLocator &locator = ServiceLocator::instance();
+    if (!context_.tray || !locator.isRegistered<VpnService>())
+        return;
+    TrayStoreDependencies dependencies;
+    if (locator.isRegistered<LocaleService>()) {
+        std::shared_ptr<LocaleService> locale = locator.get<LocaleService>();
+        dependencies.languageCode = [locale] { return locale->selectLocalization().value(); };
+    }
+    dependencies.vpn = locator.get<VpnService>();
+    dependencies.tray = context_.tray;
+    dependencies.window = context_.window;
+    dependencies.navigation = context_.navigation;
+    dependencies.afterFrame = afterFrameOf(window_);
+    trayStore_ = std::make_unique<TrayStore>(std::move(dependencies));
+    connect(trayStore_.get(), &TrayStore::isQuittingChanged, this,
+            [this] { state_.setQuitting(trayStore_->isQuitting()); });
+    spawn(trayStore_->init(), QStringLiteral("TrayStore.init"));
 }
 
 void RootView::dispose()
@@ -70,7 +111,8 @@ void RootView::dispose()
         context_.navigation->setViewAttached(false);
         context_.navigation->snackBars().attach(false);
     }
-    // TrayStore.dispose comes with the tray.
+    if (trayStore_)
+        trayStore_->dispose();
     // The view goes before the state it binds to.
     delete root_.data();
     delete engine_.data();
@@ -78,7 +120,9 @@ void RootView::dispose()
 
 void RootView::onWindowClose()
 {
-    if (context_.window)
+    if (trayStore_)
+        spawn(trayStore_->hideApp(), QStringLiteral("TrayStore.hideApp"));
+    else if (context_.window)
         context_.window->hide();
 }
 
@@ -94,9 +138,9 @@ QString RootView::load()
     texts->exposeTo(*engine);
     if (context_.texts)
         context_.texts->setTexts(texts);
-    auto *appRoot = new AppRoot(context_.router, &state_,
-                                context_.navigation ? &context_.navigation->dialogs() : nullptr,
-                                context_.navigation ? &context_.navigation->snackBars() : nullptr, engine);
+    auto *appRoot =
+        new AppRoot(context_.router, &state_, context_.navigation ? &context_.navigation->dialogs() : nullptr,
+                    context_.navigation ? &context_.navigation->snackBars() : nullptr, engine);
     appRoot->exposeTo(*engine);
     QQmlComponent component(engine, QUrl(QStringLiteral("qrc:/qt/qml/Orlix/App/main/qml/Main.qml")));
     QObject *object = component.create();
@@ -114,18 +158,7 @@ QString RootView::load()
     connect(&window_, &QQuickWindow::heightChanged, item, [item, this] { item->setHeight(window_.height()); });
     if (context_.navigation) {
         // Frame-bound waits follow this window from now on.
-        QPointer<QQuickWindow> window(&window_);
-        context_.navigation->setFrameScheduler([window](QObject *context, std::function<void()> work) {
-            // A window that draws no frames (hidden, minimised) would hold the
-            // work back for good.
-            if (window && window->isExposed()) {
-                QObject::connect(window, &QQuickWindow::afterFrameEnd, context, std::move(work),
-                                 static_cast<Qt::ConnectionType>(Qt::SingleShotConnection | Qt::QueuedConnection));
-                window->update();
-            } else {
-                QTimer::singleShot(0, context, std::move(work));
-            }
-        });
+        context_.navigation->setFrameScheduler(afterFrameOf(window_));
         context_.navigation->setViewAttached(true);
     }
     return {};

@@ -13,12 +13,14 @@ class QQuickWindow;
 
 namespace orlix {
 class AppNavigationService;
+class TrayStore;
 class ViewTextLookup;
 } // namespace orlix
 
 namespace orlix::platform {
+class TrayIcon;
 class WindowControl;
-}
+} // namespace orlix::platform
 
 namespace orlix::app {
 
@@ -30,6 +32,8 @@ struct RootViewContext {
     std::shared_ptr<ViewTextLookup> texts;
     // None in tests that need no window events.
     std::shared_ptr<platform::WindowControl> window;
+    // None where no tray is wanted (tests): closing then only hides the window.
+    std::shared_ptr<platform::TrayIcon> tray;
 };
 
 // The root view `OrlixVPN`: the routed pages, the dialogs and snack bars over
@@ -46,15 +50,18 @@ public:
     QString load();
 
     RootViewState &state() { return state_; }
+    // The tray's store while the view lives with a tray; none otherwise.
+    TrayStore *trayStore() const { return trayStore_.get(); }
     LifecycleForwarder &lifecycle() { return lifecycle_; }
     QObject *rootItem() const { return root_; }
 
     // The window's close button: hides the window while the application
-    // keeps running (the tray store's hideApp once the tray exists).
+    // keeps running in the tray.
     void onWindowClose();
 
 private:
     void initState();
+    void initTray();
     void dispose();
 
     QQuickWindow &window_;
@@ -63,6 +70,7 @@ private:
     LifecycleForwarder lifecycle_;
     QPointer<QObject> root_;
     QPointer<QObject> engine_;
+    std::unique_ptr<TrayStore> trayStore_;
 };
 
 // Makes the root view, a child of the window, and loads it; answers the error

@@ -41,7 +41,7 @@ protected:
     {
         window.resize(890, 625);
         window.show();
-        RootViewContext context{&router, navigation, texts, windowControl};
+        RootViewContext context{&router, navigation, texts, windowControl, nullptr};
         view = new RootView(window, context);
         ASSERT_EQ(view->load(), QString());
         settle();
