@@ -1,8 +1,9 @@
 #include "fake_engine_config.h"
 
+#include "go_style_decode.h"
+
 #include <QFile>
 #include <QJsonArray>
-#include <QJsonDocument>
 
 #include <unistd.h>
 
@@ -83,14 +84,14 @@ std::optional<FakeEngineConfig> FakeEngineConfig::load(const QString &path, QStr
         *error = QStringLiteral("read config at %1: open %1: no such file or directory").arg(path);
         return std::nullopt;
     }
-    QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &parseError);
-    if (parseError.error != QJsonParseError::NoError || !document.isObject()) {
-        *error = QStringLiteral("decode config at %1: %2").arg(path, parseError.errorString());
+    QString problem;
+    const std::optional<QJsonObject> document = decodeLikeTheEngine(file.readAll(), &problem);
+    if (!document) {
+        *error = QStringLiteral("decode config at %1: %2").arg(path, problem);
         return std::nullopt;
     }
     FakeEngineConfig config;
-    config.document = document.object();
+    config.document = *document;
     for (auto it = config.document.begin(); it != config.document.end(); ++it) {
         bool known = false;
         for (const QString &key : kTopLevelKeys)

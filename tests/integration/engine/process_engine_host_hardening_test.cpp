@@ -233,38 +233,74 @@ TEST_P(ProcessEngineHostHardening, ARunningEngineIsWatchedWithoutWakingUp)
     EXPECT_TRUE(waitForState(0, 1s)); // and its end is still seen at once
 }
 
+// Runs the fake engine on a configuration text and answers the values it
+// reports it would use.
+QJsonObject effectiveValuesOf(const QByteArray &config, const QString &folderPath)
+{
+    QFile file(folderPath + "/config.json");
+    if (!file.open(QIODevice::WriteOnly))
+        return {};
+    file.write(config);
+    file.close();
+    QProcess engine;
+    engine.setStandardErrorFile(folderPath + "/engine.log");
+    engine.start(QStringLiteral(ORLIX_BIN_DIR "/orlix-fake-engine"),
+                 {"run", "-c", folderPath + "/config.json", "-D", folderPath + "/work"});
+    QByteArray log;
+    const bool started = waitUntil([&] {
+        QFile output(folderPath + "/engine.log");
+        log = output.open(QIODevice::ReadOnly) ? output.readAll() : QByteArray();
+        return log.contains("started");
+    });
+    engine.kill();
+    engine.waitForFinished(2000);
+    const qsizetype at = log.indexOf("fake effective ");
+    if (!started || at < 0)
+        return {};
+    return QJsonDocument::fromJson(log.mid(at + 15, log.indexOf('\n', at) - at - 15)).object();
+}
+
+QByteArray controllerOnClosedPort()
+{
+    return "127.0.0.1:" + QByteArray::number(test::closedPort());
+}
+
 // Why the spellings are refused: the engine, like the fake, reads them.
 TEST(FakeEngineDecoding, KeysInAnotherCaseReachTheEnginesOptions)
 {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
-    QFile file(folder.filePath("config.json"));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(R"({"Log": {"Output": "/tmp/elsewhere.log"},
+    const QJsonObject effective = effectiveValuesOf(R"({"Log": {"Output": "/tmp/elsewhere.log"},
                    "Inbounds": [{"type": "mixed", "LISTEN": "0.0.0.0"}],
-                   "experimental": {"Clash_API": {"external_controller": "127.0.0.1:)" +
-               QByteArray::number(test::closedPort()) + R"(", "External_UI": "ui"}}})");
-    file.close();
-    QProcess engine;
-    engine.setStandardErrorFile(folder.filePath("engine.log"));
-    engine.start(QStringLiteral(ORLIX_BIN_DIR "/orlix-fake-engine"),
-                 {"run", "-c", folder.filePath("config.json"), "-D", folder.filePath("work")});
-    QByteArray log;
-    ASSERT_TRUE(waitUntil([&] {
-        QFile output(folder.filePath("engine.log"));
-        log = output.open(QIODevice::ReadOnly) ? output.readAll() : QByteArray();
-        return log.contains("started");
-    }));
-    engine.kill();
-    engine.waitForFinished(2000);
-    const qsizetype at = log.indexOf("fake effective ");
-    ASSERT_GE(at, 0);
-    const QJsonObject effective =
-        QJsonDocument::fromJson(log.mid(at + 15, log.indexOf('\n', at) - at - 15)).object();
+                   "experimental": {"Clash_API": {"external_controller": ")" +
+                                                        controllerOnClosedPort() + R"(", "External_UI": "ui"}}})",
+                                                    folder.path());
     EXPECT_EQ(effective["log_output"], "/tmp/elsewhere.log");
     EXPECT_EQ(effective["listens"], QJsonArray{"0.0.0.0"});
     EXPECT_EQ(effective["external_ui"], "ui");
     EXPECT_TRUE(QDir(folder.filePath("work")).exists()); // -D makes the folder
+}
+
+// A key given twice is decoded twice into the same option: objects merge
+// member by member (also across spellings), anything else the later wins.
+TEST(FakeEngineDecoding, RepeatedKeysMergeObjectsAndTheLaterValueWins)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QJsonObject effective = effectiveValuesOf(R"({"log": {"level": "info", "output": "/tmp/first.log"},
+                   "inbounds": [{"type": "mixed", "listen": "10.0.0.1"}],
+                   "experimental": {"clash_api": {"external_controller": ")" +
+                                                        controllerOnClosedPort() + R"("}},
+                   "log": {"output": "/tmp/second.log"},
+                   "inbounds": [{"type": "mixed", "listen": "10.0.0.2"}],
+                   "Experimental": {"clash_api": {"external_ui": "ui"}, "cache_file": {"enabled": true,
+                                                                                          "path": "c.db"}}})",
+                                                    folder.path());
+    ASSERT_FALSE(effective.isEmpty()) << "the engine did not start with the merged controller";
+    EXPECT_EQ(effective["log_output"], "/tmp/second.log");
+    EXPECT_EQ(effective["listens"], QJsonArray{"10.0.0.2"});
+    EXPECT_EQ(effective["external_ui"], "ui");
+    EXPECT_EQ(effective["cache_path"], "c.db");
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ProcessEngineHostHardening, ::testing::Values("fake"),
