@@ -62,16 +62,16 @@ Json plan(qint64 id, int userId, int type, int state, const char *name, double p
                 {"number_of_vpn_connects", 5}};
 }
 
-// Twenty days of connections, two a day, newest first, in every shape the
-// client has to read: each status, none at all, an unknown one, country codes
-// and names, a missing duration.
-QList<Json> historyRows()
+// Days of connections, two a day, newest first, in every shape the client
+// has to read: each status, none at all, an unknown one, country codes and
+// names, a missing duration.
+QList<Json> historyRows(int days)
 {
     const char *statuses[] = {"success", "failed", "pending", "success", "throttled"};
     const char *countries[] = {"de", "nl", "Netherlands", "jp", "usa"};
     QList<Json> rows;
     const QDate newest(2024, 4, 10);
-    for (int k = 0; k < 40; ++k) {
+    for (int k = 0; k < 2 * days; ++k) {
         const QDate day = newest.addDays(-(k / 2));
         Json row{{"date", QStringLiteral("%1T%2:00:00Z")
                               .arg(day.toString(Qt::ISODate), k % 2 == 0 ? QStringLiteral("20") : QStringLiteral("08"))
@@ -93,7 +93,7 @@ QList<Json> historyRows()
     return rows;
 }
 
-AccountAreaData demoData(const BackendUser &user)
+AccountAreaData demoData(const BackendUser &user, int historyDays)
 {
     AccountAreaData data;
     // The active subscription is an add-on, not a main plan, so the client
@@ -101,7 +101,7 @@ AccountAreaData demoData(const BackendUser &user)
     data.activeSubscription = plan(40, user.id, 4, 1, "Private server", 3.0);
     data.activePlans = {plan(41, user.id, 1, 1, "Basic", 4.99), plan(42, user.id, 3, 1, "Premium", 9.99),
                         plan(43, user.id, 2, 0, "Family (expired)", 14.99)};
-    data.history = historyRows();
+    data.history = historyRows(historyDays);
     data.sessions = {Json{{"_id", 11}, {"browser", ""}, {"platform", "Linux"}, {"device_type", "Desktop"},
                           {"is_current", true}, {"last_seen_at", "2024-04-10T20:00:00Z"}},
                      Json{{"_id", 12}, {"browser", "Safari"}, {"platform", "iOS"}, {"device_type", "Phone"},
@@ -154,13 +154,13 @@ AccountAreaData demoData(const BackendUser &user)
 
 } // namespace
 
-AccountArea::AccountArea(BackendState &state) : state_(state) {}
+AccountArea::AccountArea(BackendState &state, int historyDays) : state_(state), historyDays_(historyDays) {}
 
 AccountAreaData &AccountArea::of(const BackendUser &user)
 {
     auto found = data_.find(user.id);
     if (found == data_.end())
-        found = data_.insert(user.id, demoData(user));
+        found = data_.insert(user.id, demoData(user, historyDays_));
     return *found;
 }
 

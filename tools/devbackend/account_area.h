@@ -35,7 +35,7 @@ struct AccountAreaData {
 // is reset, so the next request starts from the demo set again.
 class AccountArea {
 public:
-    explicit AccountArea(BackendState &state);
+    AccountArea(BackendState &state, int historyDays);
 
     BackendState &state() { return state_; }
     AccountAreaData &of(const BackendUser &user);
@@ -48,6 +48,7 @@ public:
 
 private:
     BackendState &state_;
+    int historyDays_;
     QHash<int, AccountAreaData> data_;
 };
 

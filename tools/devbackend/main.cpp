@@ -40,7 +40,10 @@ int main(int argc, char **argv)
     const QCommandLineOption passwordOption(QStringLiteral("password"),
                                             QStringLiteral("Password of the demo account."), QStringLiteral("PW"),
                                             QStringLiteral("demo-password"));
-    parser.addOptions({portOption, userOption, passwordOption});
+    const QCommandLineOption historyOption(QStringLiteral("history-days"),
+                                           QStringLiteral("Days of demo connection history (1 to 366)."),
+                                           QStringLiteral("N"), QStringLiteral("20"));
+    parser.addOptions({portOption, userOption, passwordOption, historyOption});
     addManifestOptions(parser);
     if (!parser.parse(QCoreApplication::arguments())) {
         complain(parser.errorText());
@@ -59,6 +62,12 @@ int main(int argc, char **argv)
         complain(QStringLiteral("--port needs a number from 0 to 65535"));
         return kBadUsage;
     }
+    bool daysOk = false;
+    const int historyDays = parser.value(historyOption).toInt(&daysOk);
+    if (!daysOk || historyDays < 1 || historyDays > 366) {
+        complain(QStringLiteral("--history-days needs a number from 1 to 366"));
+        return kBadUsage;
+    }
     const QString user = parser.value(userOption);
     const QString password = parser.value(passwordOption);
     if (user.isEmpty() || password.isEmpty()) {
@@ -71,7 +80,7 @@ int main(int argc, char **argv)
     addServiceRoutes(server);
     addControlRoutes(server, state);
     addAuthRoutes(server, state);
-    addAccountRoutes(server, state);
+    addAccountRoutes(server, state, historyDays);
     addRegistrationRoutes(server, state);
     addMainRoutes(server);
     addCatalogRoutes(server);

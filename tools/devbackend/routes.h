@@ -16,7 +16,8 @@ inline const QString kApiPrefix = QStringLiteral("/api");
 void addServiceRoutes(DevBackendServer &server);
 void addControlRoutes(DevBackendServer &server, BackendState &state);
 void addAuthRoutes(DevBackendServer &server, BackendState &state);
-void addAccountRoutes(DevBackendServer &server, BackendState &state);
+// `historyDays` days of demo connection history, two connections a day.
+void addAccountRoutes(DevBackendServer &server, BackendState &state, int historyDays);
 void addRegistrationRoutes(DevBackendServer &server, BackendState &state);
 void addMainRoutes(DevBackendServer &server);
 void addCatalogRoutes(DevBackendServer &server);

@@ -1,5 +1,6 @@
 #include "app/di/configure_injection.h"
 
+#include "app/di/account_area_wiring.h"
 #include "app/di/app_registrations.h"
 #include "app/di/vpn_store_wiring.h"
 #include "platform/api/connectivity.h"
@@ -49,9 +50,11 @@ QCoro::Task<> configureInjection(ServiceLocator &locator)
 {
     registerRequestHandler(locator);
     registerHandWritten(locator);
+    registerAccountAreaServices(locator);
     registerGenerated(locator);
     // The stores each main shell makes for itself.
     registerVpnShellStores(locator);
+    registerAccountAreaStores(locator);
     co_return;
 }
 

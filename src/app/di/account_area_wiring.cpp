@@ -1,0 +1,83 @@
+#include "app/di/account_area_wiring.h"
+
+#include "app/di/app_use_cases.h"
+#include "app/logic/navigation/app_navigation_service.h"
+#include "app/logic/navigation/text_lookup.h"
+#include "app/logic/services/catalog/catalog_service.h"
+#include "app/logic/services/connection_history/connection_history_service.h"
+#include "app/logic/services/connection_history/connection_history_store.h"
+#include "app/logic/services/device_sessions/device_sessions_service.h"
+#include "app/logic/services/device_sessions/device_sessions_store.h"
+#include "app/logic/services/referrals/referral_service.h"
+#include "app/logic/services/referrals/referral_store.h"
+#include "app/logic/services/support/support_service.h"
+#include "app/logic/services/support/support_store.h"
+#include "app/router/shell_scope.h"
+#include "shared/async/clock.h"
+#include "shared/async/scheduler.h"
+#include "shared/di/service_locator.h"
+
+namespace orlix::app {
+
+namespace {
+
+template <typename T>
+std::shared_ptr<T> optionalEntry(ServiceLocator &locator)
+{
+    return locator.isRegistered<T>() ? locator.get<T>() : nullptr;
+}
+
+} // namespace
+
+void registerAccountAreaServices(ServiceLocator &locator)
+{
+    locator.registerLazySingleton<ReferralService>([](ServiceLocator &l) {
+        ReferralService::Dependencies dependencies;
+        dependencies.useCases = l.get<AppUseCases>();
+        dependencies.requestHandler = l.get<NetworkRequestHandler>();
+        return std::make_shared<ReferralService>(std::move(dependencies));
+    });
+    locator.registerLazySingleton<SupportService>([](ServiceLocator &l) {
+        SupportService::Dependencies dependencies{l.get<AppUseCases>(), l.get<NetworkRequestHandler>(),
+                                                  &Scheduler::system()};
+        return std::make_shared<SupportService>(std::move(dependencies));
+    });
+}
+
+void registerAccountAreaStores(ServiceLocator &locator)
+{
+    const auto shells = optionalEntry<ShellStores>(locator);
+    if (!shells)
+        return;
+    shells->add(Shell::main, QStringLiteral("referralStore"), [&locator](ShellScope &) {
+        ReferralStore::Dependencies dependencies{locator.get<ReferralService>(), locator.get<NavigationService>(),
+                                                 locator.get<TextLookup>()};
+        return std::make_shared<ReferralStore>(std::move(dependencies));
+    });
+    shells->add(Shell::main, QStringLiteral("supportStore"), [&locator](ShellScope &) {
+        SupportStore::Dependencies dependencies{locator.get<SupportService>(), locator.get<AppNavigationService>(),
+                                                locator.get<TextLookup>(), &Scheduler::system()};
+        return std::make_shared<SupportStore>(std::move(dependencies));
+    });
+    // A new service with each store: both go with the shell.
+    shells->add(Shell::main, QStringLiteral("connectionHistoryStore"), [&locator](ShellScope &) {
+        ConnectionHistoryService::Dependencies service{locator.get<AppUseCases>(), locator.get<NetworkRequestHandler>(),
+                                                       [&locator] {
+                                                           const auto catalog = optionalEntry<CatalogService>(locator);
+                                                           return catalog ? catalog->allCountries().value()
+                                                                          : QList<ServerCountryModel>{};
+                                                       }};
+        ConnectionHistoryStore::Dependencies dependencies{
+            std::make_shared<ConnectionHistoryService>(std::move(service)), locator.get<AppNavigationService>(),
+            &Clock::system()};
+        return std::make_shared<ConnectionHistoryStore>(std::move(dependencies));
+    });
+    shells->add(Shell::main, QStringLiteral("deviceSessionsStore"), [&locator](ShellScope &) {
+        DeviceSessionsService::Dependencies service{locator.get<AppUseCases>(), locator.get<NetworkRequestHandler>()};
+        DeviceSessionsStore::Dependencies dependencies{std::make_shared<DeviceSessionsService>(std::move(service)),
+                                                       locator.get<NavigationService>(), locator.get<TextLookup>()};
+        return std::make_shared<DeviceSessionsStore>(std::move(dependencies));
+    });
+}
+
+} // namespace orlix::app
