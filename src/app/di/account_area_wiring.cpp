@@ -12,6 +12,7 @@
 #include "app/logic/services/referrals/referral_store.h"
 #include "app/logic/services/support/support_service.h"
 #include "app/logic/services/support/support_store.h"
+#include "app/router/router.h"
 #include "app/router/shell_scope.h"
 #include "shared/async/clock.h"
 #include "shared/async/scheduler.h"

@@ -20,6 +20,16 @@ namespace app {
 struct AppUseCases;
 }
 
+// How a history page loads.
+struct ConnectionHistoryFetchOptions {
+    // With refresh: empty the list at once (the first page shows progress).
+    bool clearItems = false;
+    // From the first page again; replies of every earlier load are dropped.
+    bool refresh = false;
+    // No progress shown.
+    bool silent = false;
+};
+
 // The account's past connections, 25 a page, newest first, optionally within
 // a period of days. Made with its store per main shell.
 class ConnectionHistoryService : public std::enable_shared_from_this<ConnectionHistoryService> {
@@ -33,14 +43,7 @@ public:
         std::function<QList<ServerCountryModel>()> allCountries;
     };
 
-    struct FetchOptions {
-        // With refresh: empty the list at once (the first page shows progress).
-        bool clearItems = false;
-        // From the first page again; replies of every earlier load are dropped.
-        bool refresh = false;
-        // No progress shown.
-        bool silent = false;
-    };
+    using FetchOptions = ConnectionHistoryFetchOptions;
 
     explicit ConnectionHistoryService(Dependencies dependencies);
 

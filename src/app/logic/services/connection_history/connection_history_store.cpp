@@ -1,6 +1,7 @@
 #include "app/logic/services/connection_history/connection_history_store.h"
 
 #include "app/logic/navigation/app_navigation_service.h"
+#include "app/router/router.h"
 #include "app/logic/services/connection_history/connection_history_service.h"
 #include "shared/async/clock.h"
 #include "shared/async/spawn.h"

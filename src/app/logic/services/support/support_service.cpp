@@ -6,18 +6,6 @@
 
 namespace orlix {
 
-namespace {
-
-// nlohmann's writer escapes the quotes and backslashes of the outer object;
-// a text that is not valid UTF-8 is written with replacement characters
-// rather than throwing.
-QString jsonText(const Json &value)
-{
-    return QString::fromStdString(value.dump(-1, ' ', false, Json::error_handler_t::replace));
-}
-
-} // namespace
-
 SupportService::SupportService(Dependencies dependencies) : dependencies_(std::move(dependencies))
 {
     if (!dependencies_.scheduler)
@@ -41,6 +29,9 @@ Json SupportService::ticketsQuery(const QString &searchTicketText)
     } else {
         Json filter = Json::object();
         filter["name"] = ticketNamePattern(searchTicketText).toStdString();
+        // The writer escapes the pattern's quotes and backslashes once more
+        // for the outer object; a text that is not UTF-8 becomes replacement
+        // characters rather than an error.
         query["where"] = jsonText(filter).toStdString();
     }
     query["page"] = 1;

@@ -1,6 +1,7 @@
 #include "app/logic/services/support/support_store.h"
 
 #include "app/logic/navigation/app_navigation_service.h"
+#include "app/router/router.h"
 #include "app/logic/navigation/remote_error_snack_bar.h"
 #include "app/logic/services/support/support_service.h"
 #include "shared/async/scheduler.h"

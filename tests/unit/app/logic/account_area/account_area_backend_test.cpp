@@ -15,6 +15,7 @@
 #include "app/logic/services/referrals/referral_store.h"
 #include "app/logic/services/support/support_service.h"
 #include "app/logic/navigation/app_navigation_service.h"
+#include "app/router/router.h"
 #include "data/repositories/auth_repository_impl.h"
 #include "data/repositories/user_repository_impl.h"
 #include "data/source/remote/auth/auth_api_service.h"

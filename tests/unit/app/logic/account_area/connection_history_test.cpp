@@ -180,14 +180,15 @@ TEST_F(ConnectionHistoryTest, DayGroupsFollowLocalCalendarDaysAcrossADaylightSav
         grouped += group.items.size();
     EXPECT_EQ(grouped, 5) << "unreadable times are in no group";
 
-    // The autumn change: 27 October 2024, 03:00 CEST back to 02:00 CET.
+    // The autumn change: 27 October 2024 has 25 hours (03:00 CEST back to 02:00 CET).
     const QList<ConnectionHistoryGroup> autumn = groupByLocalDay({record(QStringLiteral("2024-10-26T22:30:00Z")),
                                                                    record(QStringLiteral("2024-10-27T22:30:00Z")),
-                                                                   record(QStringLiteral("2024-10-27T00:30:00Z"))});
+                                                                   record(QStringLiteral("2024-10-27T00:30:00Z")),
+                                                                   record(QStringLiteral("2024-10-27T23:30:00Z"))});
     ASSERT_EQ(autumn.size(), 2);
-    EXPECT_EQ(autumn.at(0).date, QDate(2024, 10, 27));
-    EXPECT_EQ(autumn.at(0).items.size(), 2);
-    EXPECT_EQ(autumn.at(1).date, QDate(2024, 10, 28));
+    EXPECT_EQ(autumn.at(0).date, QDate(2024, 10, 28));
+    EXPECT_EQ(autumn.at(1).date, QDate(2024, 10, 27));
+    EXPECT_EQ(autumn.at(1).items.size(), 3) << "00:30 CEST to 23:30 CET is one day";
 }
 
 TEST_F(ConnectionHistoryTest, NoRecordsMeanNoGroupsAndNoVisibleDay)

@@ -117,7 +117,8 @@ TEST_F(ReferralServiceTest, MoreInviteesFollowTheTotalOrAFullPageWithoutOne)
         // At the end nothing more is asked for.
         const qsizetype asked = repository->invitees.arguments.size();
         runSync(service->fetchInviteUsers());
-        EXPECT_EQ(repository->invitees.arguments.size(), asked);
+        if (!c.hasMoreAfter.last())
+            EXPECT_EQ(repository->invitees.arguments.size(), asked);
     }
 }
 

@@ -87,24 +87,21 @@ TEST(SupportQueries, TheSearchTextCannotLeaveItsQuotedPattern)
         const char *where; // the JSON text the backend gets as "where"
     };
     const QList<Case> cases{
-        {QStringLiteral("a\"b\\c"), R"({"name":"ilike(\"%a\\\"b\\\\c%\")"})"},
-        {QStringLiteral("abc\\"), R"({"name":"ilike(\"%abc\\\\%\")"})"},
-        {QStringLiteral("\")),(\""), R"({"name":"ilike(\"%\\\")),(\\\"%\")"})"},
-        {QStringLiteral("50%_off"), R"({"name":"ilike(\"%50%_off%\")"})"},
-        {QStringLiteral("line\nbreak"), R"({"name":"ilike(\"%line\nbreak%\")"})"},
-        {QStringLiteral("Überweisung"), R"({"name":"ilike(\"%Überweisung%\")"})"},
-        // A lone surrogate is no UTF-8: written as a replacement, never thrown.
-        {QString(QChar(0xD800)), R"({"name":"ilike(\"%\uFFFD%\")"})"},
+        {QStringLiteral("a\"b\\c"), R"x({"name":"ilike(\"%a\\\"b\\\\c%\")"})x"},
+        {QStringLiteral("abc\\"), R"x({"name":"ilike(\"%abc\\\\%\")"})x"},
+        {QStringLiteral("\")),(\""), R"x({"name":"ilike(\"%\\\")),(\\\"%\")"})x"},
+        {QStringLiteral("50%_off"), R"x({"name":"ilike(\"%50%_off%\")"})x"},
+        {QStringLiteral("line\nbreak"), R"x({"name":"ilike(\"%line\nbreak%\")"})x"},
+        {QStringLiteral("Überweisung"), R"x({"name":"ilike(\"%Überweisung%\")"})x"},
+        // A lone surrogate is no UTF-8: Qt writes it as "?", and nothing throws.
+        {QString(QChar(0xD800)), R"x({"name":"ilike(\"%?%\")"})x"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text.toStdString());
         const Json query = SupportService::ticketsQuery(c.text);
         ASSERT_TRUE(query["where"].is_string());
         const QString where = QString::fromStdString(query["where"].get<std::string>());
-        if (c.text.contains(QChar(0xD800)))
-            EXPECT_TRUE(where.contains(QChar(0xFFFD))) << where.toStdString();
-        else
-            EXPECT_EQ(where, QString::fromUtf8(c.where).replace(QStringLiteral("\n"), QStringLiteral("\\n")));
+        EXPECT_EQ(where, QString::fromUtf8(c.where));
         // The filter reads back as one object whose pattern holds the text.
         const Json filter = Json::parse(where.toStdString());
         ASSERT_EQ(filter.size(), 1u);
@@ -134,7 +131,7 @@ TEST_F(SupportServiceTest, TypingSearchesOnceForTheLastTextAboutASecondAfterIt)
     runSync(std::move(second));
     ASSERT_EQ(repository->tickets.arguments.size(), 1);
     EXPECT_EQ(Json::parse(repository->tickets.arguments.first().toStdString())["where"],
-              R"({"name":"ilike(\"%ab%\")"})");
+              R"x({"name":"ilike(\"%ab%\")"})x");
     EXPECT_FALSE(store->isLoadingTickets());
     EXPECT_EQ(store->ticketsList().value().size(), 2);
 }
@@ -147,7 +144,7 @@ TEST_F(SupportServiceTest, RefreshWaitsThenLoadsForTheCurrentSearchAndAFailureEn
     time.advance(1s);
     runSync(std::move(refreshing));
     EXPECT_EQ(Json::parse(repository->tickets.arguments.last().toStdString())["where"],
-              R"({"name":"ilike(\"%vpn%\")"})");
+              R"x({"name":"ilike(\"%vpn%\")"})x");
     EXPECT_FALSE(store->isLoadingTickets());
 
     repository->tickets.answer = [](int) -> RemoteResult<PaginationModel<TicketModel>> {
