@@ -20,16 +20,6 @@
 
 namespace orlix::app {
 
-namespace {
-
-template <typename T>
-std::shared_ptr<T> optionalEntry(ServiceLocator &locator)
-{
-    return locator.isRegistered<T>() ? locator.get<T>() : nullptr;
-}
-
-} // namespace
-
 void registerAccountAreaServices(ServiceLocator &locator)
 {
     locator.registerLazySingleton<ReferralService>([](ServiceLocator &l) {
@@ -47,7 +37,7 @@ void registerAccountAreaServices(ServiceLocator &locator)
 
 void registerAccountAreaStores(ServiceLocator &locator)
 {
-    const auto shells = optionalEntry<ShellStores>(locator);
+    const auto shells = locator.getIfRegistered<ShellStores>();
     if (!shells)
         return;
     shells->add(Shell::main, QStringLiteral("referralStore"), [&locator](ShellScope &) {
@@ -64,7 +54,7 @@ void registerAccountAreaStores(ServiceLocator &locator)
     shells->add(Shell::main, QStringLiteral("connectionHistoryStore"), [&locator](ShellScope &) {
         ConnectionHistoryService::Dependencies service{locator.get<AppUseCases>(), locator.get<NetworkRequestHandler>(),
                                                        [&locator] {
-                                                           const auto catalog = optionalEntry<CatalogService>(locator);
+                                                           const auto catalog = locator.getIfRegistered<CatalogService>();
                                                            return catalog ? catalog->allCountries().value()
                                                                           : QList<ServerCountryModel>{};
                                                        }};

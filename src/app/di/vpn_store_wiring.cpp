@@ -10,16 +10,6 @@
 
 namespace orlix::app {
 
-namespace {
-
-template <typename T>
-std::shared_ptr<T> ifRegistered(ServiceLocator &locator)
-{
-    return locator.isRegistered<T>() ? locator.get<T>() : nullptr;
-}
-
-} // namespace
-
 void registerVpnShellStores(ServiceLocator &locator)
 {
     if (!locator.isRegistered<ShellStores>())
@@ -27,8 +17,8 @@ void registerVpnShellStores(ServiceLocator &locator)
     locator.get<ShellStores>()->add(Shell::main, QStringLiteral("vpnStore"), [&locator](ShellScope &) {
         VpnStoreDependencies dependencies;
         dependencies.vpn = locator.get<VpnService>();
-        dependencies.user = ifRegistered<VpnStoreUserService>(locator);
-        dependencies.main = ifRegistered<VpnStoreMainService>(locator);
+        dependencies.user = locator.getIfRegistered<VpnStoreUserService>();
+        dependencies.main = locator.getIfRegistered<VpnStoreMainService>();
         dependencies.navigation = locator.get<NavigationService>();
         dependencies.texts = locator.get<TextLookup>();
         return std::static_pointer_cast<QObject>(std::make_shared<VpnStore>(std::move(dependencies)));

@@ -102,6 +102,14 @@ public:
         return entries_.contains(std::type_index(typeid(T)));
     }
 
+    // The entry, or null for a type nobody registered (a neighbour that a
+    // build or a test may leave out).
+    template <typename T>
+    std::shared_ptr<T> getIfRegistered()
+    {
+        return isRegistered<T>() ? get<T>() : nullptr;
+    }
+
     // Forgets every registration; for tests and for an orderly shutdown.
     void reset() { entries_.clear(); }
 

@@ -29,16 +29,16 @@ QCoro::Task<> deleteOne(std::shared_ptr<DeviceSessionsService> service, qint64 i
     co_await std::move(deleting);
 }
 
-// Shows the confirmation and answers whether it was confirmed; false without
-// a view (logged).
-QCoro::Task<bool> confirmed(std::shared_ptr<NavigationService> navigation, std::shared_ptr<TextLookup> texts,
-                            TextKey title, TextKey message)
+// Shows the confirmation; once it closed confirmed, runs `action`. Nothing
+// without a view (logged).
+QCoro::Task<> confirmThen(std::shared_ptr<NavigationService> navigation, std::shared_ptr<TextLookup> texts,
+                          TextKey title, TextKey message, std::function<QCoro::Task<>()> action)
 {
     const std::optional<QString> titleText = texts->text(title);
     const std::optional<QString> messageText = texts->text(message);
     if (!titleText || !messageText) {
         Log::w(QStringLiteral("Confirmation skipped: no view is up"), kLogName);
-        co_return false;
+        co_return;
     }
     auto accepted = std::make_shared<bool>(false);
     const QString dialogTitle = *titleText;
@@ -49,7 +49,11 @@ QCoro::Task<bool> confirmed(std::shared_ptr<NavigationService> navigation, std::
     };
     auto showing = navigation->showAlertDialog(std::move(builder), true);
     co_await std::move(showing);
-    co_return *accepted;
+    if (!*accepted)
+        co_return;
+    // The dialog has closed itself by now.
+    auto acting = action();
+    co_await std::move(acting);
 }
 
 } // namespace
@@ -88,13 +92,10 @@ QCoro::Task<> DeviceSessionsStore::confirmDelete(qint64 id)
     if (isDeletingOthers_.value() || deletingIds_.value().contains(id))
         co_return;
     std::shared_ptr<DeviceSessionsService> service = dependencies_.service;
-    auto asking = confirmed(dependencies_.navigation, dependencies_.texts, TextKey::deleteDeviceSessionTitle,
-                            TextKey::deleteDeviceSessionDescription);
-    if (!co_await std::move(asking))
-        co_return;
-    // The dialog has closed itself by now.
-    auto deleting = service->deleteSession(id);
-    co_await std::move(deleting);
+    std::function<QCoro::Task<>()> action = [service, id] { return service->deleteSession(id); };
+    auto confirming = confirmThen(dependencies_.navigation, dependencies_.texts, TextKey::deleteDeviceSessionTitle,
+                                  TextKey::deleteDeviceSessionDescription, std::move(action));
+    co_await std::move(confirming);
 }
 
 QCoro::Task<> DeviceSessionsStore::confirmDeleteOtherSessions()
@@ -102,12 +103,10 @@ QCoro::Task<> DeviceSessionsStore::confirmDeleteOtherSessions()
     if (!canDeleteOthers_.value())
         co_return;
     std::shared_ptr<DeviceSessionsService> service = dependencies_.service;
-    auto asking = confirmed(dependencies_.navigation, dependencies_.texts, TextKey::deleteOtherSessionsTitle,
-                            TextKey::deleteOtherSessionsDescription);
-    if (!co_await std::move(asking))
-        co_return;
-    auto deleting = service->deleteOtherSessions();
-    co_await std::move(deleting);
+    std::function<QCoro::Task<>()> action = [service] { return service->deleteOtherSessions(); };
+    auto confirming = confirmThen(dependencies_.navigation, dependencies_.texts, TextKey::deleteOtherSessionsTitle,
+                                  TextKey::deleteOtherSessionsDescription, std::move(action));
+    co_await std::move(confirming);
 }
 
 void DeviceSessionsStore::requestLoad()

@@ -76,6 +76,16 @@ void SupportStore::setTicketText(const QString &text)
 
 QCoro::Task<> SupportStore::refreshTickets()
 {
+    return loadTicketsAfterWait(std::nullopt);
+}
+
+QCoro::Task<> SupportStore::handleTaskSearch(QString text)
+{
+    return loadTicketsAfterWait(std::move(text));
+}
+
+QCoro::Task<> SupportStore::loadTicketsAfterWait(std::optional<QString> searchText)
+{
     QPointer<SupportStore> self(this);
     std::shared_ptr<SupportService> service = dependencies_.service;
     Scheduler *scheduler = dependencies_.scheduler;
@@ -84,31 +94,14 @@ QCoro::Task<> SupportStore::refreshTickets()
         co_await scheduler->delay(kSearchDelay);
         if (!self)
             co_return;
-        auto fetching = service->fetchTickets(self->searchTicketText_.value());
-        co_await std::move(fetching);
-    } catch (...) {
-        if (self)
-            self->isLoadingTickets_ = false;
-        throw;
-    }
-    if (self)
-        self->isLoadingTickets_ = false;
-}
-
-QCoro::Task<> SupportStore::handleTaskSearch(QString text)
-{
-    QPointer<SupportStore> self(this);
-    std::shared_ptr<SupportService> service = dependencies_.service;
-    Scheduler *scheduler = dependencies_.scheduler;
-    isLoadingTickets_ = true;
-    try {
-        co_await scheduler->delay(kSearchDelay);
+        const QString current = self->searchTicketText_.value();
         // A newer text has its own search, which clears the flag.
-        if (!self || text != self->searchTicketText_.value())
+        if (searchText && *searchText != current)
             co_return;
-        auto fetching = service->fetchTickets(text);
+        auto fetching = service->fetchTickets(searchText.value_or(current));
         co_await std::move(fetching);
     } catch (...) {
+        // No spinner forever, whatever failed.
         if (self)
             self->isLoadingTickets_ = false;
         throw;

@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace orlix {
 
@@ -133,6 +134,9 @@ Q_SIGNALS:
     void ticketCreated();
 
 private:
+    // The list after the wait: for the current search text, or for
+    // `searchText` unless a newer text replaced it meanwhile.
+    QCoro::Task<> loadTicketsAfterWait(std::optional<QString> searchText);
     void clearChat();
     void clearChatInput();
 
