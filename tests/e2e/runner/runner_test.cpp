@@ -117,8 +117,15 @@ TEST(Runner, TheLibraryExportsOnlyItsEntry)
     QStringList exported;
     for (const QByteArray &line : nm.readAllStandardOutput().split('\n')) {
         const QList<QByteArray> fields = line.simplified().split(' ');
-        if (fields.size() == 3)
-            exported << QString::fromLatin1(fields[2]);
+        if (fields.size() != 3)
+            continue;
+#if defined(__SANITIZE_ADDRESS__)
+        // The sanitizers' type checks compare type information across
+        // libraries, so a sanitized build keeps it exported.
+        if (fields[2].startsWith("_ZTI") || fields[2].startsWith("_ZTS"))
+            continue;
+#endif
+        exported << QString::fromLatin1(fields[2]);
     }
     EXPECT_EQ(exported, QStringList{QStringLiteral("orlix_app_main")}) << exported.mid(0, 20).join(' ').toStdString();
 }
