@@ -76,7 +76,8 @@ windows_before=$(visible_windows)
 xdotool mousemove $((x + width / 2)) $((y + height / 2)) click 3
 wait_for 50 menu_is_up || fail "a right click on the icon showed no menu"
 echo "menu shown"
-# The last line of the menu is "Quit".
+# The last line of the menu is "Quit"; the menu takes the keyboard just after it shows.
+sleep 0.5
 xdotool key Up Return
 wait_for 300 app_ended || fail "the program did not end after Quit"
 wait "$app_pid"

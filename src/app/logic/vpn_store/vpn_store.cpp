@@ -59,6 +59,7 @@ void VpnStore::mirrorService()
     favouritesPrivateVPNServers_.setBinding([vpn] { return vpn->favouritePrivateServers().value(); });
     speedTests_.setBinding([vpn] { return vpn->speedTests().value(); });
     selectedVPNServer_.setBinding([vpn] { return vpn->selectedServer().value(); });
+    selectedServerId_.setBinding([this] { return selectedVPNServer_.value().id; });
     // While a server switch takes the tunnel down, the views keep showing
     // that a connection is being made.
     stateVpn_.setBinding([this, vpn] {

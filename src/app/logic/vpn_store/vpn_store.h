@@ -58,6 +58,8 @@ class VpnStore : public QObject {
     Q_PROPERTY(bool isRecommended READ isRecommended NOTIFY isRecommendedChanged BINDABLE bindableIsRecommended)
     Q_PROPERTY(
         bool isLoadingInitVPN READ isLoadingInitVPN NOTIFY isLoadingInitVPNChanged BINDABLE bindableIsLoadingInitVPN)
+    Q_PROPERTY(
+        qint64 selectedServerId READ selectedServerId NOTIFY selectedServerIdChanged BINDABLE bindableSelectedServerId)
     Q_PROPERTY(QString currentConnectCountryCode READ currentConnectCountryCode NOTIFY currentConnectCountryCodeChanged
                    BINDABLE bindableCurrentConnectCountryCode)
     Q_PROPERTY(QString currentConnectCountryIp READ currentConnectCountryIp NOTIFY currentConnectCountryIpChanged
@@ -89,6 +91,9 @@ public:
     QBindable<bool> bindableIsLastSelected() { return &isLastSelected_; }
     QBindable<bool> bindableIsRecommended() { return &isRecommended_; }
     QBindable<bool> bindableIsLoadingInitVPN() { return &isLoadingInitVPN_; }
+    // The selected server's id for the views: -1 automatic, 0 none chosen yet.
+    qint64 selectedServerId() const { return selectedServerId_; }
+    QBindable<qint64> bindableSelectedServerId() { return &selectedServerId_; }
     QBindable<QString> bindableCurrentConnectCountryCode() { return &currentConnectCountryCode_; }
     QBindable<QString> bindableCurrentConnectCountryIp() { return &currentConnectCountryIp_; }
     // The catalogue's own lists and speed tests.
@@ -172,6 +177,7 @@ Q_SIGNALS:
     void isLastSelectedChanged();
     void isRecommendedChanged();
     void isLoadingInitVPNChanged();
+    void selectedServerIdChanged();
     void currentConnectCountryCodeChanged();
     void currentConnectCountryIpChanged();
     void isAutoConnectingChanged();
@@ -220,6 +226,7 @@ private:
     Q_OBJECT_BINDABLE_PROPERTY(VpnStore, bool, isLastSelected_, &VpnStore::isLastSelectedChanged)
     Q_OBJECT_BINDABLE_PROPERTY(VpnStore, bool, isRecommended_, &VpnStore::isRecommendedChanged)
     Q_OBJECT_BINDABLE_PROPERTY(VpnStore, bool, isLoadingInitVPN_, &VpnStore::isLoadingInitVPNChanged)
+    Q_OBJECT_BINDABLE_PROPERTY(VpnStore, qint64, selectedServerId_, &VpnStore::selectedServerIdChanged)
     Q_OBJECT_BINDABLE_PROPERTY(VpnStore, QString, currentConnectCountryCode_,
                                &VpnStore::currentConnectCountryCodeChanged)
     Q_OBJECT_BINDABLE_PROPERTY(VpnStore, QString, currentConnectCountryIp_, &VpnStore::currentConnectCountryIpChanged)

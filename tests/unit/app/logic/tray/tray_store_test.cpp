@@ -111,7 +111,9 @@ protected:
     void TearDown() override
     {
         tray.reset();
-        processEvents();
+        // Work the facade still has under way (a stop the quit stopped
+        // waiting for) ends on virtual time, not with the test's clock.
+        test::advance(time, 10s, 500ms);
         VpnFacadeHarness::TearDown();
     }
     void makeTray(platform::SimulatedEngineScenario scenario = {}, std::chrono::milliseconds quitWait = 20s)

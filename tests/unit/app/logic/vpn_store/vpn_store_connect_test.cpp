@@ -166,8 +166,10 @@ TEST_F(VpnStoreConnectTest, ASelectionWhileDisconnectedOnlySelects)
     loadAndMakeStore(true);
     ASSERT_TRUE(vpnStore->autoServerOverride().value());
     const ServerModel other = facade->freeServers().value().at(1);
+    EXPECT_EQ(vpnStore->selectedServerId(), -1);
     runSync(vpnStore->selectVpnServer(other));
     EXPECT_EQ(vpnStore->selectedVPNServer().value(), other);
+    EXPECT_EQ(vpnStore->property("selectedServerId").toLongLong(), 201);
     EXPECT_EQ(storedLastSelected(), other);
     EXPECT_FALSE(vpnStore->autoServerOverride().value());
     EXPECT_FALSE(vpnStore->isAutoServerSelected());

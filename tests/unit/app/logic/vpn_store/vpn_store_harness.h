@@ -45,7 +45,9 @@ protected:
     void TearDown() override
     {
         vpnStore.reset();
-        processEvents();
+        // Work the facade still has under way (an attempt past "connected", a
+        // stop) ends on virtual time, not with the test's clock.
+        test::advance(time, 10s, 500ms);
         VpnFacadeHarness::TearDown();
     }
     VpnStoreDependencies dependencies()

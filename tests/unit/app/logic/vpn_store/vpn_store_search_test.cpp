@@ -129,6 +129,19 @@ TEST_F(VpnStoreSearchTest, ALateAnswerIsDropped)
     EXPECT_EQ(idsOf(vpnStore->filteredFreeServers()), QList<qint64>{101});
 }
 
+TEST_F(VpnStoreSearchTest, AnAddressNoLongerInTheFieldEndsTheProgressWithoutASearch)
+{
+    vpnStore->setSearchText(QStringLiteral("12"));
+    pass(300ms);
+    // A call with a text the field does not hold (the field still says "12").
+    const Pending<void> stray(vpnStore->handleServersSearch(QStringLiteral("34")));
+    EXPECT_TRUE(vpnStore->isSearchingByIp());
+    pass(1100ms);
+    EXPECT_TRUE(stray.done());
+    EXPECT_TRUE(catalogue->searched.isEmpty());
+    EXPECT_FALSE(vpnStore->isSearchingByIp());
+}
+
 TEST_F(VpnStoreSearchTest, AFailedSearchEndsTheProgressAndKeepsTheLists)
 {
     catalogue->failing = QStringLiteral("private");
