@@ -41,6 +41,30 @@ if(NOT ORLIX_CLIENT_PLATFORM MATCHES "^(ios|android|extension|macos|windows|linu
   message(FATAL_ERROR "ORLIX_CLIENT_PLATFORM must be one of ios, android, extension, macos, windows, linux")
 endif()
 
+# Outside pages and contacts the application opens. The site, plans and
+# sign-up pages stand in when the remote configuration has no link of its own.
+set(ORLIX_SITE_URL "https://orlixvpn.invalid/" CACHE STRING "Web site home page")
+set(ORLIX_PLANS_URL "https://orlixvpn.invalid/plans" CACHE STRING "Plans page of the web site")
+set(ORLIX_SIGN_UP_URL "https://orlixvpn.invalid/sign-up" CACHE STRING "Sign-up page of the web site")
+set(ORLIX_SUPPORT_BOT_URL "https://support-bot.orlixvpn.invalid/" CACHE STRING
+    "Support bot of the messaging service (https or tg)")
+set(ORLIX_SUPPORT_EMAIL "support@orlixvpn.invalid" CACHE STRING "Support e-mail address")
+set(ORLIX_WEBMAIL_HOST "mail.orlixvpn.invalid" CACHE STRING "Web-mail host whose compose page is the e-mail fallback")
+foreach(_page ORLIX_SITE_URL ORLIX_PLANS_URL ORLIX_SIGN_UP_URL)
+  if(NOT ${_page} MATCHES "^https://[A-Za-z0-9][A-Za-z0-9.-]*(/[^ @]*)?$")
+    message(FATAL_ERROR "${_page} must be an https address with a host, not '${${_page}}'")
+  endif()
+endforeach()
+if(NOT ORLIX_SUPPORT_BOT_URL MATCHES "^(https://[A-Za-z0-9][A-Za-z0-9.-]*(/[^ @]*)?|tg:[^ ]+)$")
+  message(FATAL_ERROR "ORLIX_SUPPORT_BOT_URL must be an https or tg address, not '${ORLIX_SUPPORT_BOT_URL}'")
+endif()
+if(NOT ORLIX_SUPPORT_EMAIL MATCHES "^[A-Za-z0-9._+-]+@[A-Za-z0-9.-]+$")
+  message(FATAL_ERROR "ORLIX_SUPPORT_EMAIL must be a plain e-mail address, not '${ORLIX_SUPPORT_EMAIL}'")
+endif()
+if(NOT ORLIX_WEBMAIL_HOST MATCHES "^[A-Za-z0-9]([A-Za-z0-9.-]*[A-Za-z0-9])?$")
+  message(FATAL_ERROR "ORLIX_WEBMAIL_HOST must be a bare host name, not '${ORLIX_WEBMAIL_HOST}'")
+endif()
+
 # Host names the partner-link text shows as they stand (no scheme, no path).
 set(ORLIX_PRODUCT_SITE_HOST "orlixvpn.invalid" CACHE STRING "Product web site host named in the partner-link text")
 set(ORLIX_ACCOUNT_PANEL_HOST "my.orlixvpn.invalid" CACHE STRING "Account panel host named in the partner-link text")

@@ -28,9 +28,32 @@ void addServiceRoutes(DevBackendServer &server)
 // token handed out so far run out, without restarting the program.
 void addControlRoutes(DevBackendServer &server, BackendState &state)
 {
-    server.route(QStringLiteral("POST"), QStringLiteral("/__control/reset"), [&state](const ApiRequest &) {
+    server.route(QStringLiteral("POST"), QStringLiteral("/__control/reset"), [&state, &server](const ApiRequest &) {
         state.reset();
+        server.forgetSeenRequests();
         return done();
+    });
+    // {"method": "GET", "path": "/api/user/info", "status": 500, "count": 1}
+    server.route(QStringLiteral("POST"), QStringLiteral("/__control/fail"), [&server](const ApiRequest &request) {
+        const std::optional<Json> body = request.jsonObject();
+        const std::optional<QString> method = body ? textMember(*body, "method") : std::nullopt;
+        const std::optional<QString> path = body ? textMember(*body, "path") : std::nullopt;
+        if (!method || !path || !body->contains("status") || !(*body)["status"].is_number_integer())
+            return ApiReply::error(400, QStringLiteral("error.bad_request"));
+        const int status = (*body)["status"].get<int>();
+        const int count = body->contains("count") && (*body)["count"].is_number_integer() ? (*body)["count"].get<int>() : 1;
+        if (status < 400 || status > 599 || count < 0 || count > 1000)
+            return ApiReply::error(400, QStringLiteral("error.bad_request"));
+        server.failNext(*method, *path, status, count);
+        return done();
+    });
+    server.route(QStringLiteral("GET"), QStringLiteral("/__control/requests"), [&server](const ApiRequest &) {
+        Json body = Json::object();
+        Json seen = Json::array();
+        for (const QString &line : server.seenRequests())
+            seen.push_back(line.toStdString());
+        body["requests"] = std::move(seen);
+        return ApiReply::ok(std::move(body));
     });
     server.route(QStringLiteral("POST"), QStringLiteral("/__control/expire"), [&state](const ApiRequest &) {
         state.expireTokens();

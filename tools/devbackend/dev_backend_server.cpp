@@ -40,8 +40,20 @@ void DevBackendServer::route(const QString &method, const QString &path, Handler
     routes_[{method.toUpper(), path}] = std::move(handler);
 }
 
+void DevBackendServer::failNext(const QString &method, const QString &path, int status, int count)
+{
+    failures_[{method.toUpper(), path}] = Failure{status, count};
+}
+
 ApiReply DevBackendServer::dispatch(const ApiRequest &request) const
 {
+    if (!request.path.startsWith(QStringLiteral("/__control/")))
+        seen_.append(request.method + QLatin1Char(' ') + request.path);
+    if (auto failing = failures_.find({request.method, request.path});
+        failing != failures_.end() && failing->second.remaining > 0) {
+        --failing->second.remaining;
+        return ApiReply::error(failing->second.status, QStringLiteral("error.injected"));
+    }
     auto found = routes_.find({request.method, request.path});
     if (found == routes_.end()) {
         // "/support/{id}" stands for any one last segment under "/support".

@@ -3,6 +3,7 @@
 #include "api_exchange.h"
 
 #include <QAbstractHttpServer>
+#include <QStringList>
 
 #include <functional>
 #include <map>
@@ -23,6 +24,14 @@ public:
     void route(const QString &method, const QString &path, Handler handler);
     ApiReply dispatch(const ApiRequest &request) const;
 
+    // For tests: the next `count` requests of that method and path answer
+    // `status` in the error envelope instead of reaching their route.
+    void failNext(const QString &method, const QString &path, int status, int count);
+    // For tests: "METHOD path" of every API request since the last reset,
+    // in arrival order.
+    QStringList seenRequests() const { return seen_; }
+    void forgetSeenRequests() { seen_.clear(); }
+
 protected:
     bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override;
     void missingHandler(const QHttpServerRequest &request, QTcpSocket *socket) override;
@@ -31,6 +40,12 @@ private:
     void respond(const QHttpServerRequest &request, QTcpSocket *socket, const ApiReply &reply);
 
     std::map<std::pair<QString, QString>, Handler> routes_;
+    struct Failure {
+        int status = 500;
+        int remaining = 0;
+    };
+    mutable std::map<std::pair<QString, QString>, Failure> failures_;
+    mutable QStringList seen_;
 };
 
 } // namespace orlix::devbackend

@@ -11,8 +11,17 @@
 #include "app/di/vpn_services.h"
 #include "app/endpoints/endpoint_service.h"
 #include "app/endpoints/endpoint_store.h"
+#include "app/logic/navigation/app_navigation_service.h"
+#include "app/router/router.h"
 #include "app/logic/navigation/navigation_service.h"
 #include "app/logic/navigation/text_lookup.h"
+#include "app/logic/services/auth/auth_service.h"
+#include "app/logic/services/auth/auth_store.h"
+#include "app/logic/services/main/app_config_links.h"
+#include "app/logic/services/main/main_service.h"
+#include "app/logic/services/user/user_service.h"
+#include "app/logic/services/user/user_store.h"
+#include "app/router/shell_scope.h"
 #include "data/endpoints/api_failover_service.h"
 #include "domain/diagnostics/http_diagnostic_sink.h"
 #include "domain/repositories/auth_repository.h"
@@ -23,11 +32,14 @@
 #include "platform/api/connectivity.h"
 #include "platform/api/device_info.h"
 #include "platform/api/engine_channel.h"
+#include "platform/api/push_provider.h"
 #include "shared/async/clock.h"
 #include "shared/async/scheduler.h"
 #include "shared/config/build_config.h"
 #include "shared/di/service_locator.h"
 #include "shared/events/app_event_bus.h"
+
+#include <QDesktopServices>
 
 namespace orlix::app {
 
@@ -57,6 +69,60 @@ std::shared_ptr<VpnService> makeVpnService(ServiceLocator &locator)
     return builder.makeVpnService(*locator.get<AppEventBus>(), std::move(onVpnStateChanged));
 }
 
+QCoro::Task<> forceReauthOf(std::shared_ptr<UserService> users)
+{
+    auto reauth = users->forceReauth();
+    co_await std::move(reauth);
+}
+
+AuthService::UseCases authUseCases(ServiceLocator &locator)
+{
+    return AuthService::UseCases{locator.get<FetchIsAuthUseCase>(),        locator.get<FetchSpParamUseCase>(),
+                                 locator.get<FetchUsernameUseCase>(),      locator.get<ForgotPasswordUseCase>(),
+                                 locator.get<RequestLoginUseCase>(),       locator.get<RequestRegistrationUseCase>(),
+                                 locator.get<SaveSpParamUseCase>()};
+}
+
+std::shared_ptr<UserService> makeUserService(ServiceLocator &locator)
+{
+    UserService::Dependencies dependencies;
+    dependencies.bus = locator.get<AppEventBus>();
+    dependencies.useCases = locator.get<AppUseCases>();
+    dependencies.requestHandler = locator.get<NetworkRequestHandler>();
+    dependencies.crashReporter = optionalEntry<platform::CrashReporter>(locator);
+    // The push registration of this device is the notification service's;
+    // until it exists there is nothing to remove.
+    // The router is asked when a sign-out needs it, not now: the service is
+    // made before any view.
+    dependencies.openRoute = [&locator](const QString &location) {
+        locator.get<AppNavigationService>()->go(location);
+    };
+    return std::make_shared<UserService>(std::move(dependencies));
+}
+
+// The stores each shell hands to its screens, made when a screen first asks.
+void registerShellStores(ServiceLocator &locator)
+{
+    const auto shells = optionalEntry<ShellStores>(locator);
+    if (!shells)
+        return;
+    shells->add(Shell::auth, QStringLiteral("authStore"), [&locator](ShellScope &) {
+        AuthStore::Dependencies dependencies{locator.get<AuthService>(), locator.get<MainService>(),
+                                             locator.get<AppNavigationService>(), locator.get<TextLookup>(),
+                                             &Scheduler::system()};
+        return std::make_shared<AuthStore>(std::move(dependencies));
+    });
+    shells->add(Shell::main, QStringLiteral("userStore"), [&locator](ShellScope &scope) {
+        UserStore::Dependencies dependencies{locator.get<UserService>(),
+                                             locator.get<MainService>(),
+                                             locator.get<AppNavigationService>(),
+                                             locator.get<TextLookup>(),
+                                             AccountVpn::over(locator.get<VpnService>()),
+                                             scope.emailAfterRegistration()};
+        return std::make_shared<UserStore>(std::move(dependencies));
+    });
+}
+
 } // namespace
 
 void registerRequestHandler(ServiceLocator &locator)
@@ -66,8 +132,7 @@ void registerRequestHandler(ServiceLocator &locator)
         dependencies.navigation = l.get<NavigationService>();
         dependencies.texts = l.get<TextLookup>();
         dependencies.canImportEndpoint = [&l] { return l.get<EndpointStore>()->canImport(); };
-        // Sign-out belongs to the sign-in state; until it exists a failed
-        // token refresh only shows its dialog.
+        dependencies.forceReauth = [&l] { return forceReauthOf(l.get<UserService>()); };
         return std::make_shared<NetworkRequestHandler>(std::move(dependencies));
     });
 }
@@ -134,22 +199,34 @@ void registerGenerated(ServiceLocator &locator)
     locator.registerLazySingleton<AppConfigAuthCoordinator>([](ServiceLocator &l) {
         return std::make_shared<AppConfigAuthCoordinator>(l.get<AppConfigStore>(), l.get<AppEventBus>());
     });
-    // 18. MainService (lazy; AppConfigStore, AppUseCases).
+    // 18.
+    locator.registerLazySingleton<MainService>([](ServiceLocator &l) {
+        MainService::Dependencies dependencies{l.get<AppUseCases>(),
+                                               std::make_shared<AppConfigLinks>(l.get<AppConfigStore>()),
+                                               OutsideAddresses::fromBuild(),
+                                               [](const QUrl &url) { return QDesktopServices::openUrl(url); }};
+        return MainService::createStarted(std::move(dependencies));
+    });
     // 19.
     locator.registerLazySingleton<ClientLogDeliveryCoordinator>([](ServiceLocator &l) {
         return std::make_shared<ClientLogDeliveryCoordinator>(l.get<ClientLogService>(), l.get<AppConfigStore>(),
                                                               Scheduler::system(),
                                                               ClientLogDeliveryCoordinator::kDefaultThreshold);
     });
-    // 20. AuthService (lazy).
+    // 20. The notification service is told of each sign-in once it exists.
+    locator.registerLazySingleton<AuthService>([](ServiceLocator &l) {
+        return AuthService::createStarted(l.get<AppEventBus>(), {}, authUseCases(l));
+    });
     // 21. ClientLogExportService (lazy).
-    // 22. UserService (at registration).
+    // 22.
+    locator.registerSingleton<UserService>(makeUserService(locator));
     // 23. MainStore (at registration; its factory asks for VpnService).
     // 24. LocaleService (at registration).
     // 25. LocaleStore (at registration).
     // 26. SplashStore (at registration).
     // 27. ClientLogExportStore (new on every request).
     // 28. CatalogStore (at registration).
+    registerShellStores(locator);
 }
 
 } // namespace orlix::app

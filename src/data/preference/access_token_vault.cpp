@@ -207,6 +207,21 @@ bool AccessTokenVault::clear()
     return cleared;
 }
 
+QCoro::Task<bool> AccessTokenVault::forgetKey()
+{
+    cachedKey_.reset();
+    keyMissing_ = true;
+    if (store_->contains(prefKey(PrefKeys::legacyKey)) && !store_->remove(prefKey(PrefKeys::legacyKey)))
+        Log::w(QStringLiteral("Could not remove the former key entry"), kLogName);
+    const platform::KeychainResult removed = co_await keychain_->remove(QString::fromLatin1(kKeychainKeyName));
+    if (removed.failed()) {
+        Log::e(QStringLiteral("Could not remove the access token key from the keychain"), kLogName,
+               ErrorObject::fromText(removed.errorMessage), StackTrace::capture());
+        co_return false;
+    }
+    co_return true;
+}
+
 void AccessTokenVault::removeToken(PreferenceValues &values)
 {
     const std::optional<QString> cipherText = values.getString(prefKey(PrefKeys::accessToken));

@@ -53,6 +53,12 @@ public:
     // it reached the disk, and reports when it did not.
     bool clear();
 
+    // Makes a stored token unreadable for good: the key leaves the keychain
+    // (and the former "randomKey" entry the store), and this run stops
+    // reading the token. For a sign-out whose removal of the token did not
+    // reach the disk. Answers whether the keychain let the key go.
+    QCoro::Task<bool> forgetKey();
+
     // The parts of one edit that remove the token with its index entry, and
     // the saved password with the entry it names.
     static void removeToken(PreferenceValues &values);

@@ -129,10 +129,14 @@ QCoro::Task<> AppPreferences::clearCurrentUserData()
             values.setString(key, value);
         values.setBool(logSwitch, logsEnabled);
     });
-    if (!saved)
-        Log::e(kClearUserDataFailedMessage, kLogName,
-               ErrorObject::fromText(QStringLiteral("Could not write the preferences")), StackTrace::capture());
-    co_return;
+    if (saved)
+        co_return;
+    Log::e(kClearUserDataFailedMessage, kLogName,
+           ErrorObject::fromText(QStringLiteral("Could not write the preferences")), StackTrace::capture());
+    // The token is still on disk; without its key it can never sign the next
+    // start in.
+    auto forgetting = vault_.forgetKey();
+    co_await std::move(forgetting);
 }
 
 } // namespace orlix

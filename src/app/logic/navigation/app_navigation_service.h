@@ -37,6 +37,8 @@ public:
     void setViewAttached(bool attached) { viewAttached_ = attached; }
     bool viewAttached() const { return viewAttached_; }
     void setFrameScheduler(FrameScheduler afterFrame) { afterFrame_ = std::move(afterFrame); }
+    // Runs `work` after the end of the next frame, unless `context` is gone.
+    void afterNextFrame(QObject *context, std::function<void()> work) { afterFrame_(context, std::move(work)); }
 
     void go(const QString &location, const QVariant &extra = {});
     void push(const QString &location, const QVariant &extra = {}, std::function<void()> then = {});

@@ -536,6 +536,42 @@ TEST_F(AppPreferencesTest, SignOutFailureIsReportedNotThrown)
     EXPECT_EQ(reports_[0].reason, QStringLiteral("[AppPreferences] Ошибка при очистке данных пользователя"));
 }
 
+TEST_F(AppPreferencesTest, ASignOutThatCannotWipeTheTokenLeavesItUnreadable)
+{
+    ASSERT_TRUE(save(QStringLiteral("token")));
+    // The store cannot take its lock, so the wipe never reaches the disk.
+    const QString lock = path() + QStringLiteral(".lock");
+    ASSERT_TRUE(QDir().mkpath(lock));
+
+    EXPECT_NO_THROW(test::runSync(preferences_->clearCurrentUserData()));
+
+    EXPECT_TRUE(fileContent().contains(kTokenKey.toUtf8())) << "the token is still on disk";
+    EXPECT_FALSE(keychain_->entries.contains(kKeychainName)) << "but its key is gone";
+    EXPECT_EQ(read(), QString());
+    ASSERT_FALSE(reports_.empty());
+    EXPECT_EQ(reports_[0].reason, QStringLiteral("[AppPreferences] Ошибка при очистке данных пользователя"));
+    ASSERT_TRUE(QDir(lock).removeRecursively());
+    restart();
+    EXPECT_EQ(read(), QString()) << "the next start is signed out";
+    ASSERT_TRUE(save(QStringLiteral("next account")));
+    EXPECT_EQ(read(), QStringLiteral("next account"));
+}
+
+TEST_F(AppPreferencesTest, AKeyThatCannotLeaveTheKeychainIsReportedToo)
+{
+    ASSERT_TRUE(save(QStringLiteral("token")));
+    const QString lock = path() + QStringLiteral(".lock");
+    ASSERT_TRUE(QDir().mkpath(lock));
+    keychain_->failing = true;
+
+    EXPECT_NO_THROW(test::runSync(preferences_->clearCurrentUserData()));
+
+    ASSERT_EQ(reports_.size(), 2u);
+    EXPECT_EQ(reports_[1].reason, QStringLiteral("[AppPreferences] Could not remove the access token key from the keychain"));
+    EXPECT_EQ(read(), QString()) << "this run reads no token after the sign-out";
+    ASSERT_TRUE(QDir(lock).removeRecursively());
+}
+
 TEST_F(AppPreferencesTest, SavedPasswordGoesWithItsEntryOnlyWhenThatIsANumber)
 {
     struct Case {

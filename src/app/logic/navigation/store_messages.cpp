@@ -1,0 +1,71 @@
+#include "app/logic/navigation/store_messages.h"
+
+#include "app/logic/navigation/notice_dialog_models.h"
+#include "app/logic/navigation/text_lookup.h"
+#include "shared/async/spawn.h"
+
+#include <QPointer>
+
+namespace orlix {
+
+namespace {
+
+// Holds the navigation service for the dialog's whole life.
+QCoro::Task<> openDialog(std::shared_ptr<NavigationService> navigation, QPointer<QObject> context,
+                         NavigationService::DialogBuilder builder, bool barrierDismissible,
+                         std::function<void()> onClosed)
+{
+    auto showing = navigation->showAlertDialog(std::move(builder), barrierDismissible);
+    co_await std::move(showing);
+    if (context && onClosed)
+        onClosed();
+}
+
+} // namespace
+
+StoreMessages::StoreMessages(std::shared_ptr<NavigationService> navigation, std::shared_ptr<TextLookup> texts)
+    : navigation_(std::move(navigation)), texts_(std::move(texts))
+{
+}
+
+const AppLocalizations &StoreMessages::texts() const
+{
+    const AppLocalizations *table = texts_ ? texts_->table() : nullptr;
+    return table ? *table : *AppLocalizations::forLanguage(u"en");
+}
+
+QString StoreMessages::text(TextKey key, const QString &argument) const
+{
+    return texts().text(key, argument);
+}
+
+void StoreMessages::showRemoteError(const RemoteException &failure, const QString &fallback,
+                                    const ParserBackendErrors::Overrides &errorCodeOverrides) const
+{
+    if (const std::optional<QString> message =
+            ParserBackendErrors::parserRemoteError(failure, texts(), fallback, errorCodeOverrides))
+        navigation_->showSnackBar(*message, SnackBarType::Error);
+}
+
+void StoreMessages::showSnackBar(const QString &text, SnackBarType type) const
+{
+    navigation_->showSnackBar(text, type);
+}
+
+void StoreMessages::showDialog(QObject *context, NavigationService::DialogBuilder builder, bool barrierDismissible,
+                               std::function<void()> onClosed) const
+{
+    spawn(openDialog(navigation_, QPointer<QObject>(context), std::move(builder), barrierDismissible,
+                     std::move(onClosed)),
+          QStringLiteral("a dialog"));
+}
+
+void StoreMessages::showNotice(QObject *context, const QString &title, const QString &message,
+                               std::function<void()> onClosed) const
+{
+    showDialog(
+        context, [title, message](QObject *parent) { return new NoticeDialogModel(title, message, parent); }, true,
+        std::move(onClosed));
+}
+
+} // namespace orlix

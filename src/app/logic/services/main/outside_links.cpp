@@ -1,0 +1,31 @@
+#include "app/logic/services/main/outside_links.h"
+
+#include "shared/config/build_config.h"
+
+namespace orlix {
+
+OutsideAddresses OutsideAddresses::fromBuild()
+{
+    return OutsideAddresses{QString::fromUtf8(build::siteUrl),      QString::fromUtf8(build::plansUrl),
+                            QString::fromUtf8(build::signUpUrl),    QString::fromUtf8(build::supportBotUrl),
+                            QString::fromUtf8(build::supportEmail), QString::fromUtf8(build::webMailHost)};
+}
+
+std::optional<QUrl> acceptableHttpsLink(const QString &text)
+{
+    const QUrl url(text, QUrl::StrictMode);
+    if (!url.isValid() || url.scheme() != u"https" || url.host().isEmpty() || !url.userInfo().isEmpty())
+        return std::nullopt;
+    return url;
+}
+
+bool isOpenableOutsideLink(const QUrl &url)
+{
+    if (!url.isValid())
+        return false;
+    if (url.scheme() == u"tg")
+        return true;
+    return acceptableHttpsLink(url.toString(QUrl::FullyEncoded)).has_value();
+}
+
+} // namespace orlix

@@ -1,0 +1,28 @@
+#include "app/logic/services/user/account_vpn.h"
+
+#include "app/logic/services/vpn/vpn_service.h"
+
+namespace orlix {
+
+QCoro::Task<> AccountVpn::stopBeforeSignOut() const
+{
+    if (!status || !disconnect)
+        co_return;
+    const VPNStatus now = status();
+    // An attempt still under way would otherwise finish as the next
+    // account's (or nobody's) connection.
+    if (now != VPNStatus::connected && now != VPNStatus::connecting)
+        co_return;
+    auto stopping = disconnect();
+    co_await std::move(stopping);
+}
+
+AccountVpn AccountVpn::over(std::shared_ptr<VpnService> vpn)
+{
+    AccountVpn made;
+    made.status = [vpn] { return vpn->vpnStatus(); };
+    made.disconnect = [vpn] { return vpn->disconnectRequest(); };
+    return made;
+}
+
+} // namespace orlix

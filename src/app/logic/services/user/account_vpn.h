@@ -1,0 +1,25 @@
+#pragma once
+
+#include "app/logic/services/vpn_connection/vpn_status.h"
+
+#include <QCoroTask>
+
+#include <functional>
+#include <memory>
+
+namespace orlix {
+
+class VpnService;
+
+// What sign-out and account deletion need of the VPN: a tunnel that is up,
+// or still being made, is stopped before the account goes.
+struct AccountVpn {
+    std::function<VPNStatus()> status;
+    std::function<QCoro::Task<bool>()> disconnect;
+
+    QCoro::Task<> stopBeforeSignOut() const;
+
+    static AccountVpn over(std::shared_ptr<VpnService> vpn);
+};
+
+} // namespace orlix

@@ -1,0 +1,142 @@
+#pragma once
+
+#include "app/logic/network_errors/network_request_handler.h"
+#include "domain/entity/invite_model.h"
+#include "domain/entity/personal_info_model.h"
+#include "domain/entity/support_model.h"
+#include "domain/entity/user_detail_model.h"
+#include "domain/entity/user_plan_model.h"
+#include "shared/async/single_flight.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QProperty>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+namespace orlix {
+
+class AppEventBus;
+
+namespace app {
+struct AppUseCases;
+}
+
+namespace platform {
+class CrashReporter;
+}
+
+// Everything the application knows about the signed-in account, loaded from
+// the backend; and sign-out, the one place that ends the signed-in state.
+// One per process.
+class UserService : public std::enable_shared_from_this<UserService> {
+public:
+    static constexpr int kTicketsPageSize = 500;
+    static constexpr int kCouponsPageSize = 10;
+
+    struct Dependencies {
+        std::shared_ptr<AppEventBus> bus;
+        std::shared_ptr<app::AppUseCases> useCases;
+        std::shared_ptr<NetworkRequestHandler> requestHandler;
+        // Absent where the build has no crash reporting.
+        std::shared_ptr<platform::CrashReporter> crashReporter;
+        // Removes this device's push registration at the backend; never
+        // fails outward. Absent while there is no push registration.
+        std::function<QCoro::Task<>()> unregisterCurrentDevice;
+        // The router's go.
+        std::function<void(const QString &location)> openRoute;
+    };
+
+    explicit UserService(Dependencies dependencies);
+
+    static PersonalInfoModel initialPersonalInfo();
+
+    // The account load: the sign-in check, the account, then tickets,
+    // network information, coupons, plan and quota. The first failure stops
+    // it and sets isErrorInitUser.
+    QCoro::Task<> init();
+
+    const QProperty<bool> &hasActiveSession() const { return isAuth_; }
+    const QProperty<bool> &isLoadingInitUser() const { return isLoadingInitUser_; }
+    const QProperty<bool> &isErrorInitUser() const { return isErrorInitUser_; }
+    const QProperty<UserDetailModel> &currentUser() const { return currentUser_; }
+    const QProperty<bool> &isUserActive() const { return isUserActive_; }
+    const QProperty<PersonalInfoModel> &personalInfo() const { return personalInfo_; }
+    const QProperty<QString> &currentIp() const { return currentIp_; }
+    const QProperty<QString> &currentCountry() const { return currentCountry_; }
+    const QProperty<UserPlanModel> &activeUserPlan() const { return activeUserPlan_; }
+    const QProperty<TrafficQuotaModel> &trafficQuota() const { return trafficQuota_; }
+    const QProperty<QList<CouponModel>> &couponsList() const { return couponsList_; }
+    const QProperty<QList<InviteUserModel>> &inviteUsers() const { return inviteUsers_; }
+    const QProperty<QList<TicketModel>> &ticketsList() const { return ticketsList_; }
+    const QProperty<QList<MessageModel>> &messageTicketList() const { return messageTicketList_; }
+    const QProperty<bool> &isLoadingInviteUsers() const { return isLoadingInviteUsers_; }
+    const QProperty<bool> &isLoadingMoreInviteUsers() const { return isLoadingMoreInviteUsers_; }
+    const QProperty<bool> &hasInviteUsersError() const { return hasInviteUsersError_; }
+    const QProperty<bool> &hasMoreInviteUsers() const { return hasMoreInviteUsers_; }
+    const QProperty<bool> &isLoadingMessagesTicket() const { return isLoadingMessagesTicket_; }
+
+    // Unless a sign-out runs, the stored sign-in; a result that arrives after
+    // a sign-out started is dropped.
+    QCoro::Task<> fetchIsAuth();
+    // A failed token refresh signs out and opens the sign-in; any other
+    // failure throws "fetchUser: …".
+    QCoro::Task<> fetchUser();
+    QCoro::Task<> fetchPersonalInfo();
+    QCoro::Task<> fetchActivePlan();
+    // False on a failure, which shows nothing.
+    QCoro::Task<bool> fetchTrafficQuota();
+    // The first page of tickets, newest message first; with a text, only
+    // tickets whose name holds it. Failures go to the error presenter.
+    QCoro::Task<> fetchTickets(QString searchTicketText = {});
+    QCoro::Task<> fetchCouponsList();
+
+    // One sign-out for every caller that asks while it runs; true when the
+    // local sign-out reported success.
+    QCoro::Task<bool> logout();
+    // Signs out and opens the sign-in, whatever the sign-out gave.
+    QCoro::Task<> forceReauth();
+    // True when the backend took the request, whatever its confirmation flag.
+    QCoro::Task<bool> deleteAccount();
+    // The password change through the error presenter; true when it went
+    // through.
+    QCoro::Task<bool> recoveryPassword(QString newPassword, QString currentPassword,
+                                       NetworkRequestHandler::OnError onError);
+
+    // The ticket query of fetchTickets, for its tests.
+    static Json ticketsQuery(const QString &searchTicketText);
+
+private:
+    QCoro::Task<bool> runLogout();
+    // What one account leaves behind goes at the end of its sign-out.
+    void clearAccountValues();
+
+    Dependencies dependencies_;
+    quint64 authGeneration_ = 0;
+    bool isLoggingOut_ = false;
+    SingleFlight<bool> logout_;
+
+    QProperty<bool> isAuth_{false};
+    QProperty<bool> isLoadingInitUser_{true};
+    QProperty<bool> isErrorInitUser_{false};
+    QProperty<UserDetailModel> currentUser_;
+    QProperty<bool> isUserActive_{false};
+    QProperty<PersonalInfoModel> personalInfo_{initialPersonalInfo()};
+    QProperty<QString> currentIp_;
+    QProperty<QString> currentCountry_;
+    QProperty<UserPlanModel> activeUserPlan_;
+    QProperty<TrafficQuotaModel> trafficQuota_;
+    QProperty<QList<CouponModel>> couponsList_;
+    QProperty<QList<InviteUserModel>> inviteUsers_;
+    QProperty<QList<TicketModel>> ticketsList_;
+    QProperty<QList<MessageModel>> messageTicketList_;
+    QProperty<bool> isLoadingInviteUsers_{false};
+    QProperty<bool> isLoadingMoreInviteUsers_{false};
+    QProperty<bool> hasInviteUsersError_{false};
+    QProperty<bool> hasMoreInviteUsers_{true};
+    QProperty<bool> isLoadingMessagesTicket_{false};
+};
+
+} // namespace orlix
