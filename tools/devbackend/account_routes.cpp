@@ -108,12 +108,8 @@ void addAccountRoutes(DevBackendServer &server, BackendState &state, int history
                         issues["old_password"] = "required field";
                     if (!issues.empty())
                         return issuesReply(issues);
-                    if (!areaRef->state().changePassword(user.id, *oldPassword, *password)) {
-                        // The backend names a wrong current password by its key.
-                        ApiReply refused = ApiReply::error(400, QStringLiteral("error.wrong_auth"));
-                        refused.body["_issues"] = Json{{"old_password", "does not match"}};
-                        return refused;
-                    }
+                    if (!areaRef->state().changePassword(user.id, *oldPassword, *password))
+                        return issuesReply(Json{{"old_password", "does not match"}});
                     return ApiReply::ok(Json{{"_id", user.id}, {"_status", "OK"}});
                 });
 

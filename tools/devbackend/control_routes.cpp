@@ -33,7 +33,8 @@ void addControlRoutes(DevBackendServer &server, BackendState &state)
         server.forgetSeenRequests();
         return done();
     });
-    // {"method": "GET", "path": "/api/user/info", "status": 500, "count": 1}
+    // {"method": "GET", "path": "/api/user/info", "status": 500, "message": "error.x", "count": 1}; the
+    // message and the count are optional.
     server.route(QStringLiteral("POST"), QStringLiteral("/__control/fail"), [&server](const ApiRequest &request) {
         const std::optional<Json> body = request.jsonObject();
         const std::optional<QString> method = body ? textMember(*body, "method") : std::nullopt;
@@ -41,10 +42,12 @@ void addControlRoutes(DevBackendServer &server, BackendState &state)
         if (!method || !path || !body->contains("status") || !(*body)["status"].is_number_integer())
             return ApiReply::error(400, QStringLiteral("error.bad_request"));
         const int status = (*body)["status"].get<int>();
-        const int count = body->contains("count") && (*body)["count"].is_number_integer() ? (*body)["count"].get<int>() : 1;
+        const int count =
+            body->contains("count") && (*body)["count"].is_number_integer() ? (*body)["count"].get<int>() : 1;
         if (status < 400 || status > 599 || count < 0 || count > 1000)
             return ApiReply::error(400, QStringLiteral("error.bad_request"));
-        server.failNext(*method, *path, status, count);
+        const QString message = textMember(*body, "message").value_or(QStringLiteral("error.injected"));
+        server.failNext(*method, *path, status, message, count);
         return done();
     });
     server.route(QStringLiteral("GET"), QStringLiteral("/__control/requests"), [&server](const ApiRequest &) {

@@ -40,9 +40,10 @@ void DevBackendServer::route(const QString &method, const QString &path, Handler
     routes_[{method.toUpper(), path}] = std::move(handler);
 }
 
-void DevBackendServer::failNext(const QString &method, const QString &path, int status, int count)
+void DevBackendServer::failNext(const QString &method, const QString &path, int status, const QString &message,
+                                int count)
 {
-    failures_[{method.toUpper(), path}] = Failure{status, count};
+    failures_[{method.toUpper(), path}] = Failure{status, message, count};
 }
 
 ApiReply DevBackendServer::dispatch(const ApiRequest &request) const
@@ -52,7 +53,7 @@ ApiReply DevBackendServer::dispatch(const ApiRequest &request) const
     if (auto failing = failures_.find({request.method, request.path});
         failing != failures_.end() && failing->second.remaining > 0) {
         --failing->second.remaining;
-        return ApiReply::error(failing->second.status, QStringLiteral("error.injected"));
+        return ApiReply::error(failing->second.status, failing->second.message);
     }
     auto found = routes_.find({request.method, request.path});
     if (found == routes_.end()) {

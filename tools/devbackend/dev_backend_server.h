@@ -25,8 +25,9 @@ public:
     ApiReply dispatch(const ApiRequest &request) const;
 
     // For tests: the next `count` requests of that method and path answer
-    // `status` in the error envelope instead of reaching their route.
-    void failNext(const QString &method, const QString &path, int status, int count);
+    // `status` with `message` in the error envelope instead of reaching
+    // their route.
+    void failNext(const QString &method, const QString &path, int status, const QString &message, int count);
     // For tests: "METHOD path" of every API request since the last reset,
     // in arrival order.
     QStringList seenRequests() const { return seen_; }
@@ -42,6 +43,7 @@ private:
     std::map<std::pair<QString, QString>, Handler> routes_;
     struct Failure {
         int status = 500;
+        QString message;
         int remaining = 0;
     };
     mutable std::map<std::pair<QString, QString>, Failure> failures_;

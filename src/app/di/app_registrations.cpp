@@ -12,16 +12,18 @@
 #include "app/endpoints/endpoint_service.h"
 #include "app/endpoints/endpoint_store.h"
 #include "app/logic/navigation/app_navigation_service.h"
-#include "app/router/router.h"
 #include "app/logic/navigation/navigation_service.h"
 #include "app/logic/navigation/text_lookup.h"
 #include "app/logic/services/auth/auth_service.h"
 #include "app/logic/services/auth/auth_store.h"
 #include "app/logic/services/main/app_config_links.h"
 #include "app/logic/services/main/main_service.h"
+#include "app/logic/services/main/main_store.h"
 #include "app/logic/services/user/user_service.h"
 #include "app/logic/services/user/user_store.h"
+#include "app/router/router.h"
 #include "app/router/shell_scope.h"
+#include "data/dev/dev_config.h"
 #include "data/endpoints/api_failover_service.h"
 #include "domain/diagnostics/http_diagnostic_sink.h"
 #include "domain/repositories/auth_repository.h"
@@ -77,9 +79,9 @@ QCoro::Task<> forceReauthOf(std::shared_ptr<UserService> users)
 
 AuthService::UseCases authUseCases(ServiceLocator &locator)
 {
-    return AuthService::UseCases{locator.get<FetchIsAuthUseCase>(),        locator.get<FetchSpParamUseCase>(),
-                                 locator.get<FetchUsernameUseCase>(),      locator.get<ForgotPasswordUseCase>(),
-                                 locator.get<RequestLoginUseCase>(),       locator.get<RequestRegistrationUseCase>(),
+    return AuthService::UseCases{locator.get<FetchIsAuthUseCase>(),   locator.get<FetchSpParamUseCase>(),
+                                 locator.get<FetchUsernameUseCase>(), locator.get<ForgotPasswordUseCase>(),
+                                 locator.get<RequestLoginUseCase>(),  locator.get<RequestRegistrationUseCase>(),
                                  locator.get<SaveSpParamUseCase>()};
 }
 
@@ -94,10 +96,41 @@ std::shared_ptr<UserService> makeUserService(ServiceLocator &locator)
     // until it exists there is nothing to remove.
     // The router is asked when a sign-out needs it, not now: the service is
     // made before any view.
-    dependencies.openRoute = [&locator](const QString &location) {
-        locator.get<AppNavigationService>()->go(location);
-    };
+    dependencies.openRoute = [&locator](const QString &location) { locator.get<AppNavigationService>()->go(location); };
     return std::make_shared<UserService>(std::move(dependencies));
+}
+
+// The VPN as sign-out and deletion see it, asked for only when they run: a
+// build or test without an engine still starts.
+AccountVpn lazyAccountVpn(ServiceLocator &locator)
+{
+    AccountVpn vpn;
+    vpn.status = [&locator] { return locator.get<VpnService>()->vpnStatus(); };
+    vpn.disconnect = [&locator] { return locator.get<VpnService>()->disconnectRequest(); };
+    return vpn;
+}
+
+QCoro::Task<> initVpnDataOf(std::shared_ptr<VpnService> vpn)
+{
+    auto loading = vpn->initDataMainFlow();
+    co_await std::move(loading);
+}
+
+std::shared_ptr<MainStore> makeMainStore(ServiceLocator &locator)
+{
+    MainStore::Dependencies dependencies;
+    dependencies.main = locator.get<MainService>();
+    dependencies.users = locator.get<UserService>();
+    dependencies.navigation = optionalEntry<AppNavigationService>(locator);
+    dependencies.texts = locator.get<TextLookup>();
+    dependencies.vpn = lazyAccountVpn(locator);
+    dependencies.initVpnData = [&locator] { return initVpnDataOf(locator.get<VpnService>()); };
+    // The catalogue joins when its row is wired.
+    dependencies.logsEnabled = [&locator] {
+        const auto devConfig = optionalEntry<DevConfig>(locator);
+        return devConfig && devConfig->logsEnabled();
+    };
+    return std::make_shared<MainStore>(std::move(dependencies));
 }
 
 // The stores each shell hands to its screens, made when a screen first asks.
@@ -113,13 +146,17 @@ void registerShellStores(ServiceLocator &locator)
         return std::make_shared<AuthStore>(std::move(dependencies));
     });
     shells->add(Shell::main, QStringLiteral("userStore"), [&locator](ShellScope &scope) {
-        UserStore::Dependencies dependencies{locator.get<UserService>(),
-                                             locator.get<MainService>(),
-                                             locator.get<AppNavigationService>(),
-                                             locator.get<TextLookup>(),
-                                             AccountVpn::over(locator.get<VpnService>()),
-                                             scope.emailAfterRegistration()};
+        UserStore::Dependencies dependencies{
+            locator.get<UserService>(), locator.get<MainService>(), locator.get<AppNavigationService>(),
+            locator.get<TextLookup>(),  lazyAccountVpn(locator),    scope.emailAfterRegistration()};
         return std::make_shared<UserStore>(std::move(dependencies));
+    });
+    // The process keeps the main store; each entry of the main shell loads
+    // the account (and, signed in, the VPN data and the catalogue) again.
+    shells->add(Shell::main, QStringLiteral("mainStore"), [&locator](ShellScope &) {
+        const auto store = locator.get<MainStore>();
+        store->startInit();
+        return std::static_pointer_cast<QObject>(store);
     });
 }
 
@@ -214,13 +251,16 @@ void registerGenerated(ServiceLocator &locator)
                                                               ClientLogDeliveryCoordinator::kDefaultThreshold);
     });
     // 20. The notification service is told of each sign-in once it exists.
-    locator.registerLazySingleton<AuthService>([](ServiceLocator &l) {
-        return AuthService::createStarted(l.get<AppEventBus>(), {}, authUseCases(l));
-    });
+    locator.registerLazySingleton<AuthService>(
+        [](ServiceLocator &l) { return AuthService::createStarted(l.get<AppEventBus>(), {}, authUseCases(l)); });
     // 21. ClientLogExportService (lazy).
-    // 22.
-    locator.registerSingleton<UserService>(makeUserService(locator));
-    // 23. MainStore (at registration; its factory asks for VpnService).
+    // 22. Made on first use rather than here: its constructor starts nothing,
+    // and the error presenter it holds needs the views' navigation, which
+    // start-up registers around this list.
+    locator.registerLazySingleton<UserService>(makeUserService);
+    // 23. Made on first use, as the user service; its VPN is asked for when
+    // first needed.
+    locator.registerLazySingleton<MainStore>(makeMainStore);
     // 24. LocaleService (at registration).
     // 25. LocaleStore (at registration).
     // 26. SplashStore (at registration).

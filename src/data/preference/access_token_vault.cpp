@@ -271,8 +271,8 @@ QCoro::Task<AccessTokenVault::KeyLookup> AccessTokenVault::lookUpKey()
     if (stored.ok()) {
         const std::optional<QByteArray> keyBytes = decodeKey(stored.data);
         if (!keyBytes)
-            co_return KeyLookup{KeyLookup::Status::invalid, {},
-                                QStringLiteral("The key in the keychain is not Base64 of 32 bytes")};
+            co_return KeyLookup{
+                KeyLookup::Status::invalid, {}, QStringLiteral("The key in the keychain is not Base64 of 32 bytes")};
         cachedKey_ = *keyBytes;
         co_return KeyLookup{KeyLookup::Status::found, *keyBytes, {}};
     }
@@ -283,10 +283,11 @@ QCoro::Task<AccessTokenVault::KeyLookup> AccessTokenVault::lookUpKey()
     const std::optional<QString> legacy = store_->getString(prefKey(PrefKeys::legacyKey));
     const std::optional<QByteArray> keyBytes = legacy ? decodeKey(legacy->toUtf8()) : std::nullopt;
     if (!keyBytes)
-        co_return KeyLookup{KeyLookup::Status::invalid, {},
-                            QStringLiteral("The former key entry is not Base64 of 32 bytes")};
+        co_return KeyLookup{
+            KeyLookup::Status::invalid, {}, QStringLiteral("The former key entry is not Base64 of 32 bytes")};
 
-    const platform::KeychainResult moved = co_await keychain_->write(QString::fromLatin1(kKeychainKeyName), keyBytes->toBase64());
+    const platform::KeychainResult moved =
+        co_await keychain_->write(QString::fromLatin1(kKeychainKeyName), keyBytes->toBase64());
     if (!moved.ok()) {
         // The former entry stays until the keychain holds the key; this call
         // goes on with it, and the next lookup tries the move again.
@@ -318,9 +319,11 @@ QCoro::Task<AccessTokenVault::KeyLookup> AccessTokenVault::findOrCreateKey()
     const std::optional<QByteArray> fresh = crypto::randomBytes(crypto::kAes256KeySize);
     if (!fresh)
         co_return KeyLookup{KeyLookup::Status::failed, {}, QStringLiteral("The random source failed")};
-    const platform::KeychainResult written = co_await keychain_->write(QString::fromLatin1(kKeychainKeyName), fresh->toBase64());
+    const platform::KeychainResult written =
+        co_await keychain_->write(QString::fromLatin1(kKeychainKeyName), fresh->toBase64());
     if (!written.ok())
-        co_return KeyLookup{KeyLookup::Status::failed, {},
+        co_return KeyLookup{KeyLookup::Status::failed,
+                            {},
                             QStringLiteral("Cannot store the key in the keychain: ") + written.errorMessage};
     cachedKey_ = *fresh;
     keyMissing_ = false;

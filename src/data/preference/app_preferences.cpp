@@ -115,8 +115,8 @@ QCoro::Task<> AppPreferences::clearCurrentUserData()
     const bool saved = store_->edit([](PreferenceValues &values) {
         const QString logSwitch = prefKey(PrefKeys::devLogsEnabled);
         std::vector<std::pair<QString, QString>> kept;
-        for (const char *key : {PrefKeys::username, PrefKeys::localization, PrefKeys::privacy,
-                                PrefKeys::devOverrideUrl, PrefKeys::devOverridePort})
+        for (const char *key : {PrefKeys::username, PrefKeys::localization, PrefKeys::privacy, PrefKeys::devOverrideUrl,
+                                PrefKeys::devOverridePort})
             kept.emplace_back(prefKey(key), values.getString(prefKey(key)).value_or(QString()));
         const bool logsEnabled = values.getBool(logSwitch).value_or(false);
 

@@ -3,6 +3,10 @@
 #include "app/di/configure_injection.h"
 #include "app/endpoints/endpoint_service.h"
 #include "app/endpoints/endpoint_store.h"
+#include "app/logic/services/auth/auth_service.h"
+#include "app/logic/services/main/main_service.h"
+#include "app/logic/services/main/main_store.h"
+#include "app/logic/services/user/user_service.h"
 #include "app/logic/services/vpn/vpn_service.h"
 #include "app/logic/vpn_store/vpn_store.h"
 #include "app/router/shell_scope.h"
@@ -17,7 +21,6 @@
 #include "unit/app/process_locator_test.h"
 
 #include <gtest/gtest.h>
-
 
 namespace orlix {
 namespace {
@@ -57,6 +60,19 @@ TEST_F(AppWiringTest, LazyEntriesAreMadeOnceAndTheUseCaseHolderOnEveryRequest)
     ASSERT_NE(first, second);
     EXPECT_NE(first->fetchHealthcheckUseCase, second->fetchHealthcheckUseCase);
     EXPECT_TRUE(first->fetchDeviceSessionsUseCase && first->updateLocalizationUseCase && first->fetchActiveUserPlan);
+}
+
+TEST_F(AppWiringTest, TheAccountServicesAndTheMainStoreAreMadeOnce)
+{
+    EXPECT_EQ(locator().get<AuthService>(), locator().get<AuthService>());
+    EXPECT_EQ(locator().get<UserService>(), locator().get<UserService>());
+    EXPECT_EQ(locator().get<MainService>(), locator().get<MainService>());
+    const auto store = locator().get<MainStore>();
+    EXPECT_EQ(store, locator().get<MainStore>());
+    EXPECT_EQ(store->navigationOpenBlock(), SidebarItems::Home);
+    // Signed out: the load asks the VPN for nothing.
+    test::runSync(store->init());
+    EXPECT_FALSE(locator().get<UserService>()->hasActiveSession().value());
 }
 
 TEST_F(AppWiringTest, TheVpnFacadeIsMadeOnceOverTheRegisteredEngine)

@@ -1,7 +1,5 @@
 #include "app/logic/services/user/account_vpn.h"
 
-#include "app/logic/services/vpn/vpn_service.h"
-
 namespace orlix {
 
 QCoro::Task<> AccountVpn::stopBeforeSignOut() const
@@ -15,14 +13,6 @@ QCoro::Task<> AccountVpn::stopBeforeSignOut() const
         co_return;
     auto stopping = disconnect();
     co_await std::move(stopping);
-}
-
-AccountVpn AccountVpn::over(std::shared_ptr<VpnService> vpn)
-{
-    AccountVpn made;
-    made.status = [vpn] { return vpn->vpnStatus(); };
-    made.disconnect = [vpn] { return vpn->disconnectRequest(); };
-    return made;
 }
 
 } // namespace orlix

@@ -5,11 +5,8 @@
 #include <QCoroTask>
 
 #include <functional>
-#include <memory>
 
 namespace orlix {
-
-class VpnService;
 
 // What sign-out and account deletion need of the VPN: a tunnel that is up,
 // or still being made, is stopped before the account goes.
@@ -18,8 +15,6 @@ struct AccountVpn {
     std::function<QCoro::Task<bool>()> disconnect;
 
     QCoro::Task<> stopBeforeSignOut() const;
-
-    static AccountVpn over(std::shared_ptr<VpnService> vpn);
 };
 
 } // namespace orlix

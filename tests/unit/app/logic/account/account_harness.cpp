@@ -120,11 +120,12 @@ void AccountHarness::control(const QString &method, const QString &path, const Q
     reply->deleteLater();
 }
 
-void AccountHarness::failNext(const QString &method, const QString &apiPath, int status)
+void AccountHarness::failNext(const QString &method, const QString &apiPath, int status, const QString &message)
 {
     const QJsonObject body{{QStringLiteral("method"), method},
                            {QStringLiteral("path"), QStringLiteral("/api") + apiPath},
-                           {QStringLiteral("status"), status}};
+                           {QStringLiteral("status"), status},
+                           {QStringLiteral("message"), message}};
     control(QStringLiteral("POST"), QStringLiteral("/__control/fail"), QJsonDocument(body).toJson());
 }
 

@@ -44,8 +44,10 @@ protected:
     // A test-only request to the devbackend ("/__control/…"); the body is
     // JSON text, empty for none.
     void control(const QString &method, const QString &path, const QByteArray &body = {});
-    // The next request of that method and API path answers `status`.
-    void failNext(const QString &method, const QString &apiPath, int status = 500);
+    // The next request of that method and API path answers `status` with
+    // that backend error key.
+    void failNext(const QString &method, const QString &apiPath, int status = 500,
+                  const QString &message = QStringLiteral("error.injected"));
     // "METHOD /api/path" of every API request since the backend's last reset.
     QStringList seenRequests();
 

@@ -92,6 +92,8 @@ TEST_F(UserStoreTest, PasswordChangeTable)
         QString repeated;
         QString fieldError;
         QString snackBar;
+        // The backend names the wrong current password by its key.
+        bool backendSaysWrongAuth = false;
     };
     const QString newPassword = QStringLiteral("a new password");
     const QList<ChangeCase> cases{
@@ -108,12 +110,19 @@ TEST_F(UserStoreTest, PasswordChangeTable)
          QStringLiteral("Check your password"),
          {}},
         {"empty", test::kAccountPassword, {}, {}, QStringLiteral("Field is empty"), {}},
+        {"refused",
+         QStringLiteral("not it at all"),
+         newPassword,
+         newPassword,
+         {},
+         QStringLiteral("Error while password changing")},
         {"wrong current",
          QStringLiteral("not it at all"),
          newPassword,
          newPassword,
          {},
-         QStringLiteral("Incorrect current password")},
+         QStringLiteral("Incorrect current password"),
+         true},
         {"good", test::kAccountPassword, newPassword, newPassword, {}, QStringLiteral("Password changed")},
     };
     for (const ChangeCase &c : cases) {
@@ -121,6 +130,9 @@ TEST_F(UserStoreTest, PasswordChangeTable)
         store->setNewPasswordText(c.fresh);
         store->setRepeatNewPasswordText(c.repeated);
         const qsizetype shownBefore = snackBarTexts().size();
+        if (c.backendSaysWrongAuth)
+            failNext(QStringLiteral("PATCH"), QStringLiteral("/account/%1").arg(users->currentUser().value().id), 400,
+                     QStringLiteral("error.wrong_auth"));
 
         runSync(store->recoveryPassword(), 10s);
 
