@@ -21,6 +21,9 @@
 #include "app/logic/services/main/main_store.h"
 #include "app/logic/services/user/user_service.h"
 #include "app/logic/services/user/user_store.h"
+#include "app/logic/vpn_store/vpn_store.h"
+#include "app/logic/vpn_store/vpn_store_neighbours.h"
+#include "app/main_flow/main_flow_state.h"
 #include "app/router/router.h"
 #include "app/router/shell_scope.h"
 #include "data/dev/dev_config.h"
@@ -133,6 +136,34 @@ std::shared_ptr<MainStore> makeMainStore(ServiceLocator &locator)
     return std::make_shared<MainStore>(std::move(dependencies));
 }
 
+QCoro::Task<> fetchTrafficQuotaOf(std::shared_ptr<UserService> users)
+{
+    auto fetching = users->fetchTrafficQuota();
+    co_await std::move(fetching);
+}
+
+// The account service as the VPN store sees it.
+class UserServiceForVpnStore final : public VpnStoreUserService {
+public:
+    explicit UserServiceForVpnStore(std::shared_ptr<UserService> users) : users_(std::move(users)) {}
+    QCoro::Task<> fetchPersonalInfo() override { return users_->fetchPersonalInfo(); }
+    QCoro::Task<> fetchTrafficQuota() override { return fetchTrafficQuotaOf(users_); }
+    bool isTrafficQuotaLimited() const override { return users_->trafficQuota().value().isLimited; }
+
+private:
+    std::shared_ptr<UserService> users_;
+};
+
+// The main service as the VPN store sees it.
+class MainServiceForVpnStore final : public VpnStoreMainService {
+public:
+    explicit MainServiceForVpnStore(std::shared_ptr<MainService> main) : main_(std::move(main)) {}
+    void setNavigationBlock(SidebarItems item, int index) override { main_->setNavigationBlock(item, index); }
+
+private:
+    std::shared_ptr<MainService> main_;
+};
+
 // The stores each shell hands to its screens, made when a screen first asks.
 void registerShellStores(ServiceLocator &locator)
 {
@@ -157,6 +188,10 @@ void registerShellStores(ServiceLocator &locator)
         const auto store = locator.get<MainStore>();
         store->startInit();
         return std::static_pointer_cast<QObject>(store);
+    });
+    shells->add(Shell::main, QStringLiteral("mainFlowState"), [](ShellScope &scope) {
+        return std::make_shared<MainFlowState>(qobject_cast<UserStore *>(scope.store(QStringLiteral("userStore"))),
+                                               qobject_cast<VpnStore *>(scope.store(QStringLiteral("vpnStore"))));
     });
 }
 
@@ -238,10 +273,9 @@ void registerGenerated(ServiceLocator &locator)
     });
     // 18.
     locator.registerLazySingleton<MainService>([](ServiceLocator &l) {
-        MainService::Dependencies dependencies{l.get<AppUseCases>(),
-                                               std::make_shared<AppConfigLinks>(l.get<AppConfigStore>()),
-                                               OutsideAddresses::fromBuild(),
-                                               [](const QUrl &url) { return QDesktopServices::openUrl(url); }};
+        MainService::Dependencies dependencies{
+            l.get<AppUseCases>(), std::make_shared<AppConfigLinks>(l.get<AppConfigStore>()),
+            OutsideAddresses::fromBuild(), [](const QUrl &url) { return QDesktopServices::openUrl(url); }};
         return MainService::createStarted(std::move(dependencies));
     });
     // 19.
@@ -261,6 +295,11 @@ void registerGenerated(ServiceLocator &locator)
     // 23. Made on first use, as the user service; its VPN is asked for when
     // first needed.
     locator.registerLazySingleton<MainStore>(makeMainStore);
+    // The two services as the VPN store of each main shell asks for them.
+    locator.registerLazySingleton<VpnStoreUserService>(
+        [](ServiceLocator &l) { return std::make_shared<UserServiceForVpnStore>(l.get<UserService>()); });
+    locator.registerLazySingleton<VpnStoreMainService>(
+        [](ServiceLocator &l) { return std::make_shared<MainServiceForVpnStore>(l.get<MainService>()); });
     // 24. LocaleService (at registration).
     // 25. LocaleStore (at registration).
     // 26. SplashStore (at registration).

@@ -3,6 +3,8 @@ import Orlix.App
 
 // One routed page: the route's screen when it is built, else a plain page
 // that names the location. The screen reads its shell's stores through `scope`.
+// A page of the main shell stands inside the shell's frame (sidebar, panels,
+// inline dialogs).
 Item {
     id: routed
 
@@ -12,38 +14,70 @@ Item {
     readonly property var extra: page.extra
     readonly property QtObject scope: AppRoot.router.scopeFor(path)
     readonly property string screen: page.view !== undefined ? AppRoot.router.viewUrl(page.view) : ""
+    readonly property var mainScope: routed.scope !== null && routed.scope === AppRoot.router.mainScope
+                                     ? routed.scope : null
 
     objectName: "page:" + routed.path
 
     Loader {
+        objectName: "mainShellFrame"
         anchors.fill: parent
-        active: routed.screen.length > 0
-        source: routed.screen
+        active: routed.mainScope !== null
+        sourceComponent: MainFlow {
+            mainStore: routed.mainScope.store("mainStore")
+            userStore: routed.mainScope.store("userStore")
+            flowState: routed.mainScope.store("mainFlowState")
+            isNotBackground: routed.extra !== undefined && routed.extra !== null
+                             && routed.extra.isNotBackground === true
+
+            Loader {
+                anchors.fill: parent
+                sourceComponent: pageContent
+            }
+        }
     }
 
-    Rectangle {
-        objectName: "routePlaceholder"
+    Loader {
         anchors.fill: parent
-        visible: routed.screen.length === 0
-        color: UIThemes.darkBlue
+        active: routed.mainScope === null
+        sourceComponent: pageContent
+    }
 
-        Column {
-            anchors.centerIn: parent
-            spacing: 8
-            Text {
-                objectName: "placeholderTitle"
-                anchors.horizontalCenter: parent.horizontalCenter
-                text: AppRoot.state.title
-                color: UIThemes.colorWhite()
-                font: UIThemes.body14Bold
+    Component {
+        id: pageContent
+
+        Item {
+            Loader {
+                anchors.fill: parent
+                active: routed.screen.length > 0
+                source: routed.screen
             }
-            Text {
-                objectName: "placeholderPath"
-                anchors.horizontalCenter: parent.horizontalCenter
-                text: routed.page.view === "RouteErrorPage" ? "no route for location: " + routed.path
-                                                           : routed.path
-                color: UIThemes.colorWhite(400)
-                font: UIThemes.body14Bold
+
+            Rectangle {
+                objectName: "routePlaceholder"
+                anchors.fill: parent
+                visible: routed.screen.length === 0
+                color: UIThemes.darkBlue
+
+                Column {
+                    anchors.centerIn: parent
+                    spacing: 8
+                    Text {
+                        objectName: "placeholderTitle"
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        text: AppRoot.state.title
+                        color: UIThemes.colorWhite()
+                        font: UIThemes.body14Bold
+                    }
+                    Text {
+                        objectName: "placeholderPath"
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        text: routed.page.view === "RouteErrorPage" ? "no route for location: " + routed.path
+                                                                   : routed.path
+                        color: UIThemes.colorWhite(400)
+                        font: UIThemes.body14Bold
+                    }
+                }
             }
         }
     }

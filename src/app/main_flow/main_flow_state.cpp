@@ -1,0 +1,21 @@
+#include "app/main_flow/main_flow_state.h"
+
+#include "app/logic/services/user/user_store.h"
+#include "app/logic/vpn_store/vpn_store.h"
+#include "app/main_flow/main_flow_layout.h"
+
+namespace orlix {
+
+MainFlowState::MainFlowState(UserStore *users, VpnStore *vpn, QObject *parent)
+    : QObject(parent), users_(users), vpn_(vpn)
+{
+    signals_.connect(menusLoading_, this, &MainFlowState::menusLoadingChanged);
+    menusLoading_.setBinding([this] {
+        const bool userLoading = users_ && users_->bindableIsLoadingInitUser().value();
+        const bool vpnLoading = vpn_ && vpn_->bindableIsLoadingInitVPN().value();
+        const qint64 serverId = vpn_ ? vpn_->selectedVPNServer().value().id : -1;
+        return orlix::menusLoading(userLoading, vpnLoading, serverId);
+    });
+}
+
+} // namespace orlix

@@ -1,0 +1,63 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Orlix.App
+
+// A shell menu: one card per row, the selected row highlighted, or as many
+// placeholders as rows while the menus load. A tap hands the row's item on.
+Item {
+    id: root
+
+    // {"item": value, "extraText": text} as MainFlowRules.menuRows gives them.
+    property var rows: []
+    property int selected: -1
+    property bool isLoading: false
+    property var tapAction: null
+
+    readonly property var unselectedGradient: ({ colors: ["#3D83FF", "#236DDF"],
+                                                 begin: Qt.point(1, 0), end: Qt.point(0, 1) })
+
+    ShimmerWidgetList {
+        objectName: "menuShimmer"
+        visible: root.isLoading
+        width: parent.width - 10.25
+        count: root.rows.length
+        itemHeight: 52
+        spacing: 3
+        radius: 14
+    }
+
+    ListView {
+        id: list
+        objectName: "menuRows"
+        visible: !root.isLoading
+        width: parent.width - 10.25
+        height: parent.height
+        clip: true
+        spacing: 3
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: CustomScrollbarWidget {
+            objectName: "menuScrollbar"
+        }
+        model: root.rows
+        delegate: MenuRowSvgWithTextAndIcon {
+            required property var modelData
+            readonly property bool isSelected: modelData.item === root.selected
+            objectName: "menuRow:" + modelData.item
+            width: list.width
+            paddingLeft: 14
+            paddingRight: 14
+            paddingTop: 12
+            paddingBottom: 12
+            iconPath: KitRules.settingsMenuIcon(modelData.item)
+            iconGradient: isSelected ? UIThemes.buttonGradientSecondary : root.unselectedGradient
+            title: KitRules.settingsMenuName(modelData.item, Texts)
+            titleFont: isSelected ? UIThemes.body14Bold : UIThemes.headline14Medium
+            extraText: modelData.extraText
+            extraTextFont: isSelected ? UIThemes.body14Bold : UIThemes.body12Medium
+            trailingIconPath: modelData.item === SettingsMenuItems.MoreActions ? "assets/icons/share.svg"
+                              : isSelected ? "assets/desktop_icons/bold_arrow_right.svg"
+                                           : "assets/desktop_icons/tight_arrow_right.svg"
+            tapAction: function() { root.tapAction(modelData.item); }
+        }
+    }
+}

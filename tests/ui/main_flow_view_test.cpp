@@ -1,0 +1,163 @@
+// The desktop main shell drawn over real stores: each block, the menus, their
+// placeholders and the four inline dialogs, in the six languages, with no text
+// cut, elided or overlapping; taps reach the stores.
+
+#include "kit_view.h"
+#include "layout_check.h"
+
+#include "app/di/app_use_cases.h"
+#include "app/logic/navigation/app_navigation_service.h"
+#include "app/logic/services/main/main_service.h"
+#include "app/logic/services/main/main_store.h"
+#include "app/logic/services/user/user_service.h"
+#include "app/logic/services/user/user_store.h"
+#include "app/router/router.h"
+#include "unit/app/logic/network_errors/recording_navigation.h"
+
+#include <gtest/gtest.h>
+
+namespace orlix::test {
+namespace {
+
+class MainFlowView : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        router = std::make_shared<app::Router>(std::make_shared<app::ShellStores>());
+        navigation = std::make_shared<AppNavigationService>();
+        navigation->setRouter(router.get());
+        texts = std::make_shared<EnglishTexts>();
+        auto useCases = std::make_shared<app::AppUseCases>();
+        main = std::make_shared<MainService>(
+            MainService::Dependencies{useCases, nullptr, OutsideAddresses::fromBuild(), {}});
+        UserService::Dependencies userDependencies;
+        userDependencies.useCases = useCases;
+        users = std::make_shared<UserService>(std::move(userDependencies));
+        MainStore::Dependencies dependencies;
+        dependencies.main = main;
+        dependencies.users = users;
+        dependencies.navigation = navigation;
+        dependencies.texts = texts;
+        dependencies.logsEnabled = [] { return true; };
+        mainStore = std::make_unique<MainStore>(std::move(dependencies));
+        userStore = std::make_unique<UserStore>(UserStore::Dependencies{users, main, navigation, texts, {}, {}});
+
+        view = std::make_unique<KitView>(890, 625);
+        QQuickItem *root = view->load(QStringLiteral("import QtQuick\nimport Orlix.App\n"
+                                                     "MainFlow { width: 890; height: 625; "
+                                                     "Rectangle { objectName: \"page\"; anchors.fill: parent; "
+                                                     "color: \"black\" } }"));
+        ASSERT_NE(root, nullptr) << view->errors().toStdString();
+        root->setProperty("mainStore", QVariant::fromValue<QObject *>(mainStore.get()));
+        root->setProperty("userStore", QVariant::fromValue<QObject *>(userStore.get()));
+        view->settle();
+    }
+
+    void TearDown() override
+    {
+        view.reset();
+        EXPECT_TRUE(recorder.warnings().isEmpty()) << recorder.warnings().join(u'\n').toStdString();
+    }
+
+    QQuickItem *item(const QString &name)
+    {
+        QQuickItem *found = view->find(name);
+        EXPECT_NE(found, nullptr) << name.toStdString();
+        return found;
+    }
+
+    void show(SidebarItems block)
+    {
+        main->setNavigationBlock(block, int(block));
+        view->settle();
+    }
+
+    WarningRecorder recorder;
+    std::shared_ptr<app::Router> router;
+    std::shared_ptr<AppNavigationService> navigation;
+    std::shared_ptr<EnglishTexts> texts;
+    std::shared_ptr<MainService> main;
+    std::shared_ptr<UserService> users;
+    std::unique_ptr<MainStore> mainStore;
+    std::unique_ptr<UserStore> userStore;
+    std::unique_ptr<KitView> view;
+};
+
+TEST_F(MainFlowView, ThePanelsKeepTheirPlaceInTheFixedWindow)
+{
+    const QQuickItem *secondary = item(QStringLiteral("secondaryPanel"));
+    const QQuickItem *body = item(QStringLiteral("bodyPanel"));
+    ASSERT_TRUE(secondary && body);
+    EXPECT_EQ(secondary->size(), QSizeF(380, 575));
+    EXPECT_EQ(body->size(), QSizeF(380, 575));
+    EXPECT_EQ(secondary->mapToScene(QPointF(0, 0)), QPointF(64 + 25, 25));
+    EXPECT_EQ(890 - body->mapToScene(QPointF(body->width(), 0)).x(), 25);
+    const QQuickItem *content = item(QStringLiteral("secondaryContent"));
+    EXPECT_EQ(secondary->height() - content->y() - content->height(), 0) << "the home block has no bottom padding";
+    show(SidebarItems::Settings);
+    EXPECT_EQ(secondary->height() - content->y() - content->height(), 25);
+}
+
+TEST_F(MainFlowView, EveryBlockAndMenuIsCleanInAllLanguages)
+{
+    expectCleanInAllLanguages(*view, QStringLiteral("main_flow"), QStringLiteral("home_block"));
+    show(SidebarItems::Settings);
+    expectCleanInAllLanguages(*view, QStringLiteral("main_flow"), QStringLiteral("settings_menu"));
+    show(SidebarItems::PersonalSettings);
+    expectCleanInAllLanguages(*view, QStringLiteral("main_flow"), QStringLiteral("personal_menu"));
+    const QQuickItem *referrals = item(QStringLiteral("menuRow:%1").arg(int(SettingsMenuItems::Refferals)));
+    ASSERT_TRUE(referrals);
+    EXPECT_EQ(referrals->findChild<QQuickItem *>(QStringLiteral("menuRowExtraText"))->property("text").toString(),
+              QStringLiteral("10%"));
+}
+
+TEST_F(MainFlowView, TheInlineDialogsAreCleanInAllLanguages)
+{
+    show(SidebarItems::PersonalSettings);
+    const QList<std::pair<QString, std::function<void()>>> dialogs{
+        {QStringLiteral("logoutDialog"), [this] { mainStore->toggleLogoutDialog(); }},
+        {QStringLiteral("deleteAccountDialog"), [this] { mainStore->toggleDeleteAccountDialog(); }},
+        {QStringLiteral("feedbackDialog"), [this] { mainStore->toggleSentFeedbackDialog(); }},
+    };
+    for (const auto &[name, open] : dialogs) {
+        open();
+        view->settle();
+        ASSERT_NE(view->find(name), nullptr) << name.toStdString();
+        expectCleanInAllLanguages(*view, QStringLiteral("main_flow"), name);
+        open();
+        view->settle();
+        EXPECT_EQ(view->find(name), nullptr) << name.toStdString();
+    }
+}
+
+TEST_F(MainFlowView, TapsReachTheStore)
+{
+    view->click(item(QStringLiteral("sidebarItem:%1").arg(int(SidebarItems::Settings))));
+    view->settle();
+    EXPECT_EQ(mainStore->navigationOpenBlock(), SidebarItems::Settings);
+    EXPECT_EQ(router->location(), QStringLiteral("/settings_route"));
+    ASSERT_TRUE(item(QStringLiteral("settingsMenu"))->isVisible());
+    EXPECT_EQ(item(QStringLiteral("menuRows"))->property("count").toInt(), 7) << "the log switch is on";
+
+    view->click(item(QStringLiteral("menuRow:%1").arg(int(SettingsMenuItems::Faq))));
+    view->settle();
+    EXPECT_EQ(mainStore->settingsOpenMenu(), SettingsMenuItems::Faq);
+    EXPECT_EQ(router->location(), QStringLiteral("/faq"));
+
+    view->click(item(QStringLiteral("sidebarItem:%1").arg(int(SidebarItems::PersonalSettings))));
+    view->settle();
+    view->click(item(QStringLiteral("menuRow:%1").arg(int(SettingsMenuItems::Exit))));
+    view->settle();
+    EXPECT_EQ(mainStore->activeDialog(), ActiveDialog::Logout);
+    EXPECT_EQ(mainStore->personalSettingsOpenMenu(), SettingsMenuItems::Refferals) << "the exit row selects nothing";
+    ASSERT_NE(view->find(QStringLiteral("logoutDialog")), nullptr);
+
+    // The dialog covers the panels, not the sidebar: a sidebar tap closes it.
+    view->click(item(QStringLiteral("sidebarItem:%1").arg(int(SidebarItems::Home))));
+    view->settle();
+    EXPECT_EQ(mainStore->activeDialog(), ActiveDialog::None);
+    EXPECT_EQ(router->location(), QStringLiteral("/home"));
+}
+
+} // namespace
+} // namespace orlix::test
