@@ -1,7 +1,9 @@
 // The main store over the devbackend: sidebar and menu routing, the inline
 // dialogs, account deletion, the shell's rows and sizes.
 #include "app/logic/services/main/main_store.h"
+#include "app/logic/services/user/user_store.h"
 #include "app/main_flow/main_flow_layout.h"
+#include "app/main_flow/main_flow_state.h"
 #include "support/run_sync.h"
 #include "unit/app/logic/account/account_harness.h"
 
@@ -247,6 +249,20 @@ TEST_F(MainStoreTest, TheTextFormListsTheMirroredValues)
               QStringLiteral("navigationOpenBlock: SidebarItems.home\nsettingsOpenMenu: SettingsMenuItems.settings\n"
                              "personalSettingsOpenMenu: SettingsMenuItems.refferals\nindexCurrentNavigationBlock: 0\n"
                              "debugMenuRevision: 0\nisAuth: false"));
+}
+
+TEST_F(MainStoreTest, TheMenusShowPlaceholdersWhileTheAccountLoads)
+{
+    UserStore userStore(UserStore::Dependencies{users, main, navigation, texts, {}, {}});
+    MainFlowState state(&userStore, nullptr);
+    int changes = 0;
+    QObject::connect(&state, &MainFlowState::menusLoadingChanged, &state, [&] { ++changes; });
+    EXPECT_TRUE(state.menusLoading()) << "the account has not loaded yet";
+    runSync(users->init(), 10s);
+    EXPECT_FALSE(state.menusLoading()) << "without a VPN store a server counts as chosen";
+    EXPECT_EQ(changes, 1);
+    MainFlowState alone(nullptr, nullptr);
+    EXPECT_FALSE(alone.menusLoading());
 }
 
 TEST(MainFlowLayout, PanelsOfTheFixedWindow)
