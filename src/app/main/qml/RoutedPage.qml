@@ -19,6 +19,9 @@ Item {
 
     objectName: "page:" + routed.path
 
+    // A component's own scope hides `routed` from qmllint (no bound
+    // components in this Qt); the components only read it.
+    // qmllint disable unqualified
     Loader {
         objectName: "mainShellFrame"
         anchors.fill: parent
@@ -81,4 +84,5 @@ Item {
             }
         }
     }
+    // qmllint enable unqualified
 }

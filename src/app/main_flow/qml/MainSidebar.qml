@@ -29,12 +29,15 @@ Rectangle {
         spacing: 30
         Repeater {
             model: MainFlowRules.sidebarGroup(root.items, true)
+            // qmllint disable unqualified
             delegate: SidebarItem {
+                id: entry
                 required property var modelData
-                item: modelData
-                selected: modelData === root.openBlock
-                tapAction: function() { root.tapAction(modelData, root.items.indexOf(modelData)); }
+                item: entry.modelData
+                selected: entry.modelData === root.openBlock
+                tapAction: function() { root.tapAction(entry.modelData, root.items.indexOf(entry.modelData)); }
             }
+            // qmllint enable unqualified
         }
     }
 
@@ -46,12 +49,17 @@ Rectangle {
         spacing: 30
         Repeater {
             model: MainFlowRules.sidebarGroup(root.items, false)
+            // qmllint disable unqualified
             delegate: SidebarItem {
+                id: footEntry
                 required property var modelData
-                item: modelData
-                selected: modelData === root.openBlock
-                tapAction: function() { root.tapAction(modelData, root.items.indexOf(modelData)); }
+                item: footEntry.modelData
+                selected: footEntry.modelData === root.openBlock
+                tapAction: function() {
+                    root.tapAction(footEntry.modelData, root.items.indexOf(footEntry.modelData));
+                }
             }
+            // qmllint enable unqualified
         }
     }
 }

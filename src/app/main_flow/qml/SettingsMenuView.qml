@@ -39,25 +39,30 @@ Item {
             objectName: "menuScrollbar"
         }
         model: root.rows
+        // The delegate reads this file's root, which qmllint cannot see from
+        // a component's scope in this Qt.
+        // qmllint disable unqualified
         delegate: MenuRowSvgWithTextAndIcon {
+            id: row
             required property var modelData
-            readonly property bool isSelected: modelData.item === root.selected
-            objectName: "menuRow:" + modelData.item
+            readonly property bool isSelected: row.modelData.item === root.selected
+            objectName: "menuRow:" + row.modelData.item
             width: list.width
             paddingLeft: 14
             paddingRight: 14
             paddingTop: 12
             paddingBottom: 12
-            iconPath: KitRules.settingsMenuIcon(modelData.item)
-            iconGradient: isSelected ? UIThemes.buttonGradientSecondary : root.unselectedGradient
-            title: KitRules.settingsMenuName(modelData.item, Texts)
-            titleFont: isSelected ? UIThemes.body14Bold : UIThemes.headline14Medium
-            extraText: modelData.extraText
-            extraTextFont: isSelected ? UIThemes.body14Bold : UIThemes.body12Medium
-            trailingIconPath: modelData.item === SettingsMenuItems.MoreActions ? "assets/icons/share.svg"
-                              : isSelected ? "assets/desktop_icons/bold_arrow_right.svg"
+            iconPath: KitRules.settingsMenuIcon(row.modelData.item)
+            iconGradient: row.isSelected ? UIThemes.buttonGradientSecondary : root.unselectedGradient
+            title: KitRules.settingsMenuName(row.modelData.item, Texts)
+            titleFont: row.isSelected ? UIThemes.body14Bold : UIThemes.headline14Medium
+            extraText: row.modelData.extraText
+            extraTextFont: row.isSelected ? UIThemes.body14Bold : UIThemes.body12Medium
+            trailingIconPath: row.modelData.item === SettingsMenuItems.MoreActions ? "assets/icons/share.svg"
+                                : row.isSelected ? "assets/desktop_icons/bold_arrow_right.svg"
                                            : "assets/desktop_icons/tight_arrow_right.svg"
-            tapAction: function() { root.tapAction(modelData.item); }
+            tapAction: function() { root.tapAction(row.modelData.item); }
         }
+        // qmllint enable unqualified
     }
 }
