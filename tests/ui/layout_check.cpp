@@ -39,9 +39,12 @@ bool isControl(const QQuickItem *item)
            item->inherits("QQuickAbstractButton");
 }
 
+// Popups and the overlay, and the kit's inline alert: its backdrop takes every
+// tap and dims what lies under it, so the page below is a layer of its own.
 bool startsLayer(const QQuickItem *item)
 {
-    return item->inherits("QQuickOverlay") || item->inherits("QQuickPopupItem");
+    return item->inherits("QQuickOverlay") || item->inherits("QQuickPopupItem") ||
+           item->objectName() == QLatin1String("alertBackdrop");
 }
 
 QRectF sceneRect(const QQuickItem *item, const QRectF &local)
