@@ -55,6 +55,10 @@ protected:
     }
     void TearDown() override
     {
+        // The services and their network clients go while the application
+        // object still exists, not among the static objects at exit.
+        ServiceLocator::instance().reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         backend_.kill();
         backend_.waitForFinished(5000);
         ProcessLocatorTest::TearDown();
