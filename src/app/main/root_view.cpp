@@ -60,13 +60,6 @@ QCoro::Task<> refreshRemoteConfig()
     co_await std::move(refreshing);
 }
 
-template <typename T>
-std::shared_ptr<T> entryIfRegistered()
-{
-    auto &locator = ServiceLocator::instance();
-    return locator.isRegistered<T>() ? locator.get<T>() : nullptr;
-}
-
 } // namespace
 
 RootView::RootView(QQuickWindow &window, RootViewContext context)
@@ -83,9 +76,9 @@ RootView::~RootView()
 void RootView::initState()
 {
     lifecycle_.addListener([](AppLifecycleState state) {
-        if (auto logs = entryIfRegistered<ClientLogService>())
+        if (auto logs = ServiceLocator::instance().getIfRegistered<ClientLogService>())
             logs->logOnLifecycleChanged(state);
-        if (auto delivery = entryIfRegistered<ClientLogDeliveryCoordinator>())
+        if (auto delivery = ServiceLocator::instance().getIfRegistered<ClientLogDeliveryCoordinator>())
             delivery->onLifecycleChanged(state);
     });
     lifecycle_.addResumeAction([] {
@@ -195,7 +188,7 @@ QString RootView::load()
 
 void RootView::followLanguage(LocalizedTexts &texts)
 {
-    auto service = entryIfRegistered<LocaleService>();
+    auto service = ServiceLocator::instance().getIfRegistered<LocaleService>();
     if (!service)
         return;
     interfaceLanguage_ = std::make_unique<InterfaceLanguage>(*service, texts);
