@@ -45,14 +45,47 @@ Json faqEntry(int id, int priority, const char *question, const char *questionEn
                 {"question_ru", questionRu}};
 }
 
-// In priority order; the last entry has only its plain texts.
-QList<Json> faq()
+// The plain question and answer in a language of the request, where the
+// entry has them; the rest keep their plain texts.
+struct FaqLanguageText {
+    const char *language;
+    const char *question;
+    const char *answer;
+};
+
+Json localizedFaqEntry(Json entry, const QString &language, std::initializer_list<FaqLanguageText> texts)
 {
-    return {faqEntry(11, 1, "What is a VPN?", "What is a VPN?", "Что такое VPN?", "A private tunnel.",
-                     "A private tunnel for your traffic.", "Защищённый туннель для вашего трафика."),
-            faqEntry(12, 2, "How do I connect?", "How do I connect?", "", "Press the button.",
-                     "Press the big button.", "Нажмите большую кнопку."),
+    for (const FaqLanguageText &text : texts) {
+        if (language == QLatin1String(text.language)) {
+            entry["question"] = text.question;
+            entry["answer"] = text.answer;
+        }
+    }
+    return entry;
+}
+
+// In priority order; the last entry has only its plain texts.
+QList<Json> faq(const QString &language)
+{
+    return {localizedFaqEntry(faqEntry(11, 1, "What is a VPN?", "What is a VPN?", "Что такое VPN?",
+                                       "A private tunnel.", "A private tunnel for your traffic.",
+                                       "Защищённый туннель для вашего трафика."),
+                              language,
+                              {{"ru", "Что такое VPN?", "Защищённый туннель для вашего трафика."},
+                               {"de", "Was ist ein VPN?", "Ein privater Tunnel."}}),
+            localizedFaqEntry(faqEntry(12, 2, "How do I connect?", "How do I connect?", "", "Press the button.",
+                                       "Press the big button.", "Нажмите большую кнопку."),
+                              language, {{"de", "Wie verbinde ich mich?", "Den Knopf drücken."}}),
             faqEntry(13, 3, "Which servers are free?", "", "", "Those marked free.", "", "")};
+}
+
+// The first language of an Accept-Language header, lower case, without its
+// region ("de-DE;q=0.9, en" → "de").
+QString requestLanguage(const ApiRequest &request)
+{
+    const QString header = QString::fromLatin1(request.header("Accept-Language")).trimmed().toLower();
+    return header.section(QLatin1Char(','), 0, 0).section(QLatin1Char(';'), 0, 0).section(QLatin1Char('-'), 0, 0)
+        .trimmed();
 }
 
 // Every key of the "where" object must match the item's value exactly.
@@ -102,7 +135,7 @@ void addMainRoutes(DevBackendServer &server)
     });
 
     server.route(QStringLiteral("GET"), kApiPrefix + QStringLiteral("/faq"),
-                 [](const ApiRequest &request) { return pageOf(faq(), request.query); });
+                 [](const ApiRequest &request) { return pageOf(faq(requestLanguage(request)), request.query); });
 }
 
 } // namespace orlix::devbackend

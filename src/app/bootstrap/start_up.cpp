@@ -1,13 +1,19 @@
 #include "app/bootstrap/start_up.h"
 
+#include "app/app_config/app_config_coordinators.h"
+#include "app/app_config/app_config_store.h"
 #include "app/bootstrap/app_initializer.h"
 #include "app/bootstrap/error_capture.h"
+#include "app/client_logs/client_log_delivery_coordinator.h"
+#include "app/client_logs/client_log_service.h"
+#include "app/client_logs/client_screen_log_tracker.h"
 #include "app/common_ui/app_platform_config.h"
 #include "app/config/app_config.h"
 #include "platform/api/error_reporter.h"
 #include "platform/api/window_control.h"
 #include "shared/config/build_config.h"
 #include "shared/config/flavor.h"
+#include "shared/async/spawn.h"
 #include "shared/di/service_locator.h"
 #include "shared/log/log.h"
 
@@ -39,6 +45,33 @@ void preventClose()
         locator.get<platform::WindowControl>()->setPreventClose(true);
 }
 
+void startCoordinatorsAndClientLogs()
+{
+    auto &locator = ServiceLocator::instance();
+    locator.get<AppConfigEndpointCoordinator>()->initialize();
+    locator.get<AppConfigAuthCoordinator>()->initialize();
+    locator.get<ClientLogService>()->initialize();
+}
+
+// The launch is recorded, and delivery starts, only after the configuration's
+// first refresh ended without an error.
+QCoro::Task<> initializeRemoteConfig(std::shared_ptr<LaunchTime> launch)
+{
+    auto &locator = ServiceLocator::instance();
+    auto store = locator.get<AppConfigStore>();
+    auto logs = locator.get<ClientLogService>();
+    auto delivery = locator.get<ClientLogDeliveryCoordinator>();
+    const SharedFuture<void> initializing = store->initialize();
+    co_await initializing;
+    logs->logLaunch(launch->utc);
+    delivery->start();
+}
+
+void startScreenTracker()
+{
+    ServiceLocator::instance().get<ClientScreenLogTracker>()->initialize();
+}
+
 } // namespace
 
 QList<StartUpStep> runMyAppSteps(const AppRun &run, std::shared_ptr<LaunchTime> launch)
@@ -50,13 +83,12 @@ QList<StartUpStep> runMyAppSteps(const AppRun &run, std::shared_ptr<LaunchTime> 
         step("AppPlatformConfig.init", &AppPlatformConfig::init),
         step("window: prevent close", preventClose),
         {QStringLiteral("AppInitializer.init"), initialize},
-        // Started, in this order, without waiting:
-        //   AppConfigEndpointCoordinator.initialize, AppConfigAuthCoordinator.initialize,
-        //   ClientLogService.initialize;
-        //   AppConfigStore.initialize, and once it succeeded
-        //   ClientLogService.logLaunch(launch->utc) then ClientLogDeliveryCoordinator.start.
+        // From here to the root view nothing is awaited.
+        step("configuration coordinators and client logs", startCoordinatorsAndClientLogs),
+        step("AppConfigStore.initialize",
+             [launch] { spawn(initializeRemoteConfig(launch), QStringLiteral("AppConfigStore.initialize")); }),
         // PushTokenService.init (the handler of the runner's channel).
-        // ClientScreenLogTracker.initialize.
+        step("ClientScreenLogTracker.initialize", startScreenTracker),
         step("root view", run.showRootView),
     };
 }

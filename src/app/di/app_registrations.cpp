@@ -3,11 +3,16 @@
 #include "app/app_config/app_config_coordinators.h"
 #include "app/app_config/app_config_service.h"
 #include "app/app_config/app_config_store.h"
+#include "app/app_config/app_config_update_source.h"
 #include "app/client_logs/app_http_diagnostic_sink.h"
 #include "app/client_logs/client_log_app_info_service.h"
 #include "app/client_logs/client_log_delivery_coordinator.h"
 #include "app/client_logs/client_log_service.h"
+#include "app/client_logs/client_screen_log_tracker.h"
+#include "app/client_logs/router_screen_source.h"
+#include "app/common_ui/layout_constants.h"
 #include "app/di/app_use_cases.h"
+#include "app/di/preference_snooze_store.h"
 #include "app/di/vpn_services.h"
 #include "app/endpoints/endpoint_service.h"
 #include "app/endpoints/endpoint_store.h"
@@ -16,11 +21,17 @@
 #include "app/logic/navigation/text_lookup.h"
 #include "app/logic/services/auth/auth_service.h"
 #include "app/logic/services/auth/auth_store.h"
+#include "app/logic/services/catalog/catalog_service.h"
+#include "app/logic/services/catalog/catalog_store.h"
+#include "app/logic/services/locale/locale_service.h"
+#include "app/logic/services/locale/locale_store.h"
 #include "app/logic/services/main/app_config_links.h"
 #include "app/logic/services/main/main_service.h"
 #include "app/logic/services/main/main_store.h"
 #include "app/logic/services/user/user_service.h"
 #include "app/logic/services/user/user_store.h"
+#include "app/logic/services/version_check/soft_update_dialog_model.h"
+#include "app/logic/services/version_check/version_check_service.h"
 #include "app/logic/vpn_store/vpn_store.h"
 #include "app/logic/vpn_store/vpn_store_neighbours.h"
 #include "app/main_flow/main_flow_state.h"
@@ -40,6 +51,7 @@
 #include "platform/api/push_provider.h"
 #include "shared/async/clock.h"
 #include "shared/async/scheduler.h"
+#include "shared/async/spawn.h"
 #include "shared/config/build_config.h"
 #include "shared/di/service_locator.h"
 #include "shared/events/app_event_bus.h"
@@ -195,6 +207,46 @@ void registerShellStores(ServiceLocator &locator)
     });
 }
 
+
+std::shared_ptr<VersionCheckService> makeVersionCheckService(ServiceLocator &locator)
+{
+    VersionCheckService::Dependencies dependencies;
+    dependencies.config = std::make_shared<AppConfigUpdateSource>(locator.get<AppConfigStore>());
+    dependencies.preferences = std::make_shared<PreferenceSnoozeStore>(locator.get<KeyValueStore>());
+    dependencies.clock = &Clock::system();
+    dependencies.scheduler = &Scheduler::system();
+    dependencies.openUrl = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
+    dependencies.productSite = QUrl(GeneralDesktopConstants().productSite());
+    dependencies.navigation = locator.get<NavigationService>();
+    // The dialog's buttons reach the service through the locator: it is the
+    // locator's own entry, alive as long as the process.
+    dependencies.softUpdateDialog = [&locator](QObject *context, const VersionCheckData &data) -> QObject * {
+        auto service = locator.get<VersionCheckService>();
+        const QString label = data.label.value_or(data.latestVersion);
+        return new SoftUpdateDialogModel(
+            label, [service, label] { service->ignoreSoftUpdate(label); }, [service] { service->launchStore(); },
+            context);
+    };
+    return std::make_shared<VersionCheckService>(std::move(dependencies));
+}
+
+std::shared_ptr<LocaleService> makeLocaleService(ServiceLocator &locator)
+{
+    LocaleService::AfterChange afterChange;
+    afterChange.reloadRemoteConfig = [&locator] {
+        auto store = locator.get<AppConfigStore>();
+        store->invalidate();
+        store->refresh();
+    };
+    return std::make_shared<LocaleService>(locator.get<AppUseCases>(), std::move(afterChange));
+}
+
+QCoro::Task<> initLocale(std::shared_ptr<LocaleService> service)
+{
+    auto loading = service->init();
+    co_await std::move(loading);
+}
+
 } // namespace
 
 void registerRequestHandler(ServiceLocator &locator)
@@ -217,7 +269,11 @@ void registerHandWritten(ServiceLocator &locator)
     locator.registerLazySingleton<VerifyDevPasswordUseCase>([](ServiceLocator &) {
         return std::make_shared<VerifyDevPasswordUseCase>(QString::fromLatin1(build::devPasswordDigest));
     });
-    // 3. ClientScreenLogTracker (lazy; the router, ClientLogService).
+    // 3. Not yet listening: the start-up sequence starts it.
+    locator.registerLazySingleton<ClientScreenLogTracker>([](ServiceLocator &l) {
+        return std::make_shared<ClientScreenLogTracker>(std::make_shared<RouterScreenSource>(l.get<Router>().get()),
+                                                        l.get<ClientLogService>());
+    });
 }
 
 void registerGenerated(ServiceLocator &locator)
@@ -256,7 +312,9 @@ void registerGenerated(ServiceLocator &locator)
         return std::make_shared<ClientLogService>(l.get<AppEventBus>(), l.get<AppConfigStore>(), std::move(useCases),
                                                   l.get<ClientLogAppInfoService>(), Clock::system());
     });
-    // 13. CatalogService (at registration; starts the catalogue loading).
+    // 13. At registration; making it starts the catalogue loading.
+    locator.registerSingleton<CatalogService>(
+        CatalogService::createStarted(locator.get<AppUseCases>(), locator.get<NetworkRequestHandler>()));
     // 14. NotificationService (at registration).
     // 15.
     locator.registerLazySingleton<AppConfigEndpointCoordinator>([](ServiceLocator &l) {
@@ -266,7 +324,8 @@ void registerGenerated(ServiceLocator &locator)
         };
         return std::make_shared<AppConfigEndpointCoordinator>(std::move(changes), l.get<AppConfigStore>());
     });
-    // 16. VersionCheckService (lazy; AppConfigStore).
+    // 16.
+    locator.registerLazySingleton<VersionCheckService>(makeVersionCheckService);
     // 17.
     locator.registerLazySingleton<AppConfigAuthCoordinator>([](ServiceLocator &l) {
         return std::make_shared<AppConfigAuthCoordinator>(l.get<AppConfigStore>(), l.get<AppEventBus>());
@@ -300,11 +359,17 @@ void registerGenerated(ServiceLocator &locator)
         [](ServiceLocator &l) { return std::make_shared<UserServiceForVpnStore>(l.get<UserService>()); });
     locator.registerLazySingleton<VpnStoreMainService>(
         [](ServiceLocator &l) { return std::make_shared<MainServiceForVpnStore>(l.get<MainService>()); });
-    // 24. LocaleService (at registration).
-    // 25. LocaleStore (at registration).
-    // 26. SplashStore (at registration).
+    // 24.
+    locator.registerSingleton<LocaleService>(makeLocaleService(locator));
+    // 25.
+    locator.registerSingleton<LocaleStore>(std::make_shared<LocaleStore>(locator.get<LocaleService>()));
+    // 26. SplashStore (at registration; starts the language loading). Until
+    // it exists the language loads here, before the first frame.
+    spawn(initLocale(locator.get<LocaleService>()), QStringLiteral("LocaleService.init"));
     // 27. ClientLogExportStore (new on every request).
-    // 28. CatalogStore (at registration).
+    // 28.
+    locator.registerSingleton<CatalogStore>(
+        std::make_shared<CatalogStore>(locator.get<CatalogService>(), locator.get<LocaleService>()));
     registerShellStores(locator);
 }
 

@@ -12,6 +12,7 @@
 #include "shared/di/service_locator.h"
 #include "shared/log/qt_message_bridge.h"
 
+#include <QCoreApplication>
 #include <QQuickWindow>
 
 #include <cstdio>
@@ -53,6 +54,10 @@ extern "C" Q_DECL_EXPORT int orlix_app_main(orlix::platform::PluginRegistry *reg
         if (const QString error = app::loadRootView(*window, context); !error.isEmpty())
             throw std::runtime_error(("cannot show the window: " + error).toStdString());
     };
+    // The services go while the application object still exists: among the
+    // static objects at exit their Qt parts would outlive what they need.
+    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit,
+                     [] { ServiceLocator::instance().reset(); });
     spawn(app::bootstrap(registry->get<platform::ErrorReporter>(), std::move(run)), QStringLiteral("start-up"));
     return 0;
 }

@@ -1,10 +1,15 @@
 #include "app/main/root_view.h"
 
+#include "app/app_config/app_config_store.h"
+#include "app/client_logs/client_log_delivery_coordinator.h"
+#include "app/client_logs/client_log_service.h"
 #include "app/common_ui/kit_setup.h"
 #include "app/l10n/localized_texts.h"
 #include "app/logic/navigation/app_navigation_service.h"
 #include "app/logic/navigation/view_text_lookup.h"
+#include "app/logic/services/locale/interface_language.h"
 #include "app/logic/services/locale/locale_service.h"
+#include "app/logic/services/locale/locale_store.h"
 #include "app/logic/services/vpn/vpn_service.h"
 #include "app/logic/tray/tray_store.h"
 #include "app/main/app_root.h"
@@ -48,6 +53,13 @@ AppNavigationService::FrameScheduler afterFrameOf(QQuickWindow &target)
     };
 }
 
+QCoro::Task<> refreshRemoteConfig()
+{
+    auto store = ServiceLocator::instance().get<AppConfigStore>();
+    auto refreshing = store->refreshOnResume();
+    co_await std::move(refreshing);
+}
+
 } // namespace
 
 RootView::RootView(QQuickWindow &window, RootViewContext context)
@@ -63,9 +75,16 @@ RootView::~RootView()
 
 void RootView::initState()
 {
-    // Every state goes to ClientLogService.logOnLifecycleChanged and
-    // ClientLogDeliveryCoordinator.onLifecycleChanged (added with them).
-    // On resumed: AppConfigStore.refreshOnResume (added with it), then:
+    lifecycle_.addListener([](AppLifecycleState state) {
+        if (auto logs = ServiceLocator::instance().getIfRegistered<ClientLogService>())
+            logs->logOnLifecycleChanged(state);
+        if (auto delivery = ServiceLocator::instance().getIfRegistered<ClientLogDeliveryCoordinator>())
+            delivery->onLifecycleChanged(state);
+    });
+    lifecycle_.addResumeAction([] {
+        if (ServiceLocator::instance().isRegistered<AppConfigStore>())
+            spawn(refreshRemoteConfig(), QStringLiteral("AppConfigStore.refreshOnResume"));
+    });
     lifecycle_.addResumeAction([] {
         if (ServiceLocator::instance().isRegistered<VpnService>())
             spawn(refreshVpnState(), QStringLiteral("VpnService.refreshState"));
@@ -113,7 +132,9 @@ void RootView::dispose()
     }
     if (trayStore_)
         trayStore_->dispose();
-    // The view goes before the state it binds to.
+    // The texts' follower goes before the texts, the view before the state it
+    // binds to.
+    interfaceLanguage_.reset();
     delete root_.data();
     delete engine_.data();
 }
@@ -138,6 +159,7 @@ QString RootView::load()
     texts->exposeTo(*engine);
     if (context_.texts)
         context_.texts->setTexts(texts);
+    followLanguage(*texts);
     auto *appRoot =
         new AppRoot(context_.router, &state_, context_.navigation ? &context_.navigation->dialogs() : nullptr,
                     context_.navigation ? &context_.navigation->snackBars() : nullptr, engine);
@@ -162,6 +184,19 @@ QString RootView::load()
         context_.navigation->setViewAttached(true);
     }
     return {};
+}
+
+void RootView::followLanguage(LocalizedTexts &texts)
+{
+    auto service = ServiceLocator::instance().getIfRegistered<LocaleService>();
+    if (!service)
+        return;
+    interfaceLanguage_ = std::make_unique<InterfaceLanguage>(*service, texts);
+    // The root's own language store: nothing is shown until it has loaded.
+    auto *store = new LocaleStore(service, this);
+    state_.setLoadingLocale(store->isLoadingLocale());
+    connect(store, &LocaleStore::isLoadingLocaleChanged, this,
+            [this, store] { state_.setLoadingLocale(store->isLoadingLocale()); });
 }
 
 QString loadRootView(QQuickWindow &window, RootViewContext context)

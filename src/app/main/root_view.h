@@ -14,6 +14,8 @@ class QQuickWindow;
 namespace orlix {
 class AppNavigationService;
 class TrayStore;
+class InterfaceLanguage;
+class LocalizedTexts;
 class ViewTextLookup;
 } // namespace orlix
 
@@ -63,6 +65,8 @@ private:
     void initState();
     void initTray();
     void dispose();
+    // The texts follow the interface language, and the view waits for it.
+    void followLanguage(LocalizedTexts &texts);
 
     QQuickWindow &window_;
     RootViewContext context_;
@@ -71,6 +75,7 @@ private:
     QPointer<QObject> root_;
     QPointer<QObject> engine_;
     std::unique_ptr<TrayStore> trayStore_;
+    std::unique_ptr<InterfaceLanguage> interfaceLanguage_;
 };
 
 // Makes the root view, a child of the window, and loads it; answers the error

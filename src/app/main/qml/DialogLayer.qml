@@ -18,6 +18,7 @@ Item {
             height: parent ? parent.height : 0
             sourceComponent: modelData.kind === "ErrorDialogModel" ? errorDialog
                            : modelData.kind === "ConfirmationAlertDialogModel" ? confirmationDialog
+                           : modelData.kind === "SoftUpdateDialogModel" ? softUpdateDialog
                            : null
 
             function closeDialog() { AppRoot.dialogs.close(dialog.modelData); }
@@ -45,6 +46,14 @@ Item {
                     message: dialog.dialogModel.message
                     okAction: function() { dialog.dialogModel.confirm(); dialog.closeDialog(); }
                     cancelAction: function() { dialog.dialogModel.cancel(); dialog.closeDialog(); }
+                }
+            }
+            Component {
+                id: softUpdateDialog
+                SoftUpdateDialog {
+                    versionLabel: dialog.dialogModel.versionLabel
+                    onLaterRequested: { dialog.dialogModel.later(); dialog.closeDialog(); }
+                    onUpdateRequested: { dialog.dialogModel.update(); dialog.closeDialog(); }
                 }
             }
             // qmllint enable unqualified

@@ -58,6 +58,11 @@ protected:
         registry.add<platform::PushMessaging>(messaging);
         registry.add<platform::WindowControl>(window);
     }
+    void SetUp() override
+    {
+        ProcessLocatorTest::SetUp();
+        registerViews();
+    }
 
     std::shared_ptr<platform::NullPushCore> pushCore = std::make_shared<platform::NullPushCore>();
     std::shared_ptr<platform::NullPushMessaging> messaging = std::make_shared<platform::NullPushMessaging>();
@@ -87,12 +92,18 @@ TEST_F(StartUpSequenceTest, RunMyAppEndsWithTheRootViewAfterTheServicesAndCloseP
     app::AppRun run;
     run.observe = [&](const QString &step) { ran << step; };
     run.showRootView = [&] { preventedBeforeView = window->preventClose; };
-    const QStringList expected{"launch time", "AppPlatformConfig.init", "window: prevent close",
-                               "AppInitializer.init", "root view"};
+    const QStringList expected{"launch time",
+                               "AppPlatformConfig.init",
+                               "window: prevent close",
+                               "AppInitializer.init",
+                               "configuration coordinators and client logs",
+                               "AppConfigStore.initialize",
+                               "ClientScreenLogTracker.initialize",
+                               "root view"};
     EXPECT_EQ(app::stepNames(app::runMyAppSteps(run, std::make_shared<app::LaunchTime>())), expected);
     test::runSync(app::runMyApp(run));
     EXPECT_EQ(ran.mid(0, 4), expected.mid(0, 4));
-    EXPECT_EQ(ran.last(), "root view");
+    EXPECT_EQ(ran.mid(ran.indexOf("configuration coordinators and client logs")), expected.mid(4));
     EXPECT_TRUE(preventedBeforeView);
 }
 

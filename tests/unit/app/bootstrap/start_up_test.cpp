@@ -19,7 +19,14 @@
 namespace orlix {
 namespace {
 
-using StartUpTest = test::ProcessLocatorTest;
+class StartUpTest : public test::ProcessLocatorTest {
+protected:
+    void SetUp() override
+    {
+        ProcessLocatorTest::SetUp();
+        registerViews();
+    }
+};
 
 TEST_F(StartUpTest, RegistersThePackagesOnceAndAppliesTheLogSwitch)
 {
@@ -28,7 +35,7 @@ TEST_F(StartUpTest, RegistersThePackagesOnceAndAppliesTheLogSwitch)
     QDir().mkpath(QFileInfo(file).path());
     QFile prefs(file);
     ASSERT_TRUE(prefs.open(QIODevice::WriteOnly));
-    prefs.write(R"({"dev_logs_enabled": true})");
+    prefs.write(QByteArray(R"({"dev_logs_enabled": true, "dev_override_url": ")") + kUnreachableBackend + "\"}");
     prefs.close();
 
     test::runSync(app::startUp());

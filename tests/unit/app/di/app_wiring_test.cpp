@@ -3,10 +3,17 @@
 #include "app/di/configure_injection.h"
 #include "app/endpoints/endpoint_service.h"
 #include "app/endpoints/endpoint_store.h"
+#include "app/client_logs/client_screen_log_tracker.h"
 #include "app/logic/services/auth/auth_service.h"
+#include "app/logic/services/catalog/catalog_service.h"
+#include "app/logic/services/catalog/catalog_store.h"
+#include "app/logic/services/locale/locale_service.h"
+#include "app/logic/services/locale/locale_store.h"
 #include "app/logic/services/main/main_service.h"
 #include "app/logic/services/main/main_store.h"
 #include "app/logic/services/user/user_service.h"
+#include "app/logic/services/version_check/version_check_service.h"
+#include "app/router/router.h"
 #include "app/logic/services/vpn/vpn_service.h"
 #include "app/logic/vpn_store/vpn_store.h"
 #include "app/router/shell_scope.h"
@@ -18,6 +25,7 @@
 #include "shared/log/log.h"
 #include "support/run_sync.h"
 #include "unit/app/logic/network_errors/recording_navigation.h"
+#include "unit/app/logic/vpn_engine/engine_test_support.h"
 #include "unit/app/process_locator_test.h"
 
 #include <gtest/gtest.h>
@@ -42,6 +50,7 @@ protected:
         locator().registerSingleton<NavigationService>(std::make_shared<test::RecordingNavigation>());
         locator().registerSingleton<TextLookup>(std::make_shared<test::EnglishTexts>());
         locator().registerSingleton<app::ShellStores>(shellStores);
+        locator().registerSingleton<app::Router>(std::make_shared<app::Router>(shellStores));
         test::runSync(app::startUp());
     }
 
@@ -95,6 +104,30 @@ TEST_F(AppWiringTest, EachStayOfTheMainShellMakesItsOwnVpnStore)
     EXPECT_NE(qobject_cast<VpnStore *>(second.store(QStringLiteral("vpnStore"))), nullptr);
     app::ShellScope auth(app::Shell::auth, shellStores->of(app::Shell::auth));
     EXPECT_EQ(auth.store(QStringLiteral("vpnStore")), nullptr);
+}
+
+TEST_F(AppWiringTest, TheCatalogueAndLanguageRowsAreMadeAtRegistrationAndHaveStartedTheirWork)
+{
+    // Made while the list ran: the same instances from then on.
+    const auto catalog = locator().get<CatalogService>();
+    EXPECT_EQ(catalog, locator().get<CatalogService>());
+    const auto locale = locator().get<LocaleService>();
+    EXPECT_EQ(locale, locator().get<LocaleService>());
+    EXPECT_EQ(locator().get<LocaleStore>(), locator().get<LocaleStore>());
+    EXPECT_EQ(locator().get<CatalogStore>(), locator().get<CatalogStore>());
+    // The language loads by itself, before any view asks (English here: the
+    // test's system language is none of ours or English).
+    ASSERT_TRUE(test::waitUntil([&] { return !locale->isLoadingLocale().value(); }));
+    EXPECT_FALSE(locale->selectLocalization().value().isEmpty());
+    EXPECT_EQ(locator().get<LocaleStore>()->isLoadingLocale(), false);
+}
+
+TEST_F(AppWiringTest, TheVersionCheckAndTheScreenTrackerAreLazySingletons)
+{
+    EXPECT_EQ(locator().get<VersionCheckService>(), locator().get<VersionCheckService>());
+    const auto tracker = locator().get<ClientScreenLogTracker>();
+    EXPECT_EQ(tracker, locator().get<ClientScreenLogTracker>());
+    EXPECT_NO_THROW(tracker->initialize());
 }
 
 } // namespace

@@ -1,10 +1,15 @@
+#include "app/di/app_use_cases.h"
 #include "app/logic/navigation/app_navigation_service.h"
+#include "app/logic/services/locale/locale_service.h"
 #include "app/logic/navigation/view_text_lookup.h"
 #include "app/logic/services/vpn/confirmation_alert_dialog_model.h"
 #include "app/main/root_view.h"
 #include "app/router/router.h"
 #include "platform/api/window_control.h"
+#include "shared/di/service_locator.h"
+#include "support/run_sync.h"
 #include "ui/kit_view.h"
+#include "unit/app/logic/catalog/scripted_catalog_backend.h"
 #include "unit/app/logic/vpn_engine/engine_test_support.h"
 
 #include <gtest/gtest.h>
@@ -151,6 +156,44 @@ TEST_F(RootViewTest, DialogsAreDrawnOverThePagesAndGoWithTheirPage)
     settle();
     EXPECT_EQ(find("dialog:ConfirmationAlertDialogModel"), nullptr);
     EXPECT_TRUE(dialog.done());
+}
+
+// With the process's language service: nothing is shown until the stored
+// language has loaded, and every text follows a change at once.
+class RootViewLanguageTest : public RootViewTest {
+protected:
+    void SetUp() override
+    {
+        ServiceLocator::instance().reset();
+        backend->storedLanguage = QStringLiteral("de");
+        locale = std::make_shared<LocaleService>(test::ScriptedCatalogBackend::useCases(backend),
+                                                 LocaleService::AfterChange{});
+        ServiceLocator::instance().registerSingleton<LocaleService>(locale);
+        RootViewTest::SetUp();
+    }
+    void TearDown() override
+    {
+        RootViewTest::TearDown();
+        ServiceLocator::instance().reset();
+    }
+
+    std::shared_ptr<test::ScriptedCatalogBackend> backend = std::make_shared<test::ScriptedCatalogBackend>();
+    std::shared_ptr<LocaleService> locale;
+};
+
+TEST_F(RootViewLanguageTest, ShowsThePagesOnceTheLanguageLoadedAndSwitchesEveryTextWithIt)
+{
+    EXPECT_EQ(find("pageStack"), nullptr);
+    test::runSync(locale->init());
+    settle();
+    EXPECT_EQ(shownPage(), "page:/splash");
+    ASSERT_NE(texts->table(), nullptr);
+    EXPECT_EQ(texts->table()->localeName(), "de");
+
+    test::runSync(locale->changeLocalization(LanguageFlags::French));
+    settle();
+    EXPECT_EQ(texts->table()->localeName(), "fr");
+    EXPECT_EQ(shownPage(), "page:/splash");
 }
 
 } // namespace

@@ -51,8 +51,12 @@ QCoro::Task<> LocaleService::fetchLocalization()
 QCoro::Task<> LocaleService::changeLocalization(LanguageFlags language)
 {
     const QString code = QString::fromLatin1(info(language).code);
-    publish(code, language);
+    // The write starts first: the preference store writes at once, so the
+    // requests the change sets off (the FAQ reload) already carry the new
+    // language, which the backend reads from the stored one. Its outcome is
+    // awaited after the language is shown.
     auto writing = useCases_->updateLocalizationUseCase->execute(code);
+    publish(code, language);
     co_await std::move(writing);
     if (afterChange_.reloadRemoteConfig)
         afterChange_.reloadRemoteConfig();
