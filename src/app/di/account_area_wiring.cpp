@@ -12,6 +12,7 @@
 #include "app/logic/services/referrals/referral_store.h"
 #include "app/logic/services/support/support_service.h"
 #include "app/logic/services/support/support_store.h"
+#include "app/logic/services/user/user_service.h"
 #include "app/router/router.h"
 #include "app/router/shell_scope.h"
 #include "shared/async/clock.h"
@@ -26,6 +27,12 @@ void registerAccountAreaServices(ServiceLocator &locator)
         ReferralService::Dependencies dependencies;
         dependencies.useCases = l.get<AppUseCases>();
         dependencies.requestHandler = l.get<NetworkRequestHandler>();
+        // The coupon's owner: the signed-in account (none: 0, which the
+        // backend refuses).
+        dependencies.currentUserId = [&l] {
+            const auto users = l.getIfRegistered<UserService>();
+            return users ? users->currentUser().value().id : qint64(0);
+        };
         return std::make_shared<ReferralService>(std::move(dependencies));
     });
     locator.registerLazySingleton<SupportService>([](ServiceLocator &l) {
@@ -52,12 +59,11 @@ void registerAccountAreaStores(ServiceLocator &locator)
     });
     // A new service with each store: both go with the shell.
     shells->add(Shell::main, QStringLiteral("connectionHistoryStore"), [&locator](ShellScope &) {
-        ConnectionHistoryService::Dependencies service{locator.get<AppUseCases>(), locator.get<NetworkRequestHandler>(),
-                                                       [&locator] {
-                                                           const auto catalog = locator.getIfRegistered<CatalogService>();
-                                                           return catalog ? catalog->allCountries().value()
-                                                                          : QList<ServerCountryModel>{};
-                                                       }};
+        ConnectionHistoryService::Dependencies service{
+            locator.get<AppUseCases>(), locator.get<NetworkRequestHandler>(), [&locator] {
+                const auto catalog = locator.getIfRegistered<CatalogService>();
+                return catalog ? catalog->allCountries().value() : QList<ServerCountryModel>{};
+            }};
         ConnectionHistoryStore::Dependencies dependencies{
             std::make_shared<ConnectionHistoryService>(std::move(service)), locator.get<AppNavigationService>(),
             &Clock::system()};

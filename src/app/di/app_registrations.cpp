@@ -28,6 +28,8 @@
 #include "app/logic/services/main/app_config_links.h"
 #include "app/logic/services/main/main_service.h"
 #include "app/logic/services/main/main_store.h"
+#include "app/logic/services/referrals/referral_service.h"
+#include "app/logic/services/support/support_service.h"
 #include "app/logic/services/user/user_service.h"
 #include "app/logic/services/user/user_store.h"
 #include "app/logic/services/version_check/soft_update_dialog_model.h"
@@ -112,6 +114,12 @@ std::shared_ptr<UserService> makeUserService(ServiceLocator &locator)
     // The router is asked when a sign-out needs it, not now: the service is
     // made before any view.
     dependencies.openRoute = [&locator](const QString &location) { locator.get<AppNavigationService>()->go(location); };
+    dependencies.clearOtherAccountValues = [&locator] {
+        if (const auto referrals = locator.getIfRegistered<ReferralService>())
+            referrals->reset();
+        if (const auto support = locator.getIfRegistered<SupportService>())
+            support->reset();
+    };
     return std::make_shared<UserService>(std::move(dependencies));
 }
 

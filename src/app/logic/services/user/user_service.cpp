@@ -247,6 +247,8 @@ void UserService::clearAccountValues()
     messageTicketList_ = QList<MessageModel>{};
     hasMoreInviteUsers_ = true;
     hasInviteUsersError_ = false;
+    if (dependencies_.clearOtherAccountValues)
+        dependencies_.clearOtherAccountValues();
 }
 
 QCoro::Task<> UserService::forceReauth()

@@ -47,6 +47,9 @@ public:
         std::function<QCoro::Task<>()> unregisterCurrentDevice;
         // The router's go.
         std::function<void(const QString &location)> openRoute;
+        // Clears what other services hold of the account (the referral and
+        // support services' lists); run where sign-out clears this service's.
+        std::function<void()> clearOtherAccountValues;
     };
 
     explicit UserService(Dependencies dependencies);

@@ -163,6 +163,7 @@ std::shared_ptr<UserService> AccountHarness::makeUserService(std::function<QCoro
     dependencies.unregisterCurrentDevice = std::move(unregisterCurrentDevice);
     app::Router *routes = router.get();
     dependencies.openRoute = [routes](const QString &location) { routes->go(location); };
+    dependencies.clearOtherAccountValues = [this] { ++otherAccountValuesCleared; };
     return std::make_shared<UserService>(std::move(dependencies));
 }
 

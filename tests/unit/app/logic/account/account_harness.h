@@ -54,6 +54,8 @@ protected:
     AuthService::UseCases authUseCases() const;
     std::shared_ptr<AuthService> makeAuthService(std::function<void()> onLogin = {});
     std::shared_ptr<UserService> makeUserService(std::function<QCoro::Task<>()> unregisterCurrentDevice = {});
+    // How often a sign-out cleared the other services' account values.
+    int otherAccountValuesCleared = 0;
     std::shared_ptr<MainService> makeMainService(MainService::UrlLauncher launch = {});
 
     // What the event bus carried so far, delivered by running the event loop.

@@ -127,6 +127,7 @@ TEST_F(UserServiceTest, SignOutLeavesNoAccountValuesForTheNextAccount)
     EXPECT_TRUE(users->ticketsList().value().isEmpty());
     EXPECT_TRUE(users->inviteUsers().value().isEmpty());
     EXPECT_TRUE(users->messageTicketList().value().isEmpty());
+    EXPECT_EQ(otherAccountValuesCleared, 1); // the referral and support services' lists
 
     // The next account's first load fails: still nothing of the last one.
     signIn();
