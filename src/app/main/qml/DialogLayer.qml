@@ -19,6 +19,8 @@ Item {
             sourceComponent: modelData.kind === "ErrorDialogModel" ? errorDialog
                            : modelData.kind === "ConfirmationAlertDialogModel" ? confirmationDialog
                            : modelData.kind === "SoftUpdateDialogModel" ? softUpdateDialog
+                           : modelData.kind === "NoticeDialogModel" ? noticeDialog
+                           : modelData.kind === "RegistrationNoticeModel" ? registrationNotice
                            : null
 
             function closeDialog() { AppRoot.dialogs.close(dialog.modelData); }
@@ -54,6 +56,24 @@ Item {
                     versionLabel: dialog.dialogModel.versionLabel
                     onLaterRequested: { dialog.dialogModel.later(); dialog.closeDialog(); }
                     onUpdateRequested: { dialog.dialogModel.update(); dialog.closeDialog(); }
+                }
+            }
+            Component {
+                id: noticeDialog
+                NotificationAlertDialog {
+                    isBlur: true
+                    title: dialog.dialogModel.title
+                    message: dialog.dialogModel.message
+                    pressAction: function() { dialog.closeDialog(); }
+                }
+            }
+            Component {
+                id: registrationNotice
+                RegistrationDialog {
+                    leadingText: dialog.dialogModel.leadingText
+                    email: dialog.dialogModel.email
+                    trailingText: dialog.dialogModel.trailingText
+                    pressAction: function() { dialog.closeDialog(); }
                 }
             }
             // qmllint enable unqualified

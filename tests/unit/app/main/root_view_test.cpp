@@ -3,6 +3,7 @@
 #include "app/logic/services/locale/locale_service.h"
 #include "app/logic/navigation/view_text_lookup.h"
 #include "app/logic/services/vpn/confirmation_alert_dialog_model.h"
+#include "app/logic/navigation/notice_dialog_models.h"
 #include "app/main/root_view.h"
 #include "app/router/router.h"
 #include "platform/api/window_control.h"
@@ -156,6 +157,29 @@ TEST_F(RootViewTest, DialogsAreDrawnOverThePagesAndGoWithTheirPage)
     settle();
     EXPECT_EQ(find("dialog:ConfirmationAlertDialogModel"), nullptr);
     EXPECT_TRUE(dialog.done());
+}
+
+// The sign-in notices are drawn by their kinds and their one button closes them.
+TEST_F(RootViewTest, NoticesAreDrawnAndCloseThroughTheHost)
+{
+    test::Pending<void> notice(navigation->showAlertDialog(
+        [](QObject *context) { return new NoticeDialogModel("Title", "Message", context); }));
+    test::Pending<void> registration(navigation->showAlertDialog([](QObject *context) {
+        return new RegistrationNoticeModel("Signed in as", "new.user@example.com", "", context);
+    }));
+    settle();
+    for (const char *name : {"dialog:NoticeDialogModel", "dialog:RegistrationNoticeModel"}) {
+        auto *drawn = find(name);
+        ASSERT_NE(drawn, nullptr) << name;
+        EXPECT_NE(drawn->property("item").value<QQuickItem *>(), nullptr) << name << " has nothing drawn";
+    }
+    auto entries = navigation->dialogs().dialogs();
+    for (QObject *entry : entries)
+        navigation->dialogs().close(entry);
+    settle();
+    EXPECT_EQ(find("dialog:NoticeDialogModel"), nullptr);
+    EXPECT_TRUE(notice.done());
+    EXPECT_TRUE(registration.done());
 }
 
 // With the process's language service: nothing is shown until the stored
