@@ -18,7 +18,7 @@ constexpr double tolerance = 1.0;
 
 enum class Kind { text, control };
 
-struct Piece {
+struct Shape {
     QQuickItem *item = nullptr;
     Kind kind = Kind::text;
     QRectF drawn;   // where it draws, in the scene
@@ -63,15 +63,15 @@ bool overlaps(const QRectF &a, const QRectF &b)
     return common.width() > tolerance && common.height() > tolerance;
 }
 
-QString describe(const Piece &piece)
+QString describe(const Shape &shape)
 {
-    QString name = piece.item->objectName();
+    QString name = shape.item->objectName();
     if (name.isEmpty())
-        name = QString::fromLatin1(piece.item->metaObject()->className()).section(u'_', 0, 0);
-    const QString text = piece.item->property("text").toString();
+        name = QString::fromLatin1(shape.item->metaObject()->className()).section(u'_', 0, 0);
+    const QString text = shape.item->property("text").toString();
     if (!text.isEmpty())
         name += QStringLiteral(" \"") + (text.size() > 48 ? text.left(45) + QStringLiteral("...") : text) + u'"';
-    const QRectF r = piece.drawn;
+    const QRectF r = shape.drawn;
     return name + QStringLiteral(" at %1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
 }
 
@@ -124,24 +124,24 @@ private:
         if (item->property("text").toString().trimmed().isEmpty())
             return;
         const QRectF drawn = sceneRect(item, item->boundingRect());
-        Piece piece{item, Kind::text, drawn, drawn & scrollClip, layer};
-        if (piece.visible.isEmpty())
+        Shape shape{item, Kind::text, drawn, drawn & scrollClip, layer};
+        if (shape.visible.isEmpty())
             return;
         if (item->property("truncated").toBool())
-            faults_ << QStringLiteral("elided: ") + describe(piece);
+            faults_ << QStringLiteral("elided: ") + describe(shape);
         else if (!contains(hardClip, drawn))
-            faults_ << QStringLiteral("clipped: ") + describe(piece);
-        pieces_ << piece;
+            faults_ << QStringLiteral("clipped: ") + describe(shape);
+        pieces_ << shape;
     }
 
     void addPiece(QQuickItem *item, Kind kind, const QRectF &drawn, const QRectF &scrollClip, int layer)
     {
         const QRectF visible = drawn & scrollClip;
         if (!visible.isEmpty())
-            pieces_ << Piece{item, kind, drawn, visible, layer};
+            pieces_ << Shape{item, kind, drawn, visible, layer};
     }
 
-    void checkPair(const Piece &a, const Piece &b)
+    void checkPair(const Shape &a, const Shape &b)
     {
         if (a.layer != b.layer || !overlaps(a.visible, b.visible))
             return;
@@ -158,7 +158,7 @@ private:
 
     QRectF window_;
     int layers_ = 0;
-    QList<Piece> pieces_;
+    QList<Shape> pieces_;
     QStringList faults_;
 };
 

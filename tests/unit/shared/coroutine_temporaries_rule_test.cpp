@@ -143,7 +143,7 @@ TEST(CoroutineReturnRule, RecognisesMembersAndLeavesLocalsAndValues)
         EXPECT_EQ(returnsAMemberLvalue(QString::fromLatin1(c.expression)), c.member) << c.expression;
 }
 
-// The scanner itself, on small pieces of code.
+// The scanner itself, on small snippets of code.
 TEST(CoroutineTemporariesRule, ScannerFindsWhatItShouldAndNothingElse)
 {
     struct Case {
