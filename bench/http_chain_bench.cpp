@@ -27,8 +27,8 @@
 #include "platform/api/keychain.h"
 #include "shared/async/clock.h"
 
-#include <QCoroNetworkReply>
 #include <QCoreApplication>
+#include <QCoroNetworkReply>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
@@ -198,7 +198,7 @@ QCoro::Task<int> run(int rounds, int perRound)
         Clock::system());
     auto local = std::make_shared<EndpointLocalDataSource>(preferences);
     auto repository = std::make_shared<EndpointRepositoryImpl>(remote, local, devConfig, connectivity, endpoints,
-                                                                Clock::system(), Flavor::production);
+                                                               Clock::system(), Flavor::production);
     // A second built-in base makes the failover take part (one candidate
     // alone has nowhere to move to).
     ApiFailoverSettings bases;
@@ -216,8 +216,8 @@ QCoro::Task<int> run(int rounds, int perRound)
     BackendClientDependencies refreshDeps = deps;
     refreshDeps.diagnosticSink = nullptr;
     deps.refreshTokens = std::make_shared<RefreshTokenRepositoryImpl>(
-        preferences, std::make_shared<RefreshTokenRemoteDataSource>(
-                         std::make_shared<RefreshTokenAppServerApiClient>(refreshDeps)));
+        preferences,
+        std::make_shared<RefreshTokenRemoteDataSource>(std::make_shared<RefreshTokenAppServerApiClient>(refreshDeps)));
     VPNAppServerApiClient client(deps);
     std::printf("interceptors in the chain: %zu\n", client.http().interceptors().size());
     QNetworkAccessManager bare;

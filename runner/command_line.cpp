@@ -15,13 +15,16 @@ struct QtOption {
     bool hasValue;
 };
 constexpr std::array kQtOptions = {
-    QtOption{"platform", true},    QtOption{"platformpluginpath", true}, QtOption{"platformtheme", true},
-    QtOption{"plugin", true},      QtOption{"qmljsdebugger", true},      QtOption{"qwindowgeometry", true},
-    QtOption{"qwindowicon", true}, QtOption{"qwindowtitle", true},       QtOption{"display", true},
-    QtOption{"geometry", true},    QtOption{"title", true},              QtOption{"name", true},
-    QtOption{"style", true},       QtOption{"stylesheet", true},         QtOption{"session", true},
-    QtOption{"reverse", false},    QtOption{"nograb", false},            QtOption{"dograb", false},
-    QtOption{"sync", false},       QtOption{"widgetcount", false},
+    QtOption{"platform", true},      QtOption{"platformpluginpath", true},
+    QtOption{"platformtheme", true}, QtOption{"plugin", true},
+    QtOption{"qmljsdebugger", true}, QtOption{"qwindowgeometry", true},
+    QtOption{"qwindowicon", true},   QtOption{"qwindowtitle", true},
+    QtOption{"display", true},       QtOption{"geometry", true},
+    QtOption{"title", true},         QtOption{"name", true},
+    QtOption{"style", true},         QtOption{"stylesheet", true},
+    QtOption{"session", true},       QtOption{"reverse", false},
+    QtOption{"nograb", false},       QtOption{"dograb", false},
+    QtOption{"sync", false},         QtOption{"widgetcount", false},
 };
 
 // The arguments without Qt's own options and their values.

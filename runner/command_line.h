@@ -10,9 +10,9 @@ namespace orlix::runner {
 // What the command line asks for. It is read before the application object
 // exists: "--help" and a bad flag must answer without a display.
 struct CommandLine {
-    bool run = false;      // false: print `message` and exit with `exitCode`
+    bool run = false; // false: print `message` and exit with `exitCode`
     int exitCode = 0;
-    QString message;       // the help text (stdout) or what is wrong (stderr)
+    QString message; // the help text (stdout) or what is wrong (stderr)
     bool smokeTest = false;
     EngineHostKind engine = EngineHostKind::process;
 

@@ -45,7 +45,10 @@ TEST_F(KitControls, LoadingAndDisabledButtonsNeverCallTheirAction)
         int calls;
         bool clickCursor;
     } cases[] = {
-        {"Primary", 1, true}, {"Blue", 1, true}, {"Loading", 0, false}, {"Disable", 0, false},
+        {"Primary", 1, true},
+        {"Blue", 1, true},
+        {"Loading", 0, false},
+        {"Disable", 0, false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.type);
@@ -53,7 +56,8 @@ TEST_F(KitControls, LoadingAndDisabledButtonsNeverCallTheirAction)
             property int presses: 0
             AppButton { objectName: "button"; width: 200; text: "Go"; type: ButtonType.%1
                         pressAction: function() { parent.presses++; } }
-        })").arg(QLatin1String(c.type)));
+        })")
+                 .arg(QLatin1String(c.type)));
         QQuickItem *button = view->find(QStringLiteral("button"));
         view->click(button);
         EXPECT_EQ(count("presses"), c.calls);
@@ -304,9 +308,11 @@ TEST_F(KitControls, AnOkAloneIsCentredAndBesideCancelItMovesRight)
 TEST_F(KitControls, TheRecoveryAlertWithoutTitleOrLinkShowsPasteAndOk)
 {
     FakeEndpointStore store;
-    kit::EndpointRecoveryController recovery(store, [] { return QString(); }, [](const QUrl &) { return true; });
+    kit::EndpointRecoveryController recovery(
+        store, [] { return QString(); }, [](const QUrl &) { return true; });
     load(QStringLiteral(R"(Item { ErrorAlertDialog { objectName: "dialog"; title: ""; message: "M" } })"));
-    view->find(QStringLiteral("dialog"))->setProperty("recovery", QVariant::fromValue(static_cast<QObject *>(&recovery)));
+    view->find(QStringLiteral("dialog"))
+        ->setProperty("recovery", QVariant::fromValue(static_cast<QObject *>(&recovery)));
     view->settle();
     EXPECT_FALSE(view->find(QStringLiteral("platformAlertTitle"))->isVisible());
     EXPECT_EQ(view->find(QStringLiteral("openTelegramAction")), nullptr);
@@ -369,9 +375,10 @@ TEST_F(KitControls, AnimationsRestWhileTheWindowIsHidden)
     view->settle();
     QObject *cursor = view->find(QStringLiteral("inputCursor"));
     ASSERT_NE(cursor, nullptr);
-    const QList<QObject *> animations = {
-        view->findObject(QStringLiteral("loadingIndicatorTurn")), view->findObject(QStringLiteral("loadingLogoTurn")),
-        view->findObject(QStringLiteral("shimmerSweep")), cursor->findChild<QObject *>(QStringLiteral("inputCursorBlink"))};
+    const QList<QObject *> animations = {view->findObject(QStringLiteral("loadingIndicatorTurn")),
+                                         view->findObject(QStringLiteral("loadingLogoTurn")),
+                                         view->findObject(QStringLiteral("shimmerSweep")),
+                                         cursor->findChild<QObject *>(QStringLiteral("inputCursorBlink"))};
     ASSERT_FALSE(animations.contains(nullptr));
     const auto running = [&] {
         return std::count_if(animations.begin(), animations.end(),

@@ -27,8 +27,8 @@ TEST_P(KitGalleryInLanguage, DrawsEveryCaseWithoutCutOrOverlappingText)
     WarningRecorder recorder;
     FakeEndpointStore store;
     store.telegram = QUrl(QStringLiteral("https://t.me/orlix_support_bot"));
-    kit::EndpointRecoveryController recovery(store, [] { return QStringLiteral("bad"); },
-                                             [](const QUrl &) { return true; });
+    kit::EndpointRecoveryController recovery(
+        store, [] { return QStringLiteral("bad"); }, [](const QUrl &) { return true; });
     store.setFailedFlags(true, false);
 
     KitView view(420, 600);

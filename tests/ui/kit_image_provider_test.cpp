@@ -26,8 +26,8 @@ protected:
 TEST_F(KitImages, ATintedIconTakesTheColourAndKeepsItsShape)
 {
     const QImage image = request(KitImageProvider::tintId(QStringLiteral("assets/desktop_icons/plus.svg"), Qt::red));
-    EXPECT_EQ(qAlpha(image.pixel(1, 1)), 0);                // outside the cross
-    const QColor centre = image.pixelColor(16, 16);         // on both strokes
+    EXPECT_EQ(qAlpha(image.pixel(1, 1)), 0);        // outside the cross
+    const QColor centre = image.pixelColor(16, 16); // on both strokes
     EXPECT_EQ(centre.alpha(), 255);
     EXPECT_EQ(centre.red(), 255);
     EXPECT_EQ(centre.green(), 0);
@@ -36,7 +36,8 @@ TEST_F(KitImages, ATintedIconTakesTheColourAndKeepsItsShape)
 TEST_F(KitImages, AGradientIconRunsFromTheStartToTheEndColour)
 {
     const AppLinearGradient gradient{0xFF0000FF, 0xFFFF0000, {0.5, 0}, {0.5, 1}};
-    const QImage image = request(KitImageProvider::gradientId(QStringLiteral("assets/desktop_icons/plus.svg"), gradient));
+    const QImage image =
+        request(KitImageProvider::gradientId(QStringLiteral("assets/desktop_icons/plus.svg"), gradient));
     const QColor top = image.pixelColor(16, 8);
     const QColor bottom = image.pixelColor(16, 24);
     ASSERT_EQ(top.alpha(), 255);

@@ -4,9 +4,9 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QQmlContext>
 #include <QMutex>
 #include <QQmlComponent>
+#include <QQmlContext>
 #include <QTest>
 
 #include <algorithm>
@@ -62,9 +62,8 @@ void WarningRecorder::clear()
 }
 
 KitView::KitView(int width, int height)
-    : window_(std::make_unique<QQuickWindow>())
-    , engine_(std::make_unique<QQmlEngine>())
-    , texts_(std::make_unique<LocalizedTexts>())
+    : window_(std::make_unique<QQuickWindow>()), engine_(std::make_unique<QQmlEngine>()),
+      texts_(std::make_unique<LocalizedTexts>())
 {
     kit::installKit(*engine_);
     texts_->exposeTo(*engine_);

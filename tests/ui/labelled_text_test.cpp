@@ -46,14 +46,11 @@ TEST(LabelledText, EmptyAndBlankTextsLeaveTheValueAlone)
         const char *language;
         const char *joined;
     } cases[] = {
-        {"", "en", "v"},
-        {"   ", "de", "v"},
-        {"\n", "tr", "v"},
-        {"a", "", "a v"},       // no language: the plain rule
-        {"a", "TR", "v a"},     // the language code in any case
-        {"  a  ", "tr", "v a"}, // a sentence after the value loses its padding
-        {"a:", "tr", "a: v"},
-        {"a:\t", "de", "a:\tv"},
+        {"", "en", "v"},        {"   ", "de", "v"},
+        {"\n", "tr", "v"},      {"a", "", "a v"}, // no language: the plain rule
+        {"a", "TR", "v a"},                       // the language code in any case
+        {"  a  ", "tr", "v a"},                   // a sentence after the value loses its padding
+        {"a:", "tr", "a: v"},   {"a:\t", "de", "a:\tv"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.label) + " / " + c.language);

@@ -77,10 +77,7 @@ QString describe(const Shape &shape)
 
 class Walker {
 public:
-    explicit Walker(QQuickWindow &window)
-        : window_(QRectF(0, 0, window.width(), window.height()))
-    {
-    }
+    explicit Walker(QQuickWindow &window) : window_(QRectF(0, 0, window.width(), window.height())) {}
 
     void walk(QQuickItem *item, QRectF hardClip, QRectF scrollClip, int layer)
     {

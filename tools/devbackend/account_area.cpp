@@ -19,14 +19,14 @@ constexpr auto kUpdated = "2024-06-01T08:30:00Z";
 
 Json tariff(int id, int type, const char *name, double price)
 {
-    Json english{{"desc", name},
-                 {"extra_desc", ""},
-                 {"language_id", 1},
-                 {"logo", ""},
-                 {"features", Json::array({"No logs", "All servers"})},
-                 {"features_items", Json::array({Json{{"text", "No logs"}, {"icon", "shield"}},
-                                                 Json{{"text", "All servers"}}})},
-                 {"price_desc", "per month"}};
+    Json english{
+        {"desc", name},
+        {"extra_desc", ""},
+        {"language_id", 1},
+        {"logo", ""},
+        {"features", Json::array({"No logs", "All servers"})},
+        {"features_items", Json::array({Json{{"text", "No logs"}, {"icon", "shield"}}, Json{{"text", "All servers"}}})},
+        {"price_desc", "per month"}};
     return Json{{"_created", kCreated},
                 {"_updated", kUpdated},
                 {"_id", id},
@@ -102,11 +102,22 @@ AccountAreaData demoData(const BackendUser &user, int historyDays)
     data.activePlans = {plan(41, user.id, 1, 1, "Basic", 4.99), plan(42, user.id, 3, 1, "Premium", 9.99),
                         plan(43, user.id, 2, 0, "Family (expired)", 14.99)};
     data.history = historyRows(historyDays);
-    data.sessions = {Json{{"_id", 11}, {"browser", ""}, {"platform", "Linux"}, {"device_type", "Desktop"},
-                          {"is_current", true}, {"last_seen_at", "2024-04-10T20:00:00Z"}},
-                     Json{{"_id", 12}, {"browser", "Safari"}, {"platform", "iOS"}, {"device_type", "Phone"},
-                          {"is_current", false}, {"last_seen_at", "2024-04-09T08:00:00Z"}},
-                     Json{{"_id", 13}, {"browser", "Edge"}, {"platform", "Windows"}, {"device_type", "   "},
+    data.sessions = {Json{{"_id", 11},
+                          {"browser", ""},
+                          {"platform", "Linux"},
+                          {"device_type", "Desktop"},
+                          {"is_current", true},
+                          {"last_seen_at", "2024-04-10T20:00:00Z"}},
+                     Json{{"_id", 12},
+                          {"browser", "Safari"},
+                          {"platform", "iOS"},
+                          {"device_type", "Phone"},
+                          {"is_current", false},
+                          {"last_seen_at", "2024-04-09T08:00:00Z"}},
+                     Json{{"_id", 13},
+                          {"browser", "Edge"},
+                          {"platform", "Windows"},
+                          {"device_type", "   "},
                           {"last_seen_at", "2024-03-01T12:00:00Z"}}};
     for (int i = 0; i < 30; ++i) {
         const QString created = QDate(2024, 1, 1).addDays(i).toString(Qt::ISODate) + QStringLiteral("T09:00:00Z");
@@ -123,8 +134,13 @@ AccountAreaData demoData(const BackendUser &user, int historyDays)
         }
         data.invitees.append(std::move(invitee));
     }
-    data.coupons = {Json{{"_id", 1}, {"_created", kCreated}, {"_updated", kUpdated}, {"code", "DEMO123"},
-                         {"user_id", user.id}, {"active", true}, {"usage_count", 2.0}}};
+    data.coupons = {Json{{"_id", 1},
+                         {"_created", kCreated},
+                         {"_updated", kUpdated},
+                         {"code", "DEMO123"},
+                         {"user_id", user.id},
+                         {"active", true},
+                         {"usage_count", 2.0}}};
     data.tickets = {Json{{"_id", 31},
                          {"_created", "2024-04-01T10:00:00Z"},
                          {"_updated", "2024-04-02T11:00:00Z"},
@@ -142,13 +158,26 @@ AccountAreaData demoData(const BackendUser &user, int historyDays)
                          {"state", 3},
                          {"priority", 1},
                          {"department", 2}}};
-    data.messages = {Json{{"_id", 301}, {"_created", "2024-04-01T10:00:00Z"}, {"_updated", "2024-04-01T10:00:00Z"},
-                          {"text", "The app stops at connecting."}, {"user_id", user.id}, {"ticket_id", 31}},
-                     Json{{"_id", 302}, {"_created", "2024-04-02T11:00:00Z"}, {"_updated", "2024-04-02T11:00:00Z"},
-                          {"text", "Please try another protocol."}, {"unread", true}, {"user_id", 0},
-                          {"admin_id", 7}, {"ticket_id", 31}},
-                     Json{{"_id", 303}, {"_created", "2024-02-01T10:00:00Z"}, {"_updated", "2024-02-03T10:00:00Z"},
-                          {"text", "I would like a refund."}, {"user_id", user.id}, {"ticket_id", 32}}};
+    data.messages = {Json{{"_id", 301},
+                          {"_created", "2024-04-01T10:00:00Z"},
+                          {"_updated", "2024-04-01T10:00:00Z"},
+                          {"text", "The app stops at connecting."},
+                          {"user_id", user.id},
+                          {"ticket_id", 31}},
+                     Json{{"_id", 302},
+                          {"_created", "2024-04-02T11:00:00Z"},
+                          {"_updated", "2024-04-02T11:00:00Z"},
+                          {"text", "Please try another protocol."},
+                          {"unread", true},
+                          {"user_id", 0},
+                          {"admin_id", 7},
+                          {"ticket_id", 31}},
+                     Json{{"_id", 303},
+                          {"_created", "2024-02-01T10:00:00Z"},
+                          {"_updated", "2024-02-03T10:00:00Z"},
+                          {"text", "I would like a refund."},
+                          {"user_id", user.id},
+                          {"ticket_id", 32}}};
     return data;
 }
 

@@ -165,12 +165,12 @@ void addAccountRoutes(DevBackendServer &server, BackendState &state, int history
                 });
 
     // No "day" in the quota, and the total as a real number.
-    area->route(server, QStringLiteral("GET"), "/subscription/clients",
-                [](const ApiRequest &, const BackendUser &, AccountAreaData &) {
-                    return ApiReply::ok(Json{{"quota", Json{{"is_limited", true},
-                                                            {"total_bytes", 1073741824.0},
-                                                            {"used_bytes", 52428800}}}});
-                });
+    area->route(
+        server, QStringLiteral("GET"), "/subscription/clients",
+        [](const ApiRequest &, const BackendUser &, AccountAreaData &) {
+            return ApiReply::ok(
+                Json{{"quota", Json{{"is_limited", true}, {"total_bytes", 1073741824.0}, {"used_bytes", 52428800}}}});
+        });
 
     addActivityRoutes(server, *area);
     addReferralRoutes(server, *area);

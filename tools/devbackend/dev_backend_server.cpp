@@ -89,8 +89,7 @@ void DevBackendServer::missingHandler(const QHttpServerRequest &request, QTcpSoc
 
 void DevBackendServer::respond(const QHttpServerRequest &request, QTcpSocket *socket, const ApiReply &reply)
 {
-    const QByteArray body = QByteArray::fromStdString(
-        reply.body.dump(-1, ' ', false, Json::error_handler_t::replace));
+    const QByteArray body = QByteArray::fromStdString(reply.body.dump(-1, ' ', false, Json::error_handler_t::replace));
     QHttpServerResponder responder = makeResponder(request, socket);
     const auto status = static_cast<QHttpServerResponder::StatusCode>(reply.status);
     if (reply.headers.isEmpty()) {

@@ -81,8 +81,8 @@ std::optional<ApiReply> replyOf(const Json &json)
         for (auto it = headers->begin(); it != headers->end(); ++it) {
             if (!it.value().is_string())
                 return std::nullopt;
-            reply.headers.append({QByteArray::fromStdString(it.key()),
-                                  QByteArray::fromStdString(it.value().get<std::string>())});
+            reply.headers.append(
+                {QByteArray::fromStdString(it.key()), QByteArray::fromStdString(it.value().get<std::string>())});
         }
     }
     return reply;

@@ -37,9 +37,8 @@ int main(int argc, char **argv)
                                         QStringLiteral("N"), QStringLiteral("18080"));
     const QCommandLineOption userOption(QStringLiteral("user"), QStringLiteral("E-mail of the demo account."),
                                         QStringLiteral("NAME"), QStringLiteral("demo@orlixvpn.invalid"));
-    const QCommandLineOption passwordOption(QStringLiteral("password"),
-                                            QStringLiteral("Password of the demo account."), QStringLiteral("PW"),
-                                            QStringLiteral("demo-password"));
+    const QCommandLineOption passwordOption(QStringLiteral("password"), QStringLiteral("Password of the demo account."),
+                                            QStringLiteral("PW"), QStringLiteral("demo-password"));
     const QCommandLineOption historyOption(QStringLiteral("history-days"),
                                            QStringLiteral("Days of demo connection history (1 to 366)."),
                                            QStringLiteral("N"), QStringLiteral("20"));

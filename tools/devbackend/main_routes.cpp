@@ -14,9 +14,9 @@ constexpr auto kUpdated = "2024-06-01T08:30:00Z";
 Json country(int id, const char *iso, const char *iso3, const char *name, const char *nameEn, const char *nameRu,
              bool withVpn)
 {
-    return Json{{"_id", id},         {"_created", kCreated}, {"_updated", kUpdated}, {"iso_name", iso},
-                {"name", name},      {"name_en", nameEn},    {"name_ru", nameRu},    {"iso_name_3", iso3},
-                {"with_vpn", withVpn}};
+    return Json{{"_id", id},         {"_created", kCreated}, {"_updated", kUpdated},
+                {"iso_name", iso},   {"name", name},         {"name_en", nameEn},
+                {"name_ru", nameRu}, {"iso_name_3", iso3},   {"with_vpn", withVpn}};
 }
 
 // A handful of countries; one without an English name, one without servers.
@@ -67,9 +67,8 @@ Json localizedFaqEntry(Json entry, const QString &language, std::initializer_lis
 // In priority order; the last entry has only its plain texts.
 QList<Json> faq(const QString &language)
 {
-    return {localizedFaqEntry(faqEntry(11, 1, "What is a VPN?", "What is a VPN?", "Что такое VPN?",
-                                       "A private tunnel.", "A private tunnel for your traffic.",
-                                       "Защищённый туннель для вашего трафика."),
+    return {localizedFaqEntry(faqEntry(11, 1, "What is a VPN?", "What is a VPN?", "Что такое VPN?", "A private tunnel.",
+                                       "A private tunnel for your traffic.", "Защищённый туннель для вашего трафика."),
                               language,
                               {{"ru", "Что такое VPN?", "Защищённый туннель для вашего трафика."},
                                {"de", "Was ist ein VPN?", "Ein privater Tunnel."}}),
@@ -84,7 +83,9 @@ QList<Json> faq(const QString &language)
 QString requestLanguage(const ApiRequest &request)
 {
     const QString header = QString::fromLatin1(request.header("Accept-Language")).trimmed().toLower();
-    return header.section(QLatin1Char(','), 0, 0).section(QLatin1Char(';'), 0, 0).section(QLatin1Char('-'), 0, 0)
+    return header.section(QLatin1Char(','), 0, 0)
+        .section(QLatin1Char(';'), 0, 0)
+        .section(QLatin1Char('-'), 0, 0)
         .trimmed();
 }
 

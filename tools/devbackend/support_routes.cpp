@@ -87,8 +87,7 @@ void addSupportRoutes(DevBackendServer &server, AccountArea &area)
                        if (!name)
                            return ApiReply::error(400, QStringLiteral("error.bad_where"));
                        items.removeIf([&](const Json &ticket) {
-                           return !name->match(QString::fromStdString(ticket.value("name", std::string())))
-                                       .hasMatch();
+                           return !name->match(QString::fromStdString(ticket.value("name", std::string()))).hasMatch();
                        });
                    }
                    if (const auto sort = queryValue(request.query, QStringLiteral("sort")))

@@ -12,10 +12,10 @@ namespace orlix::fake_engine {
 namespace {
 
 const QStringList kTopLevelKeys{
-    QStringLiteral("$schema"),   QStringLiteral("log"),       QStringLiteral("dns"),
-    QStringLiteral("ntp"),       QStringLiteral("certificate"), QStringLiteral("endpoints"),
-    QStringLiteral("inbounds"),  QStringLiteral("outbounds"), QStringLiteral("route"),
-    QStringLiteral("services"),  QStringLiteral("experimental"),
+    QStringLiteral("$schema"),       QStringLiteral("log"),          QStringLiteral("dns"),
+    QStringLiteral("ntp"),           QStringLiteral("certificate"),  QStringLiteral("endpoints"),
+    QStringLiteral("inbounds"),      QStringLiteral("outbounds"),    QStringLiteral("route"),
+    QStringLiteral("services"),      QStringLiteral("experimental"),
     QStringLiteral("x_fake_engine"), // the fake's own
 };
 
@@ -40,11 +40,11 @@ QJsonObject effectiveValues(const QJsonObject &document)
     for (const QJsonValue &inbound : option(document, QStringLiteral("inbounds")).toArray()) {
         if (text(inbound.toObject(), "type") != QLatin1String("tun"))
             listens << (text(inbound.toObject(), "listen").isEmpty() ? QStringLiteral("::")
-                                                                      : text(inbound.toObject(), "listen"));
+                                                                     : text(inbound.toObject(), "listen"));
     }
     for (const QJsonValue &service : option(document, QStringLiteral("services")).toArray())
         listens << (text(service.toObject(), "listen").isEmpty() ? QStringLiteral("::")
-                                                                  : text(service.toObject(), "listen"));
+                                                                 : text(service.toObject(), "listen"));
     const QJsonObject experimental = object(document, "experimental");
     const QJsonObject clash = object(experimental, "clash_api");
     const QJsonObject cache = object(experimental, "cache_file");

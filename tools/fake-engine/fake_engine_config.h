@@ -32,7 +32,7 @@ struct FakeEngineConfig {
     bool ignoreSigterm = false;
     int closeDelayMs = 0; // how long closing takes after SIGTERM
     int trafficIntervalMs = 1000;
-    int exitAfterMs = 0;         // crash after this long (0: never)
+    int exitAfterMs = 0;            // crash after this long (0: never)
     bool apiBeforeInbounds = false; // the order of sing-box 1.10
     bool tunPermitted = false;      // a TUN inbound may be created (by default: when run as root)
     // URL tests: delays by tag (a negative delay: the member is unreachable)

@@ -42,8 +42,8 @@ struct Segment {
 };
 
 struct Key {
-    std::string name;                          // as in the data file and in QML
-    std::string member;                        // C++ name
+    std::string name;   // as in the data file and in QML
+    std::string member; // C++ name
     std::vector<std::string> args;
     std::map<std::string, std::vector<Segment>> texts; // per language, fallback applied
 };
@@ -58,40 +58,92 @@ struct Model {
 // C++ keywords, alternative tokens and the words Qt may define as macros: a key
 // spelled like one gets a trailing underscore in C++ (QML keeps the key).
 const std::set<std::string> cppReserved = {
-    "alignas", "alignof", "and", "and_eq", "asm", "auto", "bitand", "bitor", "bool", "break", "case",
-    "catch", "char", "char8_t", "char16_t", "char32_t", "class", "compl", "concept", "const",
-    "consteval", "constexpr", "constinit", "const_cast", "continue", "co_await", "co_return",
-    "co_yield", "decltype", "default", "delete", "do", "double", "dynamic_cast", "else", "emit",
-    "enum", "explicit", "export", "extern", "false", "float", "for", "foreach", "forever", "friend",
-    "goto", "if", "inline", "int", "long", "mutable", "namespace", "new", "noexcept", "not",
-    "not_eq", "nullptr", "operator", "or", "or_eq", "private", "protected", "public", "register",
-    "reinterpret_cast", "requires", "return", "short", "signals", "signed", "sizeof", "slots",
-    "static", "static_assert", "static_cast", "struct", "switch", "template", "this",
-    "thread_local", "throw", "true", "try", "typedef", "typeid", "typename", "union", "unsigned",
-    "using", "virtual", "void", "volatile", "wchar_t", "while", "xor", "xor_eq"};
+    "alignas",  "alignof",  "and",           "and_eq",       "asm",       "auto",
+    "bitand",   "bitor",    "bool",          "break",        "case",      "catch",
+    "char",     "char8_t",  "char16_t",      "char32_t",     "class",     "compl",
+    "concept",  "const",    "consteval",     "constexpr",    "constinit", "const_cast",
+    "continue", "co_await", "co_return",     "co_yield",     "decltype",  "default",
+    "delete",   "do",       "double",        "dynamic_cast", "else",      "emit",
+    "enum",     "explicit", "export",        "extern",       "false",     "float",
+    "for",      "foreach",  "forever",       "friend",       "goto",      "if",
+    "inline",   "int",      "long",          "mutable",      "namespace", "new",
+    "noexcept", "not",      "not_eq",        "nullptr",      "operator",  "or",
+    "or_eq",    "private",  "protected",     "public",       "register",  "reinterpret_cast",
+    "requires", "return",   "short",         "signals",      "signed",    "sizeof",
+    "slots",    "static",   "static_assert", "static_cast",  "struct",    "switch",
+    "template", "this",     "thread_local",  "throw",        "true",      "try",
+    "typedef",  "typeid",   "typename",      "union",        "unsigned",  "using",
+    "virtual",  "void",     "volatile",      "wchar_t",      "while",     "xor",
+    "xor_eq"};
 
 // Names the generated and hand-written classes already use, and QObject's own:
 // a key with one of these names would hide or break them.
-const std::set<std::string> memberNamesTaken = {
-    "localeName", "text", "keyName", "keyFromName", "isMessage", "of", "forLanguage",
-    "supportedLanguages", "table", "setLanguage", "languageChanged", "exposeTo",
-    "create", "blockSignals", "bindingStorage", "children", "childEvent",
-    "connect", "connectNotify", "customEvent", "deleteLater", "destroyed", "disconnect",
-    "disconnectNotify", "dumpObjectInfo", "dumpObjectTree", "dynamicPropertyNames", "event",
-    "eventFilter", "findChild", "findChildren", "inherits", "installEventFilter",
-    "isQuickItemType", "isSignalConnected", "isWidgetType", "isWindowType", "killTimer",
-    "metaObject", "moveToThread", "objectName", "objectNameChanged", "parent", "property",
-    "qt_metacall", "qt_metacast", "receivers", "removeEventFilter", "sender",
-    "senderSignalIndex", "setObjectName", "setParent", "setProperty", "signalsBlocked",
-    "startTimer", "staticMetaObject", "thread", "timerEvent", "tr"};
+const std::set<std::string> memberNamesTaken = {"localeName",
+                                                "text",
+                                                "keyName",
+                                                "keyFromName",
+                                                "isMessage",
+                                                "of",
+                                                "forLanguage",
+                                                "supportedLanguages",
+                                                "table",
+                                                "setLanguage",
+                                                "languageChanged",
+                                                "exposeTo",
+                                                "create",
+                                                "blockSignals",
+                                                "bindingStorage",
+                                                "children",
+                                                "childEvent",
+                                                "connect",
+                                                "connectNotify",
+                                                "customEvent",
+                                                "deleteLater",
+                                                "destroyed",
+                                                "disconnect",
+                                                "disconnectNotify",
+                                                "dumpObjectInfo",
+                                                "dumpObjectTree",
+                                                "dynamicPropertyNames",
+                                                "event",
+                                                "eventFilter",
+                                                "findChild",
+                                                "findChildren",
+                                                "inherits",
+                                                "installEventFilter",
+                                                "isQuickItemType",
+                                                "isSignalConnected",
+                                                "isWidgetType",
+                                                "isWindowType",
+                                                "killTimer",
+                                                "metaObject",
+                                                "moveToThread",
+                                                "objectName",
+                                                "objectNameChanged",
+                                                "parent",
+                                                "property",
+                                                "qt_metacall",
+                                                "qt_metacast",
+                                                "receivers",
+                                                "removeEventFilter",
+                                                "sender",
+                                                "senderSignalIndex",
+                                                "setObjectName",
+                                                "setParent",
+                                                "setProperty",
+                                                "signalsBlocked",
+                                                "startTimer",
+                                                "staticMetaObject",
+                                                "thread",
+                                                "timerEvent",
+                                                "tr"};
 
 bool isIdentifier(const std::string &s)
 {
     if (s.empty() || !(std::isalpha(static_cast<unsigned char>(s[0])) || s[0] == '_'))
         return false;
-    return std::all_of(s.begin(), s.end(), [](char c) {
-        return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
-    });
+    return std::all_of(s.begin(), s.end(),
+                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; });
 }
 
 bool isLanguageCode(const std::string &s)
@@ -150,7 +202,7 @@ std::string literalBody(const std::string &utf8)
 }
 
 std::vector<Segment> parseTemplate(const std::string &text, const Key &key, const Model &model,
-                                 const std::string &where)
+                                   const std::string &where)
 {
     for (char32_t cp : codePoints(text)) {
         if ((cp < 0x20 && cp != '\n') || cp == 0x7F)
@@ -248,8 +300,7 @@ Model readModel(const Json &doc)
         if (!settings.is_object())
             throw DataError("\"buildSettings\" must be an object");
         for (const auto &[placeholder, identifier] : settings.items()) {
-            if (!isIdentifier(placeholder) || !identifier.is_string()
-                || !isIdentifier(identifier.get<std::string>()))
+            if (!isIdentifier(placeholder) || !identifier.is_string() || !isIdentifier(identifier.get<std::string>()))
                 throw DataError("build setting \"" + placeholder + "\" must map a name to a C++ identifier");
             model.settings[placeholder] = identifier.get<std::string>();
         }
@@ -307,8 +358,8 @@ Model readModel(const Json &doc)
             const bool wanted = std::find(present.begin(), present.end(), language) != present.end();
             if (!wanted) {
                 if (entry.contains(language))
-                    throw DataError(where + " has a " + language + " text but does not list " + language
-                                    + " in its \"languages\"");
+                    throw DataError(where + " has a " + language + " text but does not list " + language +
+                                    " in its \"languages\"");
                 continue;
             }
             if (!entry.contains(language))
@@ -563,7 +614,8 @@ class AppTextProperties : public QObject {
 )";
     for (const auto &key : model.keys) {
         if (key.args.empty())
-            out << "    Q_PROPERTY(QString " << key.name << " READ " << key.member << " NOTIFY languageChanged FINAL)\n";
+            out << "    Q_PROPERTY(QString " << key.name << " READ " << key.member
+                << " NOTIFY languageChanged FINAL)\n";
     }
     out << R"(
 public:

@@ -1,8 +1,8 @@
 #include "platform/linux/device_info/linux_device_info.h"
 
 #include <QFile>
-#include <QSysInfo>
 #include <QFuture>
+#include <QSysInfo>
 
 namespace orlix::platform {
 

@@ -7,8 +7,7 @@ namespace orlix {
 AppConfigService::AppConfigService(std::shared_ptr<FetchAppConfigUseCase> fetchConfig,
                                    std::shared_ptr<ReadClientLogDeviceIdUseCase> readDeviceId,
                                    PackageInfoReader packageInfo)
-    : fetchConfig_(std::move(fetchConfig)), readDeviceId_(std::move(readDeviceId)),
-      packageInfo_(std::move(packageInfo))
+    : fetchConfig_(std::move(fetchConfig)), readDeviceId_(std::move(readDeviceId)), packageInfo_(std::move(packageInfo))
 {
 }
 

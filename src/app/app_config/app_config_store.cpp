@@ -155,8 +155,7 @@ std::optional<QUrl> AppConfigStore::externalLink(LinkSelector selector, const QS
     if (!candidate)
         return std::nullopt;
     const QUrl url(*candidate, QUrl::StrictMode);
-    if (!url.isValid() || url.scheme() != QLatin1String("https") || url.host().isEmpty() ||
-        !url.userInfo().isEmpty())
+    if (!url.isValid() || url.scheme() != QLatin1String("https") || url.host().isEmpty() || !url.userInfo().isEmpty())
         return std::nullopt;
     return url;
 }

@@ -11,9 +11,9 @@
 #include "app/config/app_config.h"
 #include "platform/api/error_reporter.h"
 #include "platform/api/window_control.h"
+#include "shared/async/spawn.h"
 #include "shared/config/build_config.h"
 #include "shared/config/flavor.h"
-#include "shared/async/spawn.h"
 #include "shared/di/service_locator.h"
 #include "shared/log/log.h"
 

@@ -27,10 +27,9 @@ ClientLogNetwork networkOf(const QList<platform::ConnectivityResult> &links)
 
 ClientLogAppInfoService::ClientLogAppInfoService(std::shared_ptr<platform::DeviceInfo> deviceInfo,
                                                  std::shared_ptr<platform::Connectivity> connectivity,
-                                                 PackageInfoReader packageInfo,
-                                                 std::function<QString()> systemLocale)
-    : deviceInfo_(std::move(deviceInfo)), connectivity_(std::move(connectivity)),
-      packageInfo_(std::move(packageInfo)), systemLocale_(std::move(systemLocale))
+                                                 PackageInfoReader packageInfo, std::function<QString()> systemLocale)
+    : deviceInfo_(std::move(deviceInfo)), connectivity_(std::move(connectivity)), packageInfo_(std::move(packageInfo)),
+      systemLocale_(std::move(systemLocale))
 {
 }
 

@@ -22,8 +22,7 @@ void ClientLogDeliveryCoordinator::start()
         return;
     started_ = true;
     connect(service_.get(), &ClientLogService::recordSaved, this, &ClientLogDeliveryCoordinator::checkThreshold);
-    connect(configStore_.get(), &AppConfigStore::cachedConfigChanged, this,
-            &ClientLogDeliveryCoordinator::applyPolicy);
+    connect(configStore_.get(), &AppConfigStore::cachedConfigChanged, this, &ClientLogDeliveryCoordinator::applyPolicy);
     applyPolicy();
 }
 

@@ -24,9 +24,8 @@ class ClientLogDeliveryCoordinator : public QObject {
 public:
     static constexpr qint64 kDefaultThreshold = 200;
 
-    ClientLogDeliveryCoordinator(std::shared_ptr<ClientLogService> service,
-                                 std::shared_ptr<AppConfigStore> configStore, Scheduler &scheduler,
-                                 qint64 threshold = kDefaultThreshold, QObject *parent = nullptr);
+    ClientLogDeliveryCoordinator(std::shared_ptr<ClientLogService> service, std::shared_ptr<AppConfigStore> configStore,
+                                 Scheduler &scheduler, qint64 threshold = kDefaultThreshold, QObject *parent = nullptr);
 
     // Once: listens to saved records and to the configuration.
     void start();

@@ -268,9 +268,8 @@ void ClientLogService::onAuthEvent(const AuthAppEvent &event)
 
 void ClientLogService::onVpnEvent(const VpnAppEvent &event)
 {
-    static const char *const kNames[] = {"connect_start",    "connect_finish",    "stage_start",
-                                         "stage_finish",     "disconnect_start",  "disconnect_finish",
-                                         "disconnected",     "connection_fault"};
+    static const char *const kNames[] = {"connect_start",    "connect_finish",    "stage_start",  "stage_finish",
+                                         "disconnect_start", "disconnect_finish", "disconnected", "connection_fault"};
     const auto index = std::size_t(event.type);
     if (index >= std::size(kNames))
         return;

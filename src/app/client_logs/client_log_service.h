@@ -44,9 +44,8 @@ public:
     // At most one report of a failing save per this interval.
     static constexpr qint64 kErrorReportIntervalMs = 300'000;
 
-    ClientLogService(std::shared_ptr<AppEventBus> bus, std::shared_ptr<AppConfigStore> configStore,
-                     UseCases useCases, std::shared_ptr<ClientLogAppInfoService> appInfo, Clock &clock,
-                     QObject *parent = nullptr);
+    ClientLogService(std::shared_ptr<AppEventBus> bus, std::shared_ptr<AppConfigStore> configStore, UseCases useCases,
+                     std::shared_ptr<ClientLogAppInfoService> appInfo, Clock &clock, QObject *parent = nullptr);
 
     // Subscribes to the bus and starts the policy reaction; once.
     void initialize();

@@ -57,11 +57,7 @@ QString argbHex(QRgb rgba)
 
 } // namespace
 
-KitImageProvider::KitImageProvider()
-    : QQuickImageProvider(QQuickImageProvider::Image)
-    , flags_(flagCacheBytes)
-{
-}
+KitImageProvider::KitImageProvider() : QQuickImageProvider(QQuickImageProvider::Image), flags_(flagCacheBytes) {}
 
 int KitImageProvider::cachedFlagCount() const
 {
@@ -92,10 +88,9 @@ QString KitImageProvider::tintId(const QString &assetPath, const QColor &color)
 QString KitImageProvider::gradientId(const QString &assetPath, const AppLinearGradient &gradient)
 {
     const QStringList parts{
-        argbHex(gradient.startColor),          argbHex(gradient.endColor),
-        QString::number(gradient.startStop),   QString::number(gradient.endStop),
-        QString::number(gradient.begin.x()),   QString::number(gradient.begin.y()),
-        QString::number(gradient.end.x()),     QString::number(gradient.end.y()),
+        argbHex(gradient.startColor),      argbHex(gradient.endColor),          QString::number(gradient.startStop),
+        QString::number(gradient.endStop), QString::number(gradient.begin.x()), QString::number(gradient.begin.y()),
+        QString::number(gradient.end.x()), QString::number(gradient.end.y()),
     };
     return QStringLiteral("gradient/") + parts.join(u',') + u'/' + assetPath;
 }
@@ -121,8 +116,12 @@ std::optional<AppLinearGradient> KitImageProvider::parseGradient(QStringView tex
         if (!ok || !std::isfinite(numbers[i]) || numbers[i] < -1 || numbers[i] > 2)
             return std::nullopt;
     }
-    AppLinearGradient gradient{*start, *end, QPointF(numbers[2], numbers[3]), QPointF(numbers[4], numbers[5]),
-                               std::clamp(numbers[0], 0.0, 1.0), std::clamp(numbers[1], 0.0, 1.0)};
+    AppLinearGradient gradient{*start,
+                               *end,
+                               QPointF(numbers[2], numbers[3]),
+                               QPointF(numbers[4], numbers[5]),
+                               std::clamp(numbers[0], 0.0, 1.0),
+                               std::clamp(numbers[1], 0.0, 1.0)};
     return gradient;
 }
 

@@ -1,12 +1,12 @@
 #include "app/common_ui/kit_rules_object.h"
 
+#include "app/common_ui/app_enums.h"
 #include "app/common_ui/app_platform_config.h"
 #include "app/common_ui/circle_flags.h"
 #include "app/common_ui/control_rules.h"
 #include "app/common_ui/kit_image_provider.h"
 #include "app/common_ui/kit_setup.h"
 #include "app/common_ui/labelled_text.h"
-#include "app/common_ui/app_enums.h"
 #include "app/l10n/app_localizations.h"
 
 #include <QJSValue>
@@ -78,8 +78,7 @@ const AppLocalizations *tableOf(QObject *texts)
 
 } // namespace
 
-KitRulesObject::KitRulesObject(QObject *parent)
-    : QObject(parent)
+KitRulesObject::KitRulesObject(QObject *parent) : QObject(parent)
 {
     AppPlatformConfig::init();
 }

@@ -93,8 +93,8 @@ QString flagFile(const QString &normalizedCode)
 {
     if (!normalizeFlagCode(normalizedCode) || normalizedCode != normalizedCode.trimmed().toLower())
         return {};
-    const QString file = QString::fromLatin1(resourceRoot) + QStringLiteral("flags/") + normalizedCode +
-                         QStringLiteral(".svg");
+    const QString file =
+        QString::fromLatin1(resourceRoot) + QStringLiteral("flags/") + normalizedCode + QStringLiteral(".svg");
     return QFile::exists(file) ? file : QString();
 }
 

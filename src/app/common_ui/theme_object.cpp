@@ -4,11 +4,7 @@
 
 namespace orlix {
 
-ThemeObject::ThemeObject(QObject *parent)
-    : QObject(parent)
-    , theme_(Brightness::dark)
-{
-}
+ThemeObject::ThemeObject(QObject *parent) : QObject(parent), theme_(Brightness::dark) {}
 
 QFont ThemeObject::font(TypographyToken token)
 {

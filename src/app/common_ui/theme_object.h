@@ -22,7 +22,10 @@ class ThemeObject : public QObject {
 #define ORLIX_COLOR_PROPERTY(name)                                                                                     \
     Q_PROPERTY(QColor name READ name CONSTANT FINAL)                                                                   \
 public:                                                                                                                \
-    QColor name() const { return theme_.name(); }                                                                     \
+    QColor name() const                                                                                                \
+    {                                                                                                                  \
+        return theme_.name();                                                                                          \
+    }                                                                                                                  \
                                                                                                                        \
 private:
 
@@ -72,7 +75,10 @@ private:
 #define ORLIX_GRADIENT_PROPERTY(name)                                                                                  \
     Q_PROPERTY(QVariantMap name READ name CONSTANT FINAL)                                                              \
 public:                                                                                                                \
-    QVariantMap name() const { return theme_.name().toVariant(); }                                                    \
+    QVariantMap name() const                                                                                           \
+    {                                                                                                                  \
+        return theme_.name().toVariant();                                                                              \
+    }                                                                                                                  \
                                                                                                                        \
 private:
 
@@ -88,7 +94,10 @@ private:
 #define ORLIX_TEXT_STYLE_PROPERTY(name)                                                                                \
     Q_PROPERTY(QFont name READ name CONSTANT FINAL)                                                                    \
 public:                                                                                                                \
-    QFont name() const { return font(TypographyToken::name); }                                                        \
+    QFont name() const                                                                                                 \
+    {                                                                                                                  \
+        return font(TypographyToken::name);                                                                            \
+    }                                                                                                                  \
                                                                                                                        \
 private:
 

@@ -20,9 +20,7 @@ QQuickItem *itemOf(QObject *object)
 
 } // namespace
 
-WindowExposure::WindowExposure(QObject *attachee)
-    : QObject(attachee)
-    , item_(itemOf(attachee))
+WindowExposure::WindowExposure(QObject *attachee) : QObject(attachee), item_(itemOf(attachee))
 {
     if (item_) {
         connect(item_, &QQuickItem::windowChanged, this, [this](QQuickWindow *window) { watch(window); });
@@ -65,8 +63,8 @@ void WindowExposure::watch(QWindow *window)
 
 void WindowExposure::update()
 {
-    const bool exposed = window_ && window_->isVisible() && window_->isExposed() &&
-                         !(window_->windowStates() & Qt::WindowMinimized);
+    const bool exposed =
+        window_ && window_->isVisible() && window_->isExposed() && !(window_->windowStates() & Qt::WindowMinimized);
     if (exposed == exposed_)
         return;
     exposed_ = exposed;

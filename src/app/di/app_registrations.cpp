@@ -215,7 +215,6 @@ void registerShellStores(ServiceLocator &locator)
     });
 }
 
-
 std::shared_ptr<VersionCheckService> makeVersionCheckService(ServiceLocator &locator)
 {
     VersionCheckService::Dependencies dependencies;

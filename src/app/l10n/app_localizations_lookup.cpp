@@ -15,8 +15,7 @@ namespace {
 QString canonicalLanguage(QStringView code)
 {
     qsizetype end = 0;
-    while (end < code.size() && code[end] != u'_' && code[end] != u'-' && code[end] != u'.'
-           && code[end] != u'@')
+    while (end < code.size() && code[end] != u'_' && code[end] != u'-' && code[end] != u'.' && code[end] != u'@')
         ++end;
     const QStringView language = code.first(end);
     if (language.size() < 2 || language.size() > 3)
@@ -92,8 +91,7 @@ const AppLocalizations &lookupAppLocalizations(const QLocale &locale)
 {
     if (const AppLocalizations *table = AppLocalizations::forLanguage(languageCode(locale)))
         return *table;
-    const QString shown = locale.language() == QLocale::C ? locale.name()
-                                                          : locale.bcp47Name().replace(u'-', u'_');
+    const QString shown = locale.language() == QLocale::C ? locale.name() : locale.bcp47Name().replace(u'-', u'_');
     throw UnsupportedLocaleError(
         QStringLiteral("AppLocalizations.delegate failed to load unsupported locale \"%1\". This is likely an "
                        "issue with the localizations generation tool. Please report it together with a small "

@@ -14,8 +14,7 @@ constexpr const char *engineProperty = "_orlix_texts";
 } // namespace
 
 LocalizedTexts::LocalizedTexts(QObject *parent)
-    : AppTextProperties(parent)
-    , table_(AppLocalizations::forLanguage(u"en"))
+    : AppTextProperties(parent), table_(AppLocalizations::forLanguage(u"en"))
 {
     Q_ASSERT(table_);
 }

@@ -18,10 +18,7 @@ struct TextsSingleton {
     QML_SINGLETON
 
 public:
-    static LocalizedTexts *create(QQmlEngine *engine, QJSEngine *)
-    {
-        return LocalizedTexts::forEngine(*engine);
-    }
+    static LocalizedTexts *create(QQmlEngine *engine, QJSEngine *) { return LocalizedTexts::forEngine(*engine); }
 };
 
 } // namespace orlix

@@ -10,8 +10,7 @@ constexpr const char *kEngineProperty = "orlixAppRoot";
 
 } // namespace
 
-AppRoot::AppRoot(Router *router, RootViewState *state, DialogHost *dialogs, SnackBarHost *snackBars,
-                 QObject *parent)
+AppRoot::AppRoot(Router *router, RootViewState *state, DialogHost *dialogs, SnackBarHost *snackBars, QObject *parent)
     : QObject(parent), router_(router), state_(state), dialogs_(dialogs), snackBars_(snackBars)
 {
 }

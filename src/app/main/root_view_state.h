@@ -1,8 +1,8 @@
 #pragma once
 
 #include <QObject>
-#include <QtQml/qqmlregistration.h>
 #include <QStringList>
+#include <QtQml/qqmlregistration.h>
 
 namespace orlix::app {
 

@@ -25,8 +25,7 @@ bool isAuth(Shell shell)
 
 } // namespace
 
-Router::Router(std::shared_ptr<const ShellStores> stores, QObject *parent)
-    : QObject(parent), stores_(std::move(stores))
+Router::Router(std::shared_ptr<const ShellStores> stores, QObject *parent) : QObject(parent), stores_(std::move(stores))
 {
     if (!stores_)
         stores_ = std::make_shared<ShellStores>();

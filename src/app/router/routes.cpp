@@ -84,9 +84,9 @@ QVariant viewExtra(const QString &path, const QVariant &extra)
     if (path == u"/mail_confirmation")
         return extra.typeId() == QMetaType::Bool ? extra.toBool() : false;
     if (path == u"/agreement")
-        return QVariantMap{{QStringLiteral("title"), mapText(extra, QStringLiteral("title"), QString())},
-                           {QStringLiteral("contentKey"),
-                            mapText(extra, QStringLiteral("contentKey"), QStringLiteral("terms"))}};
+        return QVariantMap{
+            {QStringLiteral("title"), mapText(extra, QStringLiteral("title"), QString())},
+            {QStringLiteral("contentKey"), mapText(extra, QStringLiteral("contentKey"), QStringLiteral("terms"))}};
     if (path == u"/selecte_option_create_ticket")
         return extra.typeId() == QMetaType::QVariantMap ? extra.toMap().value(QStringLiteral("typeOption"))
                                                         : QVariant();

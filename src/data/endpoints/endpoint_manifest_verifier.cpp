@@ -5,8 +5,8 @@
 #include "shared/crypto/ed25519.h"
 #include "shared/exceptions/error_categories.h"
 
-#include <QRegularExpression>
 #include "shared/utils/strict_decoding.h"
+#include <QRegularExpression>
 
 #include <limits>
 
@@ -142,8 +142,7 @@ EndpointManifestData EndpointManifestVerifier::verify(const QString &text, bool 
 EndpointManifestData EndpointManifestVerifier::parseManifest(const Json &payload, bool allowExpired) const
 {
     const auto versionIt = payload.find("version");
-    const std::optional<qint64> version =
-        versionIt == payload.end() ? std::nullopt : manifestVersion(*versionIt);
+    const std::optional<qint64> version = versionIt == payload.end() ? std::nullopt : manifestVersion(*versionIt);
     if (!version || *version < 1)
         refuse("Invalid endpoint manifest metadata");
 

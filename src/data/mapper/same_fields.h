@@ -23,9 +23,11 @@ constexpr std::size_t indexOf(std::string_view name)
 {
     constexpr auto fields = R::fields();
     std::size_t found = kNone;
-    [&]<std::size_t... I>(std::index_sequence<I...>) {
+    [&]<std::size_t... I>(std::index_sequence<I...>)
+    {
         ((std::string_view(std::get<I>(fields).name) == name ? (found = I, true) : false) || ...);
-    }(std::make_index_sequence<kFieldCount<R>>{});
+    }
+    (std::make_index_sequence<kFieldCount<R>>{});
     return found;
 }
 
@@ -46,9 +48,11 @@ template <typename R, typename M>
 constexpr bool inTable(M member)
 {
     constexpr auto fields = R::fields();
-    return [&]<std::size_t... I>(std::index_sequence<I...>) {
+    return [&]<std::size_t... I>(std::index_sequence<I...>)
+    {
         return (sameMember(std::get<I>(fields).member, member) || ...);
-    }(std::make_index_sequence<kFieldCount<R>>{});
+    }
+    (std::make_index_sequence<kFieldCount<R>>{});
 }
 
 } // namespace same_fields_detail
@@ -70,7 +74,8 @@ To copyOfSameFields(const From &from)
     namespace detail = same_fields_detail;
     static_assert((detail::inTable<To>(Exceptions) && ...), "an exception is not a field of the target record");
     To to{};
-    [&]<std::size_t... I>(std::index_sequence<I...>) {
+    [&]<std::size_t... I>(std::index_sequence<I...>)
+    {
         auto copyOne = [&]<std::size_t At>(std::integral_constant<std::size_t, At>) {
             constexpr auto target = std::get<At>(To::fields());
             if constexpr (!detail::kExcepted<target.member, Exceptions...>) {
@@ -86,7 +91,8 @@ To copyOfSameFields(const From &from)
             }
         };
         (copyOne(std::integral_constant<std::size_t, I>{}), ...);
-    }(std::make_index_sequence<detail::kFieldCount<To>>{});
+    }
+    (std::make_index_sequence<detail::kFieldCount<To>>{});
     return to;
 }
 

@@ -7,7 +7,8 @@ namespace orlix {
 
 UserDetailModel UserDetailDataMapper::toModel(const UserDetailData &data)
 {
-    UserDetailModel model = copyOfSameFields<UserDetailModel, &UserDetailModel::lastPlan, &UserDetailModel::activePlans>(data);
+    UserDetailModel model =
+        copyOfSameFields<UserDetailModel, &UserDetailModel::lastPlan, &UserDetailModel::activePlans>(data);
     model.lastPlan = UserPlanDataMapper::toModel(data.lastPlan.value_or(UserPlanData{}));
     if (data.activePlans) {
         QList<UserPlanModel> plans;

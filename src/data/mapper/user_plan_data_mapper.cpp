@@ -34,13 +34,11 @@ SubDurationModel SubDurationDataMapper::toModel(const SubDurationData &data)
 
 TranslationModel TranslationsDataMapper::toModel(const TranslationData &data)
 {
-    return TranslationModel{data.desc,
-                            data.extraDesc,
-                            data.features,
-                            each<FeatureModel>(data.featuresItems, &TranslationsDataMapper::toFeatureModel),
-                            data.languageId,
-                            data.logo,
-                            data.priceDesc};
+    return TranslationModel{
+        data.desc,       data.extraDesc,
+        data.features,   each<FeatureModel>(data.featuresItems, &TranslationsDataMapper::toFeatureModel),
+        data.languageId, data.logo,
+        data.priceDesc};
 }
 
 FeatureModel TranslationsDataMapper::toFeatureModel(const FeatureItemData &data)

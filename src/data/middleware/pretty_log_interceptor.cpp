@@ -69,8 +69,7 @@ QString queryText(const QList<QueryParameter> &query)
 
 QString joinTrimmed(const QStringList &lines)
 {
-    static const QRegularExpression trailingBlanks(QStringLiteral("[ \\t]+$"),
-                                                   QRegularExpression::MultilineOption);
+    static const QRegularExpression trailingBlanks(QStringLiteral("[ \\t]+$"), QRegularExpression::MultilineOption);
     QString text = lines.join(QLatin1Char('\n'));
     return text.remove(trailingBlanks);
 }

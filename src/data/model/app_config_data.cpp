@@ -203,7 +203,8 @@ Json AppConfigData::toJson() const
 
     json["features"] = features.is_object() ? features : Json::object();
     json["config_ttl_sec"] = configTtlSec;
-    json["logs_override_until"] = logsOverrideUntil ? ::orlix::toJson(formatIsoTime(*logsOverrideUntil)) : Json(nullptr);
+    json["logs_override_until"] =
+        logsOverrideUntil ? ::orlix::toJson(formatIsoTime(*logsOverrideUntil)) : Json(nullptr);
     return json;
 }
 

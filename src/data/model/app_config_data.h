@@ -79,10 +79,14 @@ struct AppLinksData {
     {
         using M = AppLinksData;
         using record::field;
-        return std::tuple{field("cabinet", &M::cabinet), field("plans", &M::plans),
-                          field("signUp", &M::signUp),   field("signIn", &M::signIn),
-                          field("forgotPassword", &M::forgotPassword), field("terms", &M::terms),
-                          field("privacy", &M::privacy), field("rules", &M::rules),
+        return std::tuple{field("cabinet", &M::cabinet),
+                          field("plans", &M::plans),
+                          field("signUp", &M::signUp),
+                          field("signIn", &M::signIn),
+                          field("forgotPassword", &M::forgotPassword),
+                          field("terms", &M::terms),
+                          field("privacy", &M::privacy),
+                          field("rules", &M::rules),
                           field("site", &M::site)};
     }
     ORLIX_RECORD(AppLinksData)
@@ -100,8 +104,10 @@ struct AppConfigData {
     {
         using M = AppConfigData;
         using record::field;
-        return std::tuple{field("update", &M::update),           field("logs", &M::logs),
-                          field("links", &M::links),             field("features", &M::features),
+        return std::tuple{field("update", &M::update),
+                          field("logs", &M::logs),
+                          field("links", &M::links),
+                          field("features", &M::features),
                           field("configTtlSec", &M::configTtlSec),
                           field("logsOverrideUntil", &M::logsOverrideUntil)};
     }

@@ -78,7 +78,8 @@ FileRead readFile(const QString &filePath)
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(content, &parseError);
     if (parseError.error != QJsonParseError::NoError) {
-        return {FileRead::Status::corrupt, {},
+        return {FileRead::Status::corrupt,
+                {},
                 QStringLiteral("not JSON: %1 at offset %2").arg(parseError.errorString()).arg(parseError.offset)};
     }
     if (!document.isObject())

@@ -14,8 +14,8 @@ AppConfigRepositoryImpl::AppConfigRepositoryImpl(std::shared_ptr<AppConfigRemote
 {
 }
 
-Json AppConfigRepositoryImpl::buildQuery(qint64 build, const std::optional<QString> &deviceId,
-                                         const QString &platform, const QString &version) const
+Json AppConfigRepositoryImpl::buildQuery(qint64 build, const std::optional<QString> &deviceId, const QString &platform,
+                                         const QString &version) const
 {
     Json query = Json::object();
     query["platform"] = toJson(platform);
@@ -27,9 +27,8 @@ Json AppConfigRepositoryImpl::buildQuery(qint64 build, const std::optional<QStri
     return query;
 }
 
-QCoro::Task<std::optional<CachedAppConfig>> AppConfigRepositoryImpl::fetch(qint64 build,
-                                                                           std::optional<QString> deviceId,
-                                                                           QString platform, QString version)
+QCoro::Task<std::optional<CachedAppConfig>>
+AppConfigRepositoryImpl::fetch(qint64 build, std::optional<QString> deviceId, QString platform, QString version)
 {
     auto generation = fetchGeneration_;
     auto remote = remote_;
@@ -57,9 +56,8 @@ QCoro::Task<std::optional<CachedAppConfig>> AppConfigRepositoryImpl::fetch(qint6
     co_return cached;
 }
 
-QCoro::Task<std::optional<CachedAppConfig>> AppConfigRepositoryImpl::readCached(qint64 build,
-                                                                              std::optional<QString> deviceId,
-                                                                              QString platform, QString version)
+QCoro::Task<std::optional<CachedAppConfig>>
+AppConfigRepositoryImpl::readCached(qint64 build, std::optional<QString> deviceId, QString platform, QString version)
 {
     auto local = local_;
     try {

@@ -21,8 +21,8 @@ public:
 
     // Gives none when the request context changed while the request ran;
     // only the newest fetch writes the cache.
-    QCoro::Task<std::optional<CachedAppConfig>> fetch(qint64 build, std::optional<QString> deviceId,
-                                                      QString platform, QString version) override;
+    QCoro::Task<std::optional<CachedAppConfig>> fetch(qint64 build, std::optional<QString> deviceId, QString platform,
+                                                      QString version) override;
     // None for anything but a readable copy made for the present context.
     QCoro::Task<std::optional<CachedAppConfig>> readCached(qint64 build, std::optional<QString> deviceId,
                                                            QString platform, QString version) override;

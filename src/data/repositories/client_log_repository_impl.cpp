@@ -22,9 +22,10 @@ using Parts = ClientLogRepositoryImpl::Parts;
 // Finds or makes the batch to send: the pending one, else a new one from the
 // oldest entries, stored as pending before it goes out. None with the result
 // to give when there is nothing to send.
-QCoro::Task<std::variant<ClientLogBatchData, ClientLogSendResult>>
-nextBatch(std::shared_ptr<Parts> parts, ClientLogAppInfo app, qint64 maxBytes, qint64 maxEntries,
-          ClientLogSendReason reason)
+QCoro::Task<std::variant<ClientLogBatchData, ClientLogSendResult>> nextBatch(std::shared_ptr<Parts> parts,
+                                                                             ClientLogAppInfo app, qint64 maxBytes,
+                                                                             qint64 maxEntries,
+                                                                             ClientLogSendReason reason)
 {
     const std::optional<QDateTime> retryAfter = co_await parts->local->readRetryAfter();
     if (retryAfter && parts->clock.nowUtc() < *retryAfter)

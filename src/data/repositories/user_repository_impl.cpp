@@ -75,7 +75,8 @@ QCoro::Task<RemoteResult<bool>> UserRepositoryImpl::deleteOtherDeviceSessions()
     return remote_->deleteOtherDeviceSessions();
 }
 
-QCoro::Task<RemoteResult<PaginationModel<InviteUserModel>>> UserRepositoryImpl::fetchInviteUserList(Json queryParameters)
+QCoro::Task<RemoteResult<PaginationModel<InviteUserModel>>>
+UserRepositoryImpl::fetchInviteUserList(Json queryParameters)
 {
     return remote_->fetchInviteUserList(std::move(queryParameters));
 }

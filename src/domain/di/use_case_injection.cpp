@@ -1,11 +1,11 @@
 #include "domain/di/use_case_injection.h"
 
+#include "domain/repositories/endpoint_connection_repository.h"
+#include "domain/repositories/endpoint_repository.h"
 #include "domain/use_cases/app_config/fetch_app_config_use_case.h"
 #include "domain/use_cases/auth/auth_use_cases.h"
 #include "domain/use_cases/catalog/fetch_content_use_case.h"
 #include "domain/use_cases/client_logs/client_log_use_cases.h"
-#include "domain/repositories/endpoint_connection_repository.h"
-#include "domain/repositories/endpoint_repository.h"
 #include "domain/use_cases/endpoints/endpoint_use_case.h"
 #include "domain/use_cases/main/main_use_cases.h"
 #include "domain/use_cases/settings/settings_use_cases.h"
@@ -22,8 +22,7 @@ namespace {
 template <typename UseCase, typename Repository>
 void registerUseCase(ServiceLocator &locator)
 {
-    locator.registerFactory<UseCase>(
-        [](ServiceLocator &l) { return std::make_shared<UseCase>(l.get<Repository>()); });
+    locator.registerFactory<UseCase>([](ServiceLocator &l) { return std::make_shared<UseCase>(l.get<Repository>()); });
 }
 
 template <typename... UseCases>
@@ -38,11 +37,10 @@ void registerUseCases(ServiceLocator &locator)
 {
     registerForwarding<RequestLoginUseCase, RequestRegistrationUseCase, ForgotPasswordUseCase, RequestLogoutUseCase,
                        FetchIsAuthUseCase, FetchUsernameUseCase, SaveSpParamUseCase, FetchSpParamUseCase>(locator);
-    registerForwarding<SaveKillSwitchUseCase, SaveAutoConnectUseCase, SaveLastSelectedUseCase,
-                       SaveRecommendedUseCase, SaveLastSelectedServerUseCase, SaveLastConnectedServerUseCase,
-                       FetchKillSwitchUseCase, FetchAutoConnectUseCase, FetchLastSelectedUseCase,
-                       FetchRecommendedUseCase, FetchLastSelectedServerUseCase, FetchLastConnectedServerUseCase>(
-        locator);
+    registerForwarding<SaveKillSwitchUseCase, SaveAutoConnectUseCase, SaveLastSelectedUseCase, SaveRecommendedUseCase,
+                       SaveLastSelectedServerUseCase, SaveLastConnectedServerUseCase, FetchKillSwitchUseCase,
+                       FetchAutoConnectUseCase, FetchLastSelectedUseCase, FetchRecommendedUseCase,
+                       FetchLastSelectedServerUseCase, FetchLastConnectedServerUseCase>(locator);
     registerForwarding<FetchVpnCountriesUseCase, FetchFaqListUseCase, FetchLocalizationUseCase,
                        UpdateLocalizationUseCase>(locator);
     registerUseCase<FetchContentUseCase, CatalogRepository>(locator);

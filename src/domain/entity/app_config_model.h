@@ -97,10 +97,14 @@ struct AppLinksConfig {
     {
         using M = AppLinksConfig;
         using record::field;
-        return std::tuple{field("cabinet", &M::cabinet), field("plans", &M::plans),
-                          field("signUp", &M::signUp),   field("signIn", &M::signIn),
-                          field("forgotPassword", &M::forgotPassword), field("terms", &M::terms),
-                          field("privacy", &M::privacy), field("rules", &M::rules),
+        return std::tuple{field("cabinet", &M::cabinet),
+                          field("plans", &M::plans),
+                          field("signUp", &M::signUp),
+                          field("signIn", &M::signIn),
+                          field("forgotPassword", &M::forgotPassword),
+                          field("terms", &M::terms),
+                          field("privacy", &M::privacy),
+                          field("rules", &M::rules),
                           field("site", &M::site)};
     }
     ORLIX_RECORD(AppLinksConfig)
@@ -118,9 +122,9 @@ struct RemoteAppConfig {
     {
         using M = RemoteAppConfig;
         using record::field;
-        return std::tuple{field("update", &M::update),     field("logs", &M::logs),
-                          field("links", &M::links),       field("features", &M::features),
-                          field("ttl", &M::ttl),           field("logsOverrideUntil", &M::logsOverrideUntil)};
+        return std::tuple{field("update", &M::update), field("logs", &M::logs),
+                          field("links", &M::links),   field("features", &M::features),
+                          field("ttl", &M::ttl),       field("logsOverrideUntil", &M::logsOverrideUntil)};
     }
     ORLIX_RECORD(RemoteAppConfig)
 };

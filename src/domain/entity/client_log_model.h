@@ -70,9 +70,12 @@ struct ClientLogRecord {
     {
         using M = ClientLogRecord;
         using record::field;
-        return std::tuple{field("timestamp", &M::timestamp), field("sessionId", &M::sessionId),
-                          field("level", &M::level),         field("type", &M::type),
-                          field("name", &M::name),           field("screen", &M::screen),
+        return std::tuple{field("timestamp", &M::timestamp),
+                          field("sessionId", &M::sessionId),
+                          field("level", &M::level),
+                          field("type", &M::type),
+                          field("name", &M::name),
+                          field("screen", &M::screen),
                           field("data", &M::data)};
     }
     ORLIX_RECORD(ClientLogRecord)
@@ -93,9 +96,14 @@ struct ClientLogBufferEntry {
     {
         using M = ClientLogBufferEntry;
         using record::field;
-        return std::tuple{field("seq", &M::seq),   field("timestamp", &M::timestamp), field("sessionId", &M::sessionId),
-                          field("level", &M::level), field("type", &M::type),        field("name", &M::name),
-                          field("screen", &M::screen), field("data", &M::data)};
+        return std::tuple{field("seq", &M::seq),
+                          field("timestamp", &M::timestamp),
+                          field("sessionId", &M::sessionId),
+                          field("level", &M::level),
+                          field("type", &M::type),
+                          field("name", &M::name),
+                          field("screen", &M::screen),
+                          field("data", &M::data)};
     }
     ORLIX_RECORD(ClientLogBufferEntry)
 };

@@ -76,8 +76,8 @@ struct ConnectionHistoryQueryModel {
     {
         using M = ConnectionHistoryQueryModel;
         using record::field;
-        return std::tuple{field("page", &M::page), field("maxResults", &M::maxResults),
-                          field("dateFrom", &M::dateFrom), field("dateTo", &M::dateTo)};
+        return std::tuple{field("page", &M::page), field("maxResults", &M::maxResults), field("dateFrom", &M::dateFrom),
+                          field("dateTo", &M::dateTo)};
     }
     ORLIX_RECORD(ConnectionHistoryQueryModel)
 };

@@ -15,8 +15,7 @@ namespace orlix {
 // this error and logs nothing more.
 class ClientLogsUnavailableError : public TracedError {
 public:
-    explicit ClientLogsUnavailableError(QString message,
-                                        std::source_location where = std::source_location::current())
+    explicit ClientLogsUnavailableError(QString message, std::source_location where = std::source_location::current())
         : TracedError(std::move(message), where)
     {
     }

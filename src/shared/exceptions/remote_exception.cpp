@@ -9,8 +9,8 @@ namespace orlix {
 namespace {
 
 constexpr std::array<const char *, 10> kKindNames = {
-    "noInternet", "network",      "serverDefined", "serverUndefined", "badCertificate",
-    "refreshTokenFailed", "timeout", "cancellation", "invalidResponse", "unknown",
+    "noInternet",         "network", "serverDefined", "serverUndefined", "badCertificate",
+    "refreshTokenFailed", "timeout", "cancellation",  "invalidResponse", "unknown",
 };
 
 // Nested maps and lists print in the same {key: value} / [a, b] form.
@@ -160,8 +160,7 @@ std::optional<QString> RemoteException::diagnosticStack() const
 QString RemoteException::toString() const
 {
     QStringList lines;
-    lines << QStringLiteral("RemoteException: {")
-          << QStringLiteral("  kind: ") + orlix::toString(kind_)
+    lines << QStringLiteral("RemoteException: {") << QStringLiteral("  kind: ") + orlix::toString(kind_)
           << QStringLiteral("  httpErrorCode: ") +
                  (httpErrorCode_ ? QString::number(*httpErrorCode_) : QStringLiteral("null"))
           << QStringLiteral("  serverError: ") + (serverError_ ? serverError_->toString() : QStringLiteral("null"))

@@ -9,8 +9,8 @@
 #include <array>
 #include <cstdint>
 #include <cstdlib>
-#include <optional>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace orlix {

@@ -60,8 +60,9 @@ QString maskAuthorizationHeader(const QString &value)
 {
     // An auth-scheme is a short token (letters, digits and a few marks) and
     // blanks. A long first word is more likely part of the secret itself.
-    static const QRegularExpression scheme(QStringLiteral(R"(\A([A-Za-z][A-Za-z0-9!#$%&'*+.^_`|~-]{0,19}[ \t]+)(.+)\z)"),
-                                           QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression scheme(
+        QStringLiteral(R"(\A([A-Za-z][A-Za-z0-9!#$%&'*+.^_`|~-]{0,19}[ \t]+)(.+)\z)"),
+        QRegularExpression::DotMatchesEverythingOption);
     const QRegularExpressionMatch match = scheme.match(value);
     if (!match.hasMatch())
         return maskSecret(value);

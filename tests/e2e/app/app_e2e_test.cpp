@@ -42,10 +42,9 @@ void startUnderXvfb(QProcess &process, const IsolatedHome &home, const QStringLi
 {
     process.setProcessEnvironment(home.environment("xcb"));
     process.setChildProcessModifier([] { ::setsid(); });
-    process.start(QStringLiteral("xvfb-run"),
-                  QStringList{QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1280x800x24"),
-                              kProgram} +
-                      arguments);
+    process.start(QStringLiteral("xvfb-run"), QStringList{QStringLiteral("-a"), QStringLiteral("-s"),
+                                                          QStringLiteral("-screen 0 1280x800x24"), kProgram} +
+                                                  arguments);
 }
 
 void endGroup(QProcess &process)

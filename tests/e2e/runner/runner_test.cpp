@@ -110,8 +110,8 @@ TEST(Runner, ATruncatedLibraryIsRefusedLikeAMissingOne)
 TEST(Runner, TheLibraryExportsOnlyItsEntry)
 {
     QProcess nm;
-    nm.start(QStringLiteral("nm"), {QStringLiteral("-D"), QStringLiteral("--defined-only"),
-                                    kBinDir + QStringLiteral("/libOrlixApp.so")});
+    nm.start(QStringLiteral("nm"),
+             {QStringLiteral("-D"), QStringLiteral("--defined-only"), kBinDir + QStringLiteral("/libOrlixApp.so")});
     ASSERT_TRUE(nm.waitForFinished(30000));
     ASSERT_EQ(nm.exitCode(), 0) << nm.readAllStandardError().toStdString();
     QStringList exported;
@@ -156,9 +156,9 @@ TEST(Runner, ArgumentsAreReadWithoutADisplay)
         EXPECT_TRUE(run.err.contains(c.message)) << run.err.toStdString();
     }
     // Qt's own options still go to Qt.
-    const ProgramRun smoke = runProgram(
-        program, {QStringLiteral("-platform"), QStringLiteral("offscreen"), QStringLiteral("--smoke-test")}, home,
-        QStringLiteral("xcb"));
+    const ProgramRun smoke =
+        runProgram(program, {QStringLiteral("-platform"), QStringLiteral("offscreen"), QStringLiteral("--smoke-test")},
+                   home, QStringLiteral("xcb"));
     EXPECT_EQ(smoke.exitCode, 0) << smoke.err.toStdString();
 }
 
@@ -171,7 +171,8 @@ namespace {
 TEST(Runner, AnUnknownEngineHostIsRefused)
 {
     QTemporaryDir home;
-    const ProgramRun run = runProgram(kBinDir + QStringLiteral("/orlixvpn"), {QStringLiteral("--engine=simulate")}, home);
+    const ProgramRun run =
+        runProgram(kBinDir + QStringLiteral("/orlixvpn"), {QStringLiteral("--engine=simulate")}, home);
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_TRUE(run.err.contains("unknown engine host 'simulate'")) << run.err.toStdString();
 }

@@ -175,8 +175,9 @@ protected:
         auth = session->auth;
         BackendClientDependencies deps = session->deps;
         deps.diagnosticSink = std::make_shared<AppHttpDiagnosticSink>(sharedBus);
-        vpn = std::make_shared<HeldRepository>(std::make_shared<VPNRepositoryImpl>(std::make_shared<VPNRemoteDataSource>(
-            std::make_shared<VPNApiService>(std::make_shared<VPNAppServerApiClient>(deps)))));
+        vpn =
+            std::make_shared<HeldRepository>(std::make_shared<VPNRepositoryImpl>(std::make_shared<VPNRemoteDataSource>(
+                std::make_shared<VPNApiService>(std::make_shared<VPNAppServerApiClient>(deps)))));
         settings = std::make_unique<VpnSettingsService>(
             VpnSettingsUseCases::over(std::make_shared<UserRepositoryImpl>(nullptr, preferences)));
         sharedBus->listen(&httpContext, [this](const AppEvent &event) {
@@ -278,7 +279,7 @@ protected:
     std::shared_ptr<HeldChannel> channel;
 };
 
-const QStringList kStages{"network_check", "healthcheck",   "network_start",  "vpn_permission",
+const QStringList kStages{"network_check",   "healthcheck",  "network_start",  "vpn_permission",
                           "config_download", "config_check", "engine_connect", "service_started"};
 
 TEST_F(ConnectRoadIntegrationTest, ConnectsThroughEveryStageAndDisconnectsWithTheBackend)

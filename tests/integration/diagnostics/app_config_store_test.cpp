@@ -64,11 +64,12 @@ public:
             backend.preferences(), std::make_shared<DevConfig>(backend.preferences(), Flavor::production),
             [this] { return currentBase(); }, Flavor::production);
         repository = std::make_shared<AppConfigRepositoryImpl>(
-            std::make_shared<AppConfigRemoteDataSource>(std::make_shared<AppConfigApiService>(backend.client())),
-            local, time);
-        auto service = std::make_shared<AppConfigService>(
-            std::make_shared<FetchAppConfigUseCase>(repository), std::make_shared<ReadClientLogDeviceIdUseCase>(logs),
-            [this] { return PackageInfo{version, build}; });
+            std::make_shared<AppConfigRemoteDataSource>(std::make_shared<AppConfigApiService>(backend.client())), local,
+            time);
+        auto service = std::make_shared<AppConfigService>(std::make_shared<FetchAppConfigUseCase>(repository),
+                                                          std::make_shared<ReadClientLogDeviceIdUseCase>(logs), [this] {
+                                                              return PackageInfo{version, build};
+                                                          });
         store = std::make_shared<AppConfigStore>(service, time, time);
     }
 
@@ -135,14 +136,14 @@ TEST_F(AppConfigStoreTest, CachedCopyIsUsedOnlyForTheSameContext)
          [](AppConfigStoreTest &t) { runSync(t.backend.preferences()->saveLocalization(QStringLiteral("RU"))); },
          false},
         {"a language sent as en", // "de" is asked as "en": the same context
-         [](AppConfigStoreTest &t) { runSync(t.backend.preferences()->saveLocalization(QStringLiteral("de"))); },
-         true},
+         [](AppConfigStoreTest &t) { runSync(t.backend.preferences()->saveLocalization(QStringLiteral("de"))); }, true},
         {"another device", [](AppConfigStoreTest &t) { t.logs->deviceId = QStringLiteral("dev-2"); }, false},
         {"no device", [](AppConfigStoreTest &t) { t.logs->deviceId.reset(); }, false},
         {"another backend",
          [](AppConfigStoreTest &t) { t.currentBase = [] { return QStringLiteral("https://api.two.invalid/api"); }; },
          false},
-        {"signed in", [](AppConfigStoreTest &t) { runSync(t.backend.preferences()->saveAccessToken(QStringLiteral("tok-1"))); },
+        {"signed in",
+         [](AppConfigStoreTest &t) { runSync(t.backend.preferences()->saveAccessToken(QStringLiteral("tok-1"))); },
          false},
     };
     for (const Case &c : cases) {
@@ -269,8 +270,8 @@ TEST_F(AppConfigStoreTest, EndOfTheConfigurationDecidesTheNextRefresh)
         Json body;
         milliseconds delay;
     };
-    const QString past = QStringLiteral("2023-11-14T22:00:00Z");   // before the virtual now
-    const QString soon = QStringLiteral("2023-11-14T22:23:20Z");   // 600 s after it
+    const QString past = QStringLiteral("2023-11-14T22:00:00Z"); // before the virtual now
+    const QString soon = QStringLiteral("2023-11-14T22:23:20Z"); // 600 s after it
     Json withPast = config(3600);
     withPast["logs_override_until"] = past.toStdString();
     Json withSoon = config(3600);

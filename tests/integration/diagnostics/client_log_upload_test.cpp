@@ -66,8 +66,10 @@ protected:
 
     DiagnosticsBackend backend;
     ManualTime time;
-    ClientLogAppInfo info{ClientLogPlatform::linuxOS, 7, QStringLiteral("1.0.0"), QStringLiteral("Debian 12"),
-                          QStringLiteral("x86_64"), QStringLiteral("en-US"), ClientLogNetwork::other};
+    ClientLogAppInfo info{ClientLogPlatform::linuxOS, 7,
+                          QStringLiteral("1.0.0"),    QStringLiteral("Debian 12"),
+                          QStringLiteral("x86_64"),   QStringLiteral("en-US"),
+                          ClientLogNetwork::other};
     std::shared_ptr<ClientLogLocalDataSource> local;
     std::shared_ptr<ClientLogRepositoryImpl> repository;
 };
@@ -165,8 +167,8 @@ TEST_F(ClientLogUploadTest, TenthCountedFailureDropsTheBatch)
 
 TEST_F(ClientLogUploadTest, RetryAfterPausesEveryTrigger)
 {
-    const std::pair<std::optional<const char *>, int> cases[] = {
-        {"120", 120}, {"0", 60}, {std::nullopt, 60}, {"abc", 60}, {"-5", 60}, {"1", 1}};
+    const std::pair<std::optional<const char *>, int> cases[] = {{"120", 120}, {"0", 60},  {std::nullopt, 60},
+                                                                 {"abc", 60},  {"-5", 60}, {"1", 1}};
     for (const auto &[header, pause] : cases) {
         SCOPED_TRACE(header.value_or("(none)"));
         runSync(local->clear());

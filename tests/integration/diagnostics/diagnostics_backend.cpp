@@ -30,8 +30,8 @@ bool DiagnosticsBackend::start()
     if (address_.isEmpty())
         return false;
     network_.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
-    preferences_ = std::make_shared<AppPreferences>(
-        KeyValueStore::load(folder_.filePath(QStringLiteral("prefs.json"))), keychain_);
+    preferences_ = std::make_shared<AppPreferences>(KeyValueStore::load(folder_.filePath(QStringLiteral("prefs.json"))),
+                                                    keychain_);
     BackendClientDependencies deps;
     deps.preferences = preferences_;
     deps.flavor = Flavor::production;

@@ -27,10 +27,10 @@ protected:
     QByteArray groupConfig(const QJsonObject &knobs) const
     {
         QJsonObject document = QJsonDocument::fromJson(config(knobs)).object();
-        document["outbounds"] = QJsonArray{
-            QJsonObject{{"type", "selector"}, {"tag", "proxy"}, {"outbounds", QJsonArray{"auto", "a", "b"}}},
-            QJsonObject{{"type", "urltest"}, {"tag", "auto"}, {"outbounds", QJsonArray{"a", "b"}}},
-            QJsonObject{{"type", "direct"}, {"tag", "a"}}, QJsonObject{{"type", "direct"}, {"tag", "b"}}};
+        document["outbounds"] =
+            QJsonArray{QJsonObject{{"type", "selector"}, {"tag", "proxy"}, {"outbounds", QJsonArray{"auto", "a", "b"}}},
+                       QJsonObject{{"type", "urltest"}, {"tag", "auto"}, {"outbounds", QJsonArray{"a", "b"}}},
+                       QJsonObject{{"type", "direct"}, {"tag", "a"}}, QJsonObject{{"type", "direct"}, {"tag", "b"}}};
         return QJsonDocument(document).toJson();
     }
     QVariantMap item(const QString &group, const QString &tag) const
@@ -95,10 +95,10 @@ TEST_P(ProcessEngineHostTiming, ASelectorsTestListsOnlyMembersThatAnswered)
 TEST_P(ProcessEngineHostTiming, AnEngineThatDiesAfterItsApiAnswersFailsItsStart)
 {
     // sing-box 1.10: the control API answers before the TUN inbound starts.
-    QJsonObject document = QJsonDocument::fromJson(config(QJsonObject{{"api_before_inbounds", true},
-                                                                      {"start_delay_ms", 150},
-                                                                      {"tun_permitted", false}}))
-                               .object();
+    QJsonObject document =
+        QJsonDocument::fromJson(
+            config(QJsonObject{{"api_before_inbounds", true}, {"start_delay_ms", 150}, {"tun_permitted", false}}))
+            .object();
     document["inbounds"] = QJsonArray{QJsonObject{{"type", "tun"}, {"tag", "tun-in"}}};
     initialize(*host_);
     call("connect", QVariantMap{{"config", QString::fromUtf8(QJsonDocument(document).toJson())}});
@@ -106,8 +106,9 @@ TEST_P(ProcessEngineHostTiming, AnEngineThatDiesAfterItsApiAnswersFailsItsStart)
     ASSERT_TRUE(waitForState(0));
     test::processEvents();
     EXPECT_EQ(events_.states, (QVariantList{1, 0}));
-    EXPECT_EQ(events_.alerts,
-              QVariantList{"start service: start inbound/tun[tun-in]: configure tun interface: operation not permitted"});
+    EXPECT_EQ(
+        events_.alerts,
+        QVariantList{"start service: start inbound/tun[tun-in]: configure tun interface: operation not permitted"});
 }
 
 TEST_P(ProcessEngineHostTiming, TheEngineIsGivenLongerThanItsOwnAllowanceToClose)

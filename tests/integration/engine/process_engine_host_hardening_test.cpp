@@ -119,26 +119,27 @@ TEST_P(ProcessEngineHostHardening, AnOrphanIsAdoptedOnlyWhenEveryCheckHolds)
     const QString configPath = workingPath() + "/config.json";
     QFile file(configPath);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(QJsonDocument(QJsonObject{{"outbounds", QJsonArray{}},
-                                         {"experimental",
-                                          QJsonObject{{"clash_api", QJsonObject{{"external_controller",
-                                                                                 QStringLiteral("127.0.0.1:%1").arg(port)},
-                                                                                {"secret", "recorded"}}}}},
-                                         {"x_fake_engine", QJsonObject{{"log_requests", true}}}})
-                   .toJson());
+    file.write(
+        QJsonDocument(QJsonObject{{"outbounds", QJsonArray{}},
+                                  {"experimental",
+                                   QJsonObject{{"clash_api", QJsonObject{{"external_controller",
+                                                                          QStringLiteral("127.0.0.1:%1").arg(port)},
+                                                                         {"secret", "recorded"}}}}},
+                                  {"x_fake_engine", QJsonObject{{"log_requests", true}}}})
+            .toJson());
     file.close();
     const QString impostorLog = folder_.filePath("impostor.log");
-    const qint64 impostor = spawnOwn("/bin/bash",
-                                     {"-c", "exec -a \"$0\" \"$@\"", binary_, copy, "run", "-c", configPath, "-D",
-                                      workingPath()},
-                                     impostorLog);
+    const qint64 impostor = spawnOwn(
+        "/bin/bash", {"-c", "exec -a \"$0\" \"$@\"", binary_, copy, "run", "-c", configPath, "-D", workingPath()},
+        impostorLog);
     ASSERT_TRUE(waitUntil([&] {
         QFile log(impostorLog);
         return log.open(QIODevice::ReadOnly) && log.readAll().contains("started");
     }));
     const QStringList arguments{"run", "-c", configPath, "-D", workingPath()};
     ASSERT_TRUE(engine_process::hasCommandLine(impostor, binary_, arguments));
-    const EngineStateRecord record{impostor, engine_process::startTime(impostor), port, "recorded", binary_, configPath};
+    const EngineStateRecord record{impostor,  engine_process::startTime(impostor), port, "recorded", binary_,
+                                   configPath};
     ASSERT_TRUE(record.write(workingPath() + "/engine-state.json"));
     initialize(*host_);
     EXPECT_EQ(call("getServiceState").toInt(), 0);
@@ -182,8 +183,8 @@ TEST_P(ProcessEngineHostHardening, AHostDestroyedDuringItsAdoptionProbeEndsThePr
     const qint64 pid = leaveEngineRunning(QJsonObject{{"hang_version", true}});
     ASSERT_NE(pid, 0);
     host_ = makeHost();
-    QFuture<QVariant> adoption =
-        host_->invoke("initialize", QVariantMap{{"basePath", folder_.filePath("base")}, {"workingPath", workingPath()}});
+    QFuture<QVariant> adoption = host_->invoke(
+        "initialize", QVariantMap{{"basePath", folder_.filePath("base")}, {"workingPath", workingPath()}});
     ASSERT_TRUE(waitUntil([&] { return host_->enginePid() == pid; }));
     test::processEvents();
     EXPECT_FALSE(adoption.isFinished());

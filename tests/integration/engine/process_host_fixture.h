@@ -8,13 +8,13 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QFileInfo>
-#include <QProcess>
-#include <QRegularExpression>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <sys/stat.h>
@@ -177,6 +177,5 @@ protected:
     QString lastFailure_;
     std::unique_ptr<ProcessEngineHost> host_;
 };
-
 
 } // namespace orlix::platform::test_support

@@ -1,6 +1,6 @@
+#include "integration/engine/hostile_configs.h"
 #include "platform/linux/engine/clash_groups.h"
 #include "platform/linux/engine/singbox_config_rewriter.h"
-#include "integration/engine/hostile_configs.h"
 
 #include <gtest/gtest.h>
 

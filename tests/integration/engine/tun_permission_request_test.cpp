@@ -1,5 +1,5 @@
-#include "integration/engine/process_host_fixture.h"
 #include "app/logic/services/vpn_engine/create_vpn_engine.h"
+#include "integration/engine/process_host_fixture.h"
 #include "platform/linux/engine/tun_permission_request.h"
 
 #include <gtest/gtest.h>
@@ -76,8 +76,8 @@ TEST_F(TunPermissionRequestTest, TheUsersAnswerDecides)
             EXPECT_TRUE(error.message()->contains("authorisation agent"));
         }
         // Exactly setcap, with exactly the engine's capabilities, on exactly the binary.
-        EXPECT_EQ(askedFor(), (QStringList{"/usr/sbin/setcap", "cap_net_admin,cap_net_raw,cap_net_bind_service+ep",
-                                           binary_}));
+        EXPECT_EQ(askedFor(),
+                  (QStringList{"/usr/sbin/setcap", "cap_net_admin,cap_net_raw,cap_net_bind_service+ep", binary_}));
     }
 }
 

@@ -1,6 +1,6 @@
+#include "support/http/devbackend_process.h"
 #include "support/http/http_fetch.h"
 #include "support/run_sync.h"
-#include "support/http/devbackend_process.h"
 
 #include <gtest/gtest.h>
 
@@ -21,8 +21,8 @@ const QString kPassword = QStringLiteral("s3cret pass");
 
 QByteArray errorBody(int code, const char *message)
 {
-    return QByteArray(R"({"_status":"ERR","_error":{"code":)") + QByteArray::number(code) + R"(,"message":")"
-           + message + R"("}})";
+    return QByteArray(R"({"_status":"ERR","_error":{"code":)") + QByteArray::number(code) + R"(,"message":")" +
+           message + R"("}})";
 }
 
 // Runs the built program on a port of the system's choosing, as the tests and
@@ -31,7 +31,8 @@ class DevBackendTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const QString address = orlix::test::startDevBackend(backend, kProgram, {QStringLiteral("--user"), kUser, QStringLiteral("--password"), kPassword});
+        const QString address = orlix::test::startDevBackend(
+            backend, kProgram, {QStringLiteral("--user"), kUser, QStringLiteral("--password"), kPassword});
         ASSERT_FALSE(address.isEmpty()) << backend.readAllStandardError().toStdString();
         root = address;
     }
@@ -42,8 +43,7 @@ protected:
         backend.waitForFinished(5000);
     }
 
-    Fetched send(const QByteArray &method, const QString &path, const QByteArray &body = {},
-                 const QString &token = {})
+    Fetched send(const QByteArray &method, const QString &path, const QByteArray &body = {}, const QString &token = {})
     {
         QNetworkRequest request(QUrl(root + path));
         if (!body.isEmpty())
@@ -61,8 +61,8 @@ protected:
     QString login(const char *nameKey = "username")
     {
         const QJsonObject credentials{{QString::fromLatin1(nameKey), kUser}, {QStringLiteral("password"), kPassword}};
-        const Fetched fetched = send("POST", QStringLiteral("/api/auth/login"),
-                                     QJsonDocument(credentials).toJson(QJsonDocument::Compact));
+        const Fetched fetched =
+            send("POST", QStringLiteral("/api/auth/login"), QJsonDocument(credentials).toJson(QJsonDocument::Compact));
         EXPECT_EQ(fetched.status, 200) << fetched.body.toStdString();
         return tokenOf(fetched);
     }
@@ -84,7 +84,8 @@ protected:
 TEST_F(DevBackendTest, RefreshHandsOutANewTokenAndRetiresTheOld)
 {
     const QString first = login();
-    EXPECT_TRUE(QRegularExpression(QStringLiteral(R"(\A[0-9a-f]{64}\z)")).match(first).hasMatch()) << first.toStdString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral(R"(\A[0-9a-f]{64}\z)")).match(first).hasMatch())
+        << first.toStdString();
     const Fetched own = send("GET", QStringLiteral("/api/account/own"), {}, first);
     EXPECT_EQ(own.status, 200);
     const QJsonObject account = QJsonDocument::fromJson(own.body).object();
@@ -135,7 +136,8 @@ TEST_F(DevBackendTest, FailuresComeInTheErrorEnvelope)
         {"PATCH", "/", "\x01\x02\xff", 404, "error.not_found"},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.method.toStdString() + ' ' + c.path.left(80).toStdString() + ' ' + c.body.left(80).toStdString());
+        SCOPED_TRACE(c.method.toStdString() + ' ' + c.path.left(80).toStdString() + ' ' +
+                     c.body.left(80).toStdString());
         const Fetched fetched = send(c.method, QString::fromLatin1(c.path), c.body);
         EXPECT_EQ(fetched.status, c.status);
         EXPECT_EQ(fetched.body, errorBody(c.status, c.message));
@@ -166,9 +168,9 @@ TEST_F(DevBackendTest, ControlRoutesExpireTheTokensAndResetTheState)
 
 TEST(DevBackendProgram, RefusesABadCommandLine)
 {
-    for (const QStringList &arguments : {QStringList{QStringLiteral("--port"), QStringLiteral("70000")},
-                                         QStringList{QStringLiteral("--port"), QStringLiteral("x")},
-                                         QStringList{QStringLiteral("--bogus")}}) {
+    for (const QStringList &arguments :
+         {QStringList{QStringLiteral("--port"), QStringLiteral("70000")},
+          QStringList{QStringLiteral("--port"), QStringLiteral("x")}, QStringList{QStringLiteral("--bogus")}}) {
         SCOPED_TRACE(arguments.join(' ').toStdString());
         QProcess process;
         process.start(kProgram, arguments);

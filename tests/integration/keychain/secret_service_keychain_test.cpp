@@ -150,14 +150,14 @@ bool unlockDefaultCollection()
                                              QVariant::fromValue(QDBusVariant(QString())));
     if (opened.type() != QDBusMessage::ReplyMessage || opened.arguments().size() != 2)
         return false;
-    const DBusSecret master{opened.arguments().at(1).value<QDBusObjectPath>(), {}, "orlix-test-keyring",
-                            QStringLiteral("text/plain")};
+    const DBusSecret master{
+        opened.arguments().at(1).value<QDBusObjectPath>(), {}, "orlix-test-keyring", QStringLiteral("text/plain")};
     QDBusInterface internal(QStringLiteral("org.freedesktop.secrets"), QStringLiteral("/org/freedesktop/secrets"),
                             QStringLiteral("org.gnome.keyring.InternalUnsupportedGuiltRiddenInterface"),
                             QDBusConnection::sessionBus());
     const QDBusMessage unlocked =
-        internal.call(QStringLiteral("UnlockWithMasterPassword"), QVariant::fromValue(QDBusObjectPath(defaultCollection())),
-                      QVariant::fromValue(master));
+        internal.call(QStringLiteral("UnlockWithMasterPassword"),
+                      QVariant::fromValue(QDBusObjectPath(defaultCollection())), QVariant::fromValue(master));
     return unlocked.type() == QDBusMessage::ReplyMessage;
 }
 
@@ -199,8 +199,8 @@ TEST(LockedKeyringTest, ALockedKeyringNeverCostsTheStoredToken)
     }
     // A runtime folder of its own too: the keyring's control socket lives there.
     QTemporaryDir runtime;
-    ASSERT_TRUE(QFile::setPermissions(runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                          QFileDevice::ExeOwner));
+    ASSERT_TRUE(QFile::setPermissions(runtime.path(),
+                                      QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
     QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());

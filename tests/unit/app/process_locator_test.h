@@ -44,8 +44,9 @@ protected:
         registry.add<platform::Keychain>(std::make_shared<FakeKeychain>());
         addPlugins(registry);
         app::registerPlatformPlugins(ServiceLocator::instance(), registry);
-        ASSERT_TRUE(KeyValueStore::load(KeyValueStore::defaultFilePath())
-                        ->setString(QString::fromLatin1(PrefKeys::devOverrideUrl), QString::fromLatin1(kUnreachableBackend)));
+        ASSERT_TRUE(
+            KeyValueStore::load(KeyValueStore::defaultFilePath())
+                ->setString(QString::fromLatin1(PrefKeys::devOverrideUrl), QString::fromLatin1(kUnreachableBackend)));
     }
     void TearDown() override { Log::resetForTesting(); }
 

@@ -128,9 +128,8 @@ TEST(InProcessMethodChannel, DeliversLaterAndDropsCallsWithoutAHandler)
     channel.invokeMethod("onPushToken", QStringLiteral("dropped"));
     QCoreApplication::processEvents();
     QStringList calls;
-    channel.setMethodCallHandler([&](const QString &method, const QVariant &argument) {
-        calls << method + "=" + argument.toString();
-    });
+    channel.setMethodCallHandler(
+        [&](const QString &method, const QVariant &argument) { calls << method + "=" + argument.toString(); });
     channel.invokeMethod("onPushToken", QStringLiteral("token"));
     EXPECT_TRUE(calls.isEmpty());
     QCoreApplication::processEvents();
@@ -190,7 +189,7 @@ TEST_F(WindowControlTest, HidingHidesWithATrayAndMinimisesWithout)
     QCoreApplication::processEvents();
     EXPECT_FALSE(window.windowStates() & Qt::WindowMinimized);
     EXPECT_EQ(seen, (QList<WindowVisibility>{WindowVisibility::hidden, WindowVisibility::shown,
-                                              WindowVisibility::minimised, WindowVisibility::shown}));
+                                             WindowVisibility::minimised, WindowVisibility::shown}));
 }
 
 } // namespace

@@ -22,7 +22,8 @@ using orlix::test::codeOnly;
 using orlix::test::lineAt;
 using orlix::test::sourceFiles;
 
-constexpr std::initializer_list<const char *> kScannedFolders = {"src", "platform", "tools", "tests", "bench", "runner"};
+constexpr std::initializer_list<const char *> kScannedFolders = {"src",   "platform", "tools",
+                                                                 "tests", "bench",    "runner"};
 
 qsizetype matching(const QString &code, qsizetype open)
 {
@@ -109,7 +110,8 @@ TEST(CoroutineTemporariesRule, NoOwningTemporaryInsideACoAwaitExpression)
 // a copy made in a statement of its own, or a prvalue.
 bool returnsAMemberLvalue(const QString &expression)
 {
-    static const QRegularExpression member(QStringLiteral(R"(^(\*?\s*(this\s*->\s*)?\w+_|this\s*->\s*\w+|\*\s*this|\w+\s*->\s*\w+)$)"));
+    static const QRegularExpression member(
+        QStringLiteral(R"(^(\*?\s*(this\s*->\s*)?\w+_|this\s*->\s*\w+|\*\s*this|\w+\s*->\s*\w+)$)"));
     return member.match(expression.trimmed()).hasMatch();
 }
 
@@ -135,9 +137,17 @@ TEST(CoroutineReturnRule, RecognisesMembersAndLeavesLocalsAndValues)
         const char *expression;
         bool member;
     } cases[] = {
-        {"selected_", true},     {"*state_", true},       {"this->value", true},     {"state->value", true},
-        {"*this", true},         {"result", false},       {"*result", false},        {"std::move(x)", false},
-        {"copy_of(x_)", false},  {"x_ + 1", false},       {"std::optional<QString>(selected_)", false},
+        {"selected_", true},
+        {"*state_", true},
+        {"this->value", true},
+        {"state->value", true},
+        {"*this", true},
+        {"result", false},
+        {"*result", false},
+        {"std::move(x)", false},
+        {"copy_of(x_)", false},
+        {"x_ + 1", false},
+        {"std::optional<QString>(selected_)", false},
     };
     for (const auto &c : cases)
         EXPECT_EQ(returnsAMemberLvalue(QString::fromLatin1(c.expression)), c.member) << c.expression;

@@ -32,7 +32,8 @@ const Layer kLayers[] = {
     {"src/app/bootstrap/", kWiring},
     {"src/app/", {"shared/", "domain/", "app/", "platform/api/"}},
     {"platform/api/", {"platform/api/"}},
-    {"platform/linux/", {"platform/api/", "platform/linux/", "shared/net/network_reply.h", "shared/json/json_limits.h"}},
+    {"platform/linux/",
+     {"platform/api/", "platform/linux/", "shared/net/network_reply.h", "shared/json/json_limits.h"}},
     {"runner/", {"runner/", "platform/api/", "platform/linux/"}},
     {"tools/", {"tools/", "shared/", "domain/", "data/"}},
 };
@@ -41,7 +42,7 @@ const Layer kLayers[] = {
 // is a system or library header, or a file beside the including one.
 // "src" is there so that a path spelled from the repository root, which
 // every rule above would miss, is refused too.
-const QStringList kTreeRoots = {QStringLiteral("shared"), QStringLiteral("domain"), QStringLiteral("data"),
+const QStringList kTreeRoots = {QStringLiteral("shared"), QStringLiteral("domain"),   QStringLiteral("data"),
                                 QStringLiteral("app"),    QStringLiteral("platform"), QStringLiteral("runner"),
                                 QStringLiteral("tools"),  QStringLiteral("src")};
 

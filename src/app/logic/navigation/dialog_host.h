@@ -2,9 +2,9 @@
 
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
-#include <QPointer>
 
 #include <functional>
 

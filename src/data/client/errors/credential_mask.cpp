@@ -60,8 +60,8 @@ QString maskHeaderValue(const QString &name, const QString &value)
 
 QString maskUrl(const QUrl &url)
 {
-    QString text = url.adjusted(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment)
-                       .toString(QUrl::FullyEncoded);
+    QString text =
+        url.adjusted(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment).toString(QUrl::FullyEncoded);
     if (!url.hasQuery())
         return text;
     QStringList parts;
@@ -73,7 +73,8 @@ QString maskUrl(const QUrl &url)
             continue;
         }
         const QString value = QUrl::fromPercentEncoding(part.mid(equals + 1).toUtf8());
-        parts << part.left(equals + 1) + QString::fromLatin1(QUrl::toPercentEncoding(maskCredentialValue(name, value), "*"));
+        parts << part.left(equals + 1) +
+                     QString::fromLatin1(QUrl::toPercentEncoding(maskCredentialValue(name, value), "*"));
     }
     return text + QLatin1Char('?') + parts.join(QLatin1Char('&'));
 }

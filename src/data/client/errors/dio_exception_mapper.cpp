@@ -78,8 +78,8 @@ RemoteException mapTransport(const HttpRequestError &transport, std::exception_p
             return RemoteException(RemoteExceptionKind::serverDefined, status,
                                    ServerError(status, BaseErrorResponseMapper::messagesOf(response->body)));
         }
-        return RemoteException(RemoteExceptionKind::serverUndefined, response ? response->statusCode : -1,
-                               std::nullopt, ErrorObject::fromException(error));
+        return RemoteException(RemoteExceptionKind::serverUndefined, response ? response->statusCode : -1, std::nullopt,
+                               ErrorObject::fromException(error));
     }
     case HttpErrorType::cancel:
         return RemoteException::cancellation();

@@ -75,7 +75,8 @@ struct Transfer {
 // invalid reply, the way a record of the wrong shape is.
 RemoteException invalidReply(const QString &why)
 {
-    return RemoteException(RemoteExceptionKind::invalidResponse, std::nullopt, std::nullopt, ErrorObject::fromText(why));
+    return RemoteException(RemoteExceptionKind::invalidResponse, std::nullopt, std::nullopt,
+                           ErrorObject::fromText(why));
 }
 
 bool isJsonContentType(const QString &contentType)
@@ -265,8 +266,9 @@ QCoro::Task<HttpResponse> performRequest(QNetworkAccessManager &network, Schedul
         response.headers.set(QString::fromUtf8(name), QString::fromUtf8(value));
     const bool success = response.statusCode >= 200 && response.statusCode <= 299;
     try {
-        response.body = decodeBody(raw->readAll(), response.headers.get(QStringLiteral("content-type")).value_or(QString()),
-                                   options.responseType, success);
+        response.body =
+            decodeBody(raw->readAll(), response.headers.get(QStringLiteral("content-type")).value_or(QString()),
+                       options.responseType, success);
     } catch (const FormatError &error) {
         throw HttpRequestError(HttpErrorType::unknown, options, std::nullopt, std::current_exception(),
                                QString::fromUtf8(error.what()));

@@ -1,10 +1,10 @@
 #include "data/client/rest/rest_api_client.h"
 
+#include "data/client/envelopes/success_response_mappers.h"
 #include "data/client/errors/dio_exception_mapper.h"
 #include "data/client/errors/error_body_message.h"
 #include "data/client/errors/remote_exception_completion.h"
 #include "data/client/errors/report_rules.h"
-#include "data/client/envelopes/success_response_mappers.h"
 #include "data/client/rest/api_failover.h"
 #include "data/client/rest/dio_builder.h"
 #include "data/middleware/dev_base_url_interceptor.h"

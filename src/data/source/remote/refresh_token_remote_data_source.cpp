@@ -36,9 +36,7 @@ QCoro::Task<std::optional<QString>> RefreshTokenRemoteDataSource::refreshToken(Q
     args.body = Json{{"token", token.toStdString()}};
     co_return co_await client_->request<std::optional<QString>>(
         RestMethod::post, QStringLiteral("/auth/refresh"),
-        [](const ResponseBody &body) {
-            return JsonObjectResponseMapper::map<std::optional<QString>>(body, &tokenOf);
-        },
+        [](const ResponseBody &body) { return JsonObjectResponseMapper::map<std::optional<QString>>(body, &tokenOf); },
         std::move(args));
 }
 

@@ -12,8 +12,7 @@ class FetchAppConfigUseCase {
 public:
     explicit FetchAppConfigUseCase(std::shared_ptr<AppConfigRepository> repository);
 
-    QCoro::Task<std::optional<CachedAppConfig>> execute(qint64 build, std::optional<QString> deviceId,
-                                                        QString version);
+    QCoro::Task<std::optional<CachedAppConfig>> execute(qint64 build, std::optional<QString> deviceId, QString version);
     QCoro::Task<std::optional<CachedAppConfig>> readCached(qint64 build, std::optional<QString> deviceId,
                                                            QString version);
 

@@ -13,7 +13,9 @@ void BackendHarness::SetUp()
     ASSERT_TRUE(dir.isValid());
     Log::resetForTesting();
     Log::setOnError([this](const ErrorObject &error, const std::optional<StackTrace> &,
-                           const std::optional<QString> &reason, bool) { reports.push_back({error, reason}); });
+                           const std::optional<QString> &reason, bool) {
+        reports.push_back({error, reason});
+    });
     network.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
     keychain = std::make_shared<FakeKeychain>();
     restartPreferences();
@@ -21,8 +23,8 @@ void BackendHarness::SetUp()
 
 void BackendHarness::restartPreferences()
 {
-    preferences = std::make_shared<AppPreferences>(KeyValueStore::load(dir.filePath(QStringLiteral("prefs.json"))),
-                                                   keychain);
+    preferences =
+        std::make_shared<AppPreferences>(KeyValueStore::load(dir.filePath(QStringLiteral("prefs.json"))), keychain);
     refreshClient = std::make_shared<RefreshTokenAppServerApiClient>(deps());
     refreshTokens = std::make_shared<RefreshTokenRepositoryImpl>(
         preferences, std::make_shared<RefreshTokenRemoteDataSource>(refreshClient));

@@ -115,14 +115,17 @@ protected:
 TEST_F(JsonEntryPoints, EveryParserRefusesTooDeepTexts)
 {
     const std::pair<const char *, std::function<bool(const QByteArray &)>> entryPoints[] = {
-        {"REST reply", [this](const QByteArray &text) {
+        {"REST reply",
+         [this](const QByteArray &text) {
              return restKindFor(Reply::json(200, text)) == RemoteExceptionKind::invalidResponse;
          }},
-        {"REST error body", [this](const QByteArray &text) {
+        {"REST error body",
+         [this](const QByteArray &text) {
              // A failed call keeps an unreadable body as its text.
              return restKindFor(Reply::json(400, text)) == RemoteExceptionKind::serverDefined;
          }},
-        {"endpoint manifest", [this](const QByteArray &text) {
+        {"endpoint manifest",
+         [this](const QByteArray &text) {
              EndpointManifestVerifier verifier({}, time);
              try {
                  verifier.verify(QString::fromUtf8(text), true);
@@ -131,7 +134,8 @@ TEST_F(JsonEntryPoints, EveryParserRefusesTooDeepTexts)
              }
              return false;
          }},
-        {"stored preferences", [this](const QByteArray &text) {
+        {"stored preferences",
+         [this](const QByteArray &text) {
              const QString path = dir.filePath(QStringLiteral("preferences.json"));
              QFile file(path);
              if (!file.open(QIODevice::WriteOnly))
@@ -142,7 +146,8 @@ TEST_F(JsonEntryPoints, EveryParserRefusesTooDeepTexts)
              // Moved aside, never parsed: the run starts with no preferences.
              return store->keys().isEmpty() && !QFile::exists(path);
          }},
-        {"engine configuration", [](const QByteArray &text) {
+        {"engine configuration",
+         [](const QByteArray &text) {
              const auto result = platform::SingboxConfigRewriter::rewrite(text, {});
              return result.refusal && result.refusal->startsWith(QStringLiteral("decode config: json:"));
          }},

@@ -189,14 +189,15 @@ TEST_F(RestApiClientTest, UnreadableReplyIsInvalidResponseReportedWithTheTypeErr
     const Decoder<int> readCount = [](const Json &object) {
         const Json &count = object.at("count");
         if (!count.is_number_integer())
-            throw TypeError(QStringLiteral("\"count\": expected a number, got %1")
-                                .arg(QString::fromUtf8(count.type_name())));
+            throw TypeError(
+                QStringLiteral("\"count\": expected a number, got %1").arg(QString::fromUtf8(count.type_name())));
         return count.get<int>();
     };
 
-    const RemoteException thrown = failureOf(client->request<int>(
-        RestMethod::get, QStringLiteral("/plans"),
-        [&](const ResponseBody &body) { return JsonObjectResponseMapper::map<int>(body, readCount); }));
+    const RemoteException thrown =
+        failureOf(client->request<int>(RestMethod::get, QStringLiteral("/plans"), [&](const ResponseBody &body) {
+            return JsonObjectResponseMapper::map<int>(body, readCount);
+        }));
 
     EXPECT_EQ(thrown.kind(), RemoteExceptionKind::invalidResponse);
     expectNoReply(thrown);
@@ -227,8 +228,8 @@ TEST_F(RestApiClientTest, SuccessGoesThroughTheMapperWithTheDecoder)
 
 TEST_F(RestApiClientTest, ConnectionRefusedIsNetworkAndNotReported)
 {
-    auto client = std::make_shared<RestApiClient>(
-        settings(QStringLiteral("http://127.0.0.1:%1/api").arg(closedPort())));
+    auto client =
+        std::make_shared<RestApiClient>(settings(QStringLiteral("http://127.0.0.1:%1/api").arg(closedPort())));
     const RemoteException thrown = failureOf(client->requestJson(RestMethod::get, QStringLiteral("/system/status")));
     EXPECT_EQ(thrown.kind(), RemoteExceptionKind::network);
     expectNoReply(thrown);
@@ -360,9 +361,9 @@ struct Sent {
 TEST_F(RestApiClientTest, BodyAndContentTypeGoOutOnlyWhereTheyBelong)
 {
     const Sent cases[] = {
-        {RestMethod::get, "GET", true, false},       {RestMethod::post, "POST", true, true},
-        {RestMethod::post, "POST", false, false},    {RestMethod::put, "PUT", true, true},
-        {RestMethod::patch, "PATCH", true, true},    {RestMethod::delete_, "DELETE", true, true},
+        {RestMethod::get, "GET", true, false},         {RestMethod::post, "POST", true, true},
+        {RestMethod::post, "POST", false, false},      {RestMethod::put, "PUT", true, true},
+        {RestMethod::patch, "PATCH", true, true},      {RestMethod::delete_, "DELETE", true, true},
         {RestMethod::delete_, "DELETE", false, false},
     };
     for (const char *method : {"GET", "POST", "PUT", "PATCH", "DELETE"})
@@ -524,18 +525,17 @@ TEST_P(ClientTimeouts, SilentServerIsGivenUpOnAtTheLimitAndNotBefore)
     EXPECT_EQ(server.requests().size(), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Clients, ClientTimeouts,
-    testing::Values(TimeoutCase{"AppConfig", maker<AppConfigServerApiClient>(), 5s},
-                    TimeoutCase{"Endpoint", maker<EndpointServerApiClient>(), 5s, true},
-                    TimeoutCase{"Auth", maker<AuthAppServerApiClient>(), 90s},
-                    TimeoutCase{"User", maker<UserAppServerApiClient>(), 90s},
-                    TimeoutCase{"Main", maker<MainAppServerApiClient>(), 90s},
-                    TimeoutCase{"General", maker<GeneralAppServerApiClient>(), 90s},
-                    TimeoutCase{"Catalog", maker<CatalogAppServerApiClient>(), 90s},
-                    TimeoutCase{"Vpn", maker<VPNAppServerApiClient>(), 90s},
-                    TimeoutCase{"RefreshToken", maker<RefreshTokenAppServerApiClient>(), 90s}),
-    [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Clients, ClientTimeouts,
+                         testing::Values(TimeoutCase{"AppConfig", maker<AppConfigServerApiClient>(), 5s},
+                                         TimeoutCase{"Endpoint", maker<EndpointServerApiClient>(), 5s, true},
+                                         TimeoutCase{"Auth", maker<AuthAppServerApiClient>(), 90s},
+                                         TimeoutCase{"User", maker<UserAppServerApiClient>(), 90s},
+                                         TimeoutCase{"Main", maker<MainAppServerApiClient>(), 90s},
+                                         TimeoutCase{"General", maker<GeneralAppServerApiClient>(), 90s},
+                                         TimeoutCase{"Catalog", maker<CatalogAppServerApiClient>(), 90s},
+                                         TimeoutCase{"Vpn", maker<VPNAppServerApiClient>(), 90s},
+                                         TimeoutCase{"RefreshToken", maker<RefreshTokenAppServerApiClient>(), 90s}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(RestApiClientTest, PerCallReceiveTimeoutOverridesTheClients)
 {

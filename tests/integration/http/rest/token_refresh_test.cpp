@@ -135,7 +135,9 @@ TEST_F(TokenRefreshTest, UnauthorisedPublicCallsReachTheCallerWithoutExchange)
         std::shared_ptr<RestApiClient> client;
         const char *path;
     };
-    const Case cases[] = {{auth, "/auth/login"}, {client, "/account"}, {auth, "/auth/reset_password"},
+    const Case cases[] = {{auth, "/auth/login"},
+                          {client, "/account"},
+                          {auth, "/auth/reset_password"},
                           {auth, "/auth/resend_verification"}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.path);
@@ -169,9 +171,15 @@ TEST_F(TokenRefreshTest, ExchangeWithoutAUsableTokenIsInvalidResponse)
 {
     // No token, one of another type, or one that could end a header line.
     const char *const answers[] = {
-        R"({})",                    R"({"token":null})",   R"({"token":""})",
-        R"({"token":42})",          R"({"token":"new\r\nX-Injected: 1"})", R"({"token":"new\n"})",
-        R"({"token":"new\u0000"})", R"({"token":"a\tb"})", R"({"token":"new\u007f"})",
+        R"({})",
+        R"({"token":null})",
+        R"({"token":""})",
+        R"({"token":42})",
+        R"({"token":"new\r\nX-Injected: 1"})",
+        R"({"token":"new\n"})",
+        R"({"token":"new\u0000"})",
+        R"({"token":"a\tb"})",
+        R"({"token":"new\u007f"})",
         R"({"token":"new\u0085"})",
     };
     for (const char *answer : answers) {
@@ -218,8 +226,7 @@ TEST_F(TokenRefreshTest, FailedExchangeLetsTheNextCallTryAgain)
 {
     storeToken(QStringLiteral("old"));
     acceptOnly("/account", {QStringLiteral("new")});
-    server.onSequence(kPost, kRefresh,
-                      {Reply::json(503, ""), Reply::json(200, R"({"token":"new"})")});
+    server.onSequence(kPost, kRefresh, {Reply::json(503, ""), Reply::json(200, R"({"token":"new"})")});
 
     const RemoteException thrown = failureOf(get("/account"));
     EXPECT_EQ(thrown.kind(), RemoteExceptionKind::serverUndefined);
@@ -311,8 +318,7 @@ TEST_F(TokenRefreshTest, ClientsWithoutRefreshHandOverTheUnauthorisedReply)
     storeToken(QStringLiteral("old"));
     server.on(kGet, api("/app-config"), Reply::json(401, R"({"_error":{"message":"token expired"}})"));
     auto appConfig = make<AppConfigServerApiClient>();
-    const RemoteException thrown =
-        failureOf(appConfig->requestJson(RestMethod::get, QStringLiteral("/app-config")));
+    const RemoteException thrown = failureOf(appConfig->requestJson(RestMethod::get, QStringLiteral("/app-config")));
     EXPECT_EQ(thrown.httpErrorCode(), 401);
     EXPECT_EQ(server.requests().constLast().header("Authorization"), "Bearer old");
     EXPECT_EQ(server.count(kPost, kRefresh), 0);

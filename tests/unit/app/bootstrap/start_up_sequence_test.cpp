@@ -72,9 +72,9 @@ protected:
 TEST_F(StartUpSequenceTest, TheInitializerRunsItsStepsInOrderAndRegistersTheAppPackageOnce)
 {
     const app::AppInitializer initializer(AppConfig::instance());
-    const QStringList expected{"EnvConstants.init", "SharedConfig",       "firebaseInit",
-                               "DataConfig",        "DomainConfig",       "AppConfig",
-                               "AppConfig.instance", "DevConfig.init",    "EndpointStore.initialize"};
+    const QStringList expected{"EnvConstants.init",  "SharedConfig",   "firebaseInit",
+                               "DataConfig",         "DomainConfig",   "AppConfig",
+                               "AppConfig.instance", "DevConfig.init", "EndpointStore.initialize"};
     EXPECT_EQ(app::stepNames(initializer.steps()), expected);
     QStringList ran;
     // Asked twice (the held configuration, then the instance): a second
@@ -142,8 +142,8 @@ TEST(StartUpSteps, AFailingAwaitedStepEndsTheRunAndAStartedOneDoesNot)
                                 },
                                 awaited};
     };
-    const QList<app::StartUpStep> steps{step("one", true, false), step("started", false, true),
-                                        step("two", true, true), step("three", true, false)};
+    const QList<app::StartUpStep> steps{step("one", true, false), step("started", false, true), step("two", true, true),
+                                        step("three", true, false)};
     EXPECT_THROW(test::runSync(app::runSteps(steps)), std::runtime_error);
     EXPECT_EQ(ran, (QStringList{"one", "started", "two"}));
     // The started step's failure went to the error capture.

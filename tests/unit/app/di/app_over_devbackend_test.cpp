@@ -68,8 +68,7 @@ protected:
     {
         QNetworkRequest request(QUrl(address_ + QStringLiteral("/__control/app_config")));
         request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-        const test::Fetched reply =
-            test::runSync(test::fetch(network_, request, "POST", jsonText(script).toUtf8()));
+        const test::Fetched reply = test::runSync(test::fetch(network_, request, "POST", jsonText(script).toUtf8()));
         ASSERT_EQ(reply.status, 200) << reply.body.toStdString();
     }
 
@@ -103,8 +102,11 @@ TEST_F(AppOverDevBackendTest, TheCatalogueLoadsAtRegistrationAndTheFaqFollowsThe
     auto again = catalog->init();
     test::runSync(std::move(again));
     ASSERT_TRUE(test::waitUntil(
-        [&] { return !store->faqList().value().isEmpty() && store->faqList().value().first().question.startsWith("Was"); },
-        10s)) << questions(store->faqList().value()).join("|").toStdString();
+        [&] {
+            return !store->faqList().value().isEmpty() && store->faqList().value().first().question.startsWith("Was");
+        },
+        10s))
+        << questions(store->faqList().value()).join("|").toStdString();
     ASSERT_TRUE(test::waitUntil([&] { return !catalog->isLoadingFAQList().value(); }, 10s));
     EXPECT_EQ(questions(store->faqList().value()),
               (QStringList{"Was ist ein VPN?", "Wie verbinde ich mich?", "Which servers are free?"}));

@@ -35,10 +35,13 @@ protected:
                                             std::make_shared<ReadClientLogBufferUseCase>(config.logs),
                                             std::make_shared<SendClientLogsUseCase>(config.logs)};
         auto appInfo = std::make_shared<ClientLogAppInfoService>(
-            nullptr, nullptr, [] { return PackageInfo{QStringLiteral("1.0.0"), QStringLiteral("7")}; },
+            nullptr, nullptr,
+            [] {
+                return PackageInfo{QStringLiteral("1.0.0"), QStringLiteral("7")};
+            },
             [] { return QStringLiteral("en-US"); });
-        service = std::make_shared<ClientLogService>(std::make_shared<AppEventBus>(), config.store, useCases, appInfo,
-                                                     time);
+        service =
+            std::make_shared<ClientLogService>(std::make_shared<AppEventBus>(), config.store, useCases, appInfo, time);
         service->initialize();
         coordinator = std::make_shared<ClientLogDeliveryCoordinator>(service, config.store, time);
     }
@@ -163,8 +166,8 @@ class FixedDeviceInfo final : public platform::DeviceInfo {
 public:
     QFuture<platform::DeviceDescription> read() override
     {
-        return QtFuture::makeReadyFuture(platform::DeviceDescription{QStringLiteral("ThinkPad X1"),
-                                                                     QStringLiteral("Debian GNU/Linux 12")});
+        return QtFuture::makeReadyFuture(
+            platform::DeviceDescription{QStringLiteral("ThinkPad X1"), QStringLiteral("Debian GNU/Linux 12")});
     }
 };
 
@@ -183,7 +186,10 @@ TEST(ClientLogAppInfoServiceTest, InformationOfEveryBatch)
     auto connectivity = std::make_shared<FixedConnectivity>();
     QString build = QStringLiteral("42");
     ClientLogAppInfoService service(
-        std::make_shared<FixedDeviceInfo>(), connectivity, [&build] { return PackageInfo{QStringLiteral("2.1"), build}; },
+        std::make_shared<FixedDeviceInfo>(), connectivity,
+        [&build] {
+            return PackageInfo{QStringLiteral("2.1"), build};
+        },
         [] { return QStringLiteral("de-DE"); });
     const std::pair<QList<ConnectivityResult>, ClientLogNetwork> cases[] = {
         {{ConnectivityResult::ethernet, ConnectivityResult::wifi}, ClientLogNetwork::wifi},
@@ -208,7 +214,9 @@ TEST(ClientLogAppInfoServiceTest, InformationOfEveryBatch)
         build = QString::fromLatin1(bad);
         EXPECT_FALSE(runSync(service.read())) << bad;
     }
-    ClientLogAppInfoService bare(nullptr, nullptr, [] { return PackageInfo{QStringLiteral("2.1"), QStringLiteral("0")}; });
+    ClientLogAppInfoService bare(nullptr, nullptr, [] {
+        return PackageInfo{QStringLiteral("2.1"), QStringLiteral("0")};
+    });
     const auto info = runSync(bare.read());
     ASSERT_TRUE(info);
     EXPECT_FALSE(info->model);

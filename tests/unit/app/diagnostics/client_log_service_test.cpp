@@ -31,7 +31,10 @@ protected:
                                             std::make_shared<ReadClientLogBufferUseCase>(config.logs),
                                             std::make_shared<SendClientLogsUseCase>(config.logs)};
         auto appInfo = std::make_shared<ClientLogAppInfoService>(
-            nullptr, nullptr, [this] { return PackageInfo{QStringLiteral("1.0.0"), buildNumber}; },
+            nullptr, nullptr,
+            [this] {
+                return PackageInfo{QStringLiteral("1.0.0"), buildNumber};
+            },
             [] { return QStringLiteral("en-US"); });
         auto made = std::make_shared<ClientLogService>(bus, config.store, useCases, appInfo, time);
         made->initialize();
@@ -134,9 +137,9 @@ TEST_F(ClientLogServiceTest, LevelGatingAndTheMarkerPermission)
 TEST_F(ClientLogServiceTest, AuthEventsAndTheirRecords)
 {
     config.publish(configWithLogs(enabledLogs()));
-    for (const AuthEventType type : {AuthEventType::loginStarted, AuthEventType::login, AuthEventType::loginFailed,
-                                     AuthEventType::logoutStarted, AuthEventType::logoutSucceeded,
-                                     AuthEventType::logoutFailed, AuthEventType::logoutFinished})
+    for (const AuthEventType type :
+         {AuthEventType::loginStarted, AuthEventType::login, AuthEventType::loginFailed, AuthEventType::logoutStarted,
+          AuthEventType::logoutSucceeded, AuthEventType::logoutFailed, AuthEventType::logoutFinished})
         bus->emit(AuthAppEvent{type});
     settle();
     EXPECT_EQ(names(), (QStringList{"login_start", "login_success", "login_failed", "logout_start", "logout_success",
@@ -179,8 +182,9 @@ TEST_F(ClientLogServiceTest, VpnAndHttpEventData)
     EXPECT_EQ(records[0].level, ClientLogLevel::error);
     EXPECT_EQ(records[0].data, Json::object());
     EXPECT_EQ(records[1].name, QStringLiteral("stage_finish"));
-    EXPECT_EQ(jsonText(*records[1].data),
-              R"({"attempt_id":3,"server_id":9,"auto":false,"stage":"engine_start","http_status":100,"reconnect":true})");
+    EXPECT_EQ(
+        jsonText(*records[1].data),
+        R"({"attempt_id":3,"server_id":9,"auto":false,"stage":"engine_start","http_status":100,"reconnect":true})");
     EXPECT_EQ(records[1].level, ClientLogLevel::info);
     EXPECT_FALSE(records[2].data->contains("http_status"));
     EXPECT_FALSE(records[3].data->contains("http_status"));
@@ -198,9 +202,9 @@ TEST_F(ClientLogServiceTest, LaunchAndLifecycleRecords)
     const QDateTime launchedAt = time.nowUtc().addSecs(-30);
     service->logLaunch(launchedAt);
     using app::AppLifecycleState;
-    for (const AppLifecycleState state : {AppLifecycleState::paused, AppLifecycleState::hidden,
-                                          AppLifecycleState::inactive, AppLifecycleState::resumed,
-                                          AppLifecycleState::resumed, AppLifecycleState::detached})
+    for (const AppLifecycleState state :
+         {AppLifecycleState::paused, AppLifecycleState::hidden, AppLifecycleState::inactive, AppLifecycleState::resumed,
+          AppLifecycleState::resumed, AppLifecycleState::detached})
         service->logOnLifecycleChanged(state);
     settle();
     EXPECT_EQ(names(), (QStringList{"launch", "background", "foreground"}));

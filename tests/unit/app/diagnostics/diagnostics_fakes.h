@@ -26,8 +26,7 @@ public:
             throw *failure;
         co_return next;
     }
-    QCoro::Task<std::optional<CachedAppConfig>> readCached(qint64, std::optional<QString>, QString,
-                                                           QString) override
+    QCoro::Task<std::optional<CachedAppConfig>> readCached(qint64, std::optional<QString>, QString, QString) override
     {
         co_return cached;
     }
@@ -105,7 +104,9 @@ struct ScriptedConfigStore {
           store(std::make_shared<AppConfigStore>(
               std::make_shared<AppConfigService>(std::make_shared<FetchAppConfigUseCase>(repository),
                                                  std::make_shared<ReadClientLogDeviceIdUseCase>(logs),
-                                                 [] { return PackageInfo{QStringLiteral("1.0.0"), QStringLiteral("7")}; }),
+                                                 [] {
+                                                     return PackageInfo{QStringLiteral("1.0.0"), QStringLiteral("7")};
+                                                 }),
               time, time))
     {
     }

@@ -29,10 +29,9 @@ TEST(AppLocalizationsLookup, ForLanguageTakesTheLanguagePartOnly)
         const char16_t *table; // nullptr: no table
     };
     const Case cases[] = {
-        {u"de", u"de"},       {u"DE", u"de"},       {u"de_AT", u"de"}, {u"de-AT", u"de"},
-        {u"ru_RU.UTF-8", u"ru"}, {u"Tr", u"tr"},    {u"fr_CA@euro", u"fr"},
-        {u"", nullptr},       {u"d", nullptr},      {u"deu", nullptr}, {u"it", nullptr},
-        {u"pt_BR", nullptr},  {u"iw", nullptr},     {u"_de", nullptr}, {u"d\u00e9", nullptr},
+        {u"de", u"de"},   {u"DE", u"de"},         {u"de_AT", u"de"}, {u"de-AT", u"de"}, {u"ru_RU.UTF-8", u"ru"},
+        {u"Tr", u"tr"},   {u"fr_CA@euro", u"fr"}, {u"", nullptr},    {u"d", nullptr},   {u"deu", nullptr},
+        {u"it", nullptr}, {u"pt_BR", nullptr},    {u"iw", nullptr},  {u"_de", nullptr}, {u"d\u00e9", nullptr},
     };
     for (const auto &c : cases) {
         const AppLocalizations *table = AppLocalizations::forLanguage(c.code);

@@ -12,10 +12,22 @@ struct Event {
     std::optional<WindowVisibility> visibility;
     std::optional<bool> focus;
 };
-Event shown() { return {WindowVisibility::shown, {}}; }
-Event minimised() { return {WindowVisibility::minimised, {}}; }
-Event hidden() { return {WindowVisibility::hidden, {}}; }
-Event focus(bool active) { return {{}, active}; }
+Event shown()
+{
+    return {WindowVisibility::shown, {}};
+}
+Event minimised()
+{
+    return {WindowVisibility::minimised, {}};
+}
+Event hidden()
+{
+    return {WindowVisibility::hidden, {}};
+}
+Event focus(bool active)
+{
+    return {{}, active};
+}
 
 struct LifecycleCase {
     const char *name;
@@ -49,17 +61,24 @@ TEST_P(LifecycleForwarding, ResumesOnlyOnAReturnFromAway)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, LifecycleForwarding,
-    ::testing::Values(
-        LifecycleCase{"FocusChangesNeverResume", {focus(false), focus(true), focus(false), focus(true)},
-                      {"inactive", "inactive"}, 0},
-        LifecycleCase{"ShownWhileShownIsNothing", {shown(), shown()}, {}, 0},
-        LifecycleCase{"MinimisedAndBack", {minimised(), shown()}, {"inactive", "hidden", "resumed"}, 1},
-        LifecycleCase{"HiddenAndBack", {focus(false), hidden(), focus(true), shown()},
-                      {"inactive", "hidden", "resumed"}, 1},
-        LifecycleCase{"MinimisedThenHiddenIsOneAbsence", {minimised(), hidden(), shown(), shown()},
-                      {"inactive", "hidden", "resumed"}, 1},
-        LifecycleCase{"TwoAbsences", {hidden(), shown(), minimised(), shown()},
-                      {"inactive", "hidden", "resumed", "inactive", "hidden", "resumed"}, 2}),
+    ::testing::Values(LifecycleCase{"FocusChangesNeverResume",
+                                    {focus(false), focus(true), focus(false), focus(true)},
+                                    {"inactive", "inactive"},
+                                    0},
+                      LifecycleCase{"ShownWhileShownIsNothing", {shown(), shown()}, {}, 0},
+                      LifecycleCase{"MinimisedAndBack", {minimised(), shown()}, {"inactive", "hidden", "resumed"}, 1},
+                      LifecycleCase{"HiddenAndBack",
+                                    {focus(false), hidden(), focus(true), shown()},
+                                    {"inactive", "hidden", "resumed"},
+                                    1},
+                      LifecycleCase{"MinimisedThenHiddenIsOneAbsence",
+                                    {minimised(), hidden(), shown(), shown()},
+                                    {"inactive", "hidden", "resumed"},
+                                    1},
+                      LifecycleCase{"TwoAbsences",
+                                    {hidden(), shown(), minimised(), shown()},
+                                    {"inactive", "hidden", "resumed", "inactive", "hidden", "resumed"},
+                                    2}),
     [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

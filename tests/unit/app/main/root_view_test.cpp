@@ -1,9 +1,9 @@
 #include "app/di/app_use_cases.h"
 #include "app/logic/navigation/app_navigation_service.h"
-#include "app/logic/services/locale/locale_service.h"
-#include "app/logic/navigation/view_text_lookup.h"
-#include "app/logic/services/vpn/confirmation_alert_dialog_model.h"
 #include "app/logic/navigation/notice_dialog_models.h"
+#include "app/logic/navigation/view_text_lookup.h"
+#include "app/logic/services/locale/locale_service.h"
+#include "app/logic/services/vpn/confirmation_alert_dialog_model.h"
 #include "app/main/root_view.h"
 #include "app/router/router.h"
 #include "platform/api/window_control.h"
@@ -148,9 +148,8 @@ TEST_F(RootViewTest, TheCloseButtonHidesTheWindow)
 
 TEST_F(RootViewTest, DialogsAreDrawnOverThePagesAndGoWithTheirPage)
 {
-    test::Pending<void> dialog(navigation->showAlertDialog([](QObject *context) {
-        return new ConfirmationAlertDialogModel("Title", "Message", {}, context);
-    }));
+    test::Pending<void> dialog(navigation->showAlertDialog(
+        [](QObject *context) { return new ConfirmationAlertDialogModel("Title", "Message", {}, context); }));
     settle();
     EXPECT_NE(find("dialog:ConfirmationAlertDialogModel"), nullptr);
     router.go("/auth");

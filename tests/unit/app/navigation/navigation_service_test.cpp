@@ -103,9 +103,8 @@ TEST_F(NavigationServiceTest, PopClosesTheOpenDialogBeforeAnyPage)
 {
     navigation.go("/auth");
     navigation.push("/registration");
-    Pending<void> dialog(navigation.showAlertDialog([](QObject *context) {
-        return new ConfirmationAlertDialogModel("t", "m", {}, context);
-    }));
+    Pending<void> dialog(navigation.showAlertDialog(
+        [](QObject *context) { return new ConfirmationAlertDialogModel("t", "m", {}, context); }));
     processEvents();
     ASSERT_NE(topDialog(), nullptr);
     EXPECT_EQ(topDialog()->kind(), "ConfirmationAlertDialogModel");

@@ -17,13 +17,37 @@ void processEvents()
 
 TEST(Routes, AllThirtyOnePathsInTheRoutersOrderUnderTheirShells)
 {
-    const QStringList expected{
-        "/auth", "/registration", "/forgot_password", "/mail_confirmation", "/splash", "/force_update", "/greeting",
-        "/agreement", "/notif_permit", "/developer_settings", "/home", "/servers", "/settings",
-        "/personal_settings", "/settings_route", "/faq", "/contact", "/about_us", "/app_logs", "/v2ray_logs",
-        "/account", "/refferals", "/connection_history", "/connection_history_period", "/device_sessions",
-        "/language_change", "/recovery_password", "/support", "/create_ticket", "/ticket_chat",
-        "/selecte_option_create_ticket"};
+    const QStringList expected{"/auth",
+                               "/registration",
+                               "/forgot_password",
+                               "/mail_confirmation",
+                               "/splash",
+                               "/force_update",
+                               "/greeting",
+                               "/agreement",
+                               "/notif_permit",
+                               "/developer_settings",
+                               "/home",
+                               "/servers",
+                               "/settings",
+                               "/personal_settings",
+                               "/settings_route",
+                               "/faq",
+                               "/contact",
+                               "/about_us",
+                               "/app_logs",
+                               "/v2ray_logs",
+                               "/account",
+                               "/refferals",
+                               "/connection_history",
+                               "/connection_history_period",
+                               "/device_sessions",
+                               "/language_change",
+                               "/recovery_password",
+                               "/support",
+                               "/create_ticket",
+                               "/ticket_chat",
+                               "/selecte_option_create_ticket"};
     QStringList paths;
     for (const Route &route : routes())
         paths << route.path;
@@ -64,8 +88,7 @@ INSTANTIATE_TEST_SUITE_P(
         ExtraCase{"MailConfirmationNone", "/mail_confirmation", QVariant(), false},
         ExtraCase{"AgreementNone", "/agreement", QVariant(), kTermsDefaults},
         ExtraCase{"AgreementNotAMap", "/agreement", 5, kTermsDefaults},
-        ExtraCase{"AgreementWrongTypes", "/agreement", QVariantMap{{"title", 1}, {"contentKey", true}},
-                  kTermsDefaults},
+        ExtraCase{"AgreementWrongTypes", "/agreement", QVariantMap{{"title", 1}, {"contentKey", true}}, kTermsDefaults},
         ExtraCase{"AgreementGiven", "/agreement",
                   QVariantMap{{"title", QStringLiteral("Privacy")}, {"contentKey", QStringLiteral("privacy")}},
                   QVariantMap{{"title", QStringLiteral("Privacy")}, {"contentKey", QStringLiteral("privacy")}}},

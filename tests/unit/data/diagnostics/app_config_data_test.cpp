@@ -15,10 +15,11 @@ Json parse(const char *text)
 TEST(AppConfigDataTest, TimeToLiveMustBeAnIntegerAboveZero)
 {
     const char *refused[] = {
-        R"({"config_ttl_sec": 0})",      R"({"config_ttl_sec": -5})",   R"({"config_ttl_sec": 3600.5})",
-        R"({"config_ttl_sec": "3600"})", R"({"config_ttl_sec": null})", R"({})",
-        R"({"config_ttl_sec": 3600.0})", R"({"config_ttl_sec": true})", R"({"config_ttl_sec": 1e300})",
-        R"({"config_ttl_sec": 18446744073709551615})",
+        R"({"config_ttl_sec": 0})",      R"({"config_ttl_sec": -5})",
+        R"({"config_ttl_sec": 3600.5})", R"({"config_ttl_sec": "3600"})",
+        R"({"config_ttl_sec": null})",   R"({})",
+        R"({"config_ttl_sec": 3600.0})", R"({"config_ttl_sec": true})",
+        R"({"config_ttl_sec": 1e300})",  R"({"config_ttl_sec": 18446744073709551615})",
     };
     for (const char *text : refused) {
         try {

@@ -29,7 +29,8 @@ public:
     // The keychain item as JSON, or null without one.
     Json identity() const
     {
-        const QByteArray text = keychain->entries.value(QString::fromLatin1(ClientLogIdentityDataSource::kKeychainItem));
+        const QByteArray text =
+            keychain->entries.value(QString::fromLatin1(ClientLogIdentityDataSource::kKeychainItem));
         return text.isEmpty() ? Json() : Json::parse(text.toStdString());
     }
 

@@ -63,9 +63,10 @@ TEST_F(ClientLogBatchBuilderTest, ByteBoundaryIsInclusive)
     const auto both = builder.build(app(), QStringLiteral("d"), entries, 1'000'000, 500, QStringLiteral("periodic"));
     ASSERT_TRUE(both);
     const qint64 exact = both->text.size();
-    EXPECT_EQ(builder.build(app(), QStringLiteral("d"), entries, exact, 500, QStringLiteral("periodic"))->logs.size(), 2);
-    EXPECT_EQ(builder.build(app(), QStringLiteral("d"), entries, exact - 1, 500, QStringLiteral("periodic"))->logs.size(),
-              1);
+    EXPECT_EQ(builder.build(app(), QStringLiteral("d"), entries, exact, 500, QStringLiteral("periodic"))->logs.size(),
+              2);
+    EXPECT_EQ(
+        builder.build(app(), QStringLiteral("d"), entries, exact - 1, 500, QStringLiteral("periodic"))->logs.size(), 1);
 }
 
 TEST_F(ClientLogBatchBuilderTest, FormAndKeyOrder)
@@ -73,12 +74,13 @@ TEST_F(ClientLogBatchBuilderTest, FormAndKeyOrder)
     const auto batch = builder.build(app(), QStringLiteral("dev"), {entry(3)}, 10'000, 10, QStringLiteral("threshold"));
     ASSERT_TRUE(batch);
     EXPECT_EQ(batch->id.size(), 36);
-    EXPECT_EQ(QString::fromUtf8(batch->text),
-              QStringLiteral(R"({"id":"%1","device_id":"dev","sent_at":"2023-11-14T22:13:20.000Z","reason":"threshold",)"
-                             R"("app":{"platform":"linux","build":7,"version":"1.0.0"},"logs":[{"seq":3,)"
-                             R"("ts":"2026-12-17T02:06:27.123456Z","session_id":"s","level":"info","type":"state",)"
-                             R"("name":"n"}]})")
-                  .arg(batch->id));
+    EXPECT_EQ(
+        QString::fromUtf8(batch->text),
+        QStringLiteral(R"({"id":"%1","device_id":"dev","sent_at":"2023-11-14T22:13:20.000Z","reason":"threshold",)"
+                       R"("app":{"platform":"linux","build":7,"version":"1.0.0"},"logs":[{"seq":3,)"
+                       R"("ts":"2026-12-17T02:06:27.123456Z","session_id":"s","level":"info","type":"state",)"
+                       R"("name":"n"}]})")
+            .arg(batch->id));
     // Read back as a pending batch, it is the same text and the same batch.
     const ClientLogBatchData again = ClientLogBatchData::fromText(batch->text);
     EXPECT_EQ(again.text, batch->text);
@@ -94,7 +96,8 @@ TEST_F(ClientLogBatchBuilderTest, EntryLimitsAndRefusals)
         many.append(entry(i));
     EXPECT_EQ(builder.build(app(), QStringLiteral("d"), many, 10'000'000, 9000, QStringLiteral("launch"))->logs.size(),
               5000);
-    EXPECT_EQ(builder.build(app(), QStringLiteral("d"), many, 10'000'000, 12, QStringLiteral("launch"))->logs.size(), 12);
+    EXPECT_EQ(builder.build(app(), QStringLiteral("d"), many, 10'000'000, 12, QStringLiteral("launch"))->logs.size(),
+              12);
     EXPECT_FALSE(builder.build(app(), QStringLiteral("d"), {}, 1000, 10, QStringLiteral("launch")));
     EXPECT_THROW(builder.build(app(), QStringLiteral("d"), many, 0, 10, QStringLiteral("launch")), ArgumentError);
     EXPECT_THROW(builder.build(app(), QStringLiteral("d"), many, 1000, 0, QStringLiteral("launch")), ArgumentError);
@@ -123,9 +126,9 @@ TEST(ClientLogBatchDataTest, StoredBatchesAreReadStrictly)
     };
     for (const char *text : refused)
         EXPECT_THROW(ClientLogBatchData::fromText(QByteArray(text)), FormatError) << text;
-    const ClientLogBatchData ticket = ClientLogBatchData::fromText(QByteArrayLiteral(
-        R"({"id":"b","device_id":"d","sent_at":"2026-12-17T02:06:27.678901Z","reason":"ticket",)"
-        R"("app":{"platform":"macos","build":12.7,"os":null},"logs":[]})"));
+    const ClientLogBatchData ticket = ClientLogBatchData::fromText(
+        QByteArrayLiteral(R"({"id":"b","device_id":"d","sent_at":"2026-12-17T02:06:27.678901Z","reason":"ticket",)"
+                          R"("app":{"platform":"macos","build":12.7,"os":null},"logs":[]})"));
     EXPECT_EQ(ticket.reason, QStringLiteral("ticket"));
     EXPECT_EQ(ticket.app.build, 12);
     EXPECT_EQ(ticket.sentAt, QStringLiteral("2026-12-17T02:06:27.678901Z"));

@@ -20,8 +20,8 @@ TEST_F(ClientLogBufferTest, FirstLaunchMakesAnIdentityAndReservesNumbersInBlocks
     EXPECT_EQ(deviceId.size(), 36);
     EXPECT_EQ(jsonText(identity()), QStringLiteral(R"({"device_id":"%1","seq":0})").arg(deviceId));
     EXPECT_EQ(stored(QStringLiteral("last_seq")), QVariant(qint64(0)));
-    const QString tag = QString::fromLatin1(
-        QCryptographicHash::hash(deviceId.toUtf8(), QCryptographicHash::Sha256).toHex());
+    const QString tag =
+        QString::fromLatin1(QCryptographicHash::hash(deviceId.toUtf8(), QCryptographicHash::Sha256).toHex());
     EXPECT_EQ(stored(QStringLiteral("identity_tag")), QVariant(tag));
 
     runSync(source->append(record(), 1'000'000, true));
@@ -124,11 +124,11 @@ TEST_F(ClientLogBufferTest, ReadLimitsAlwaysGiveTheFirstEntry)
 // Budget arithmetic with entries of known sizes.
 struct EvictionCase {
     const char *name;
-    int pendingBytes;  // size of a pending batch text stored before the append
-    int newPadding;    // padding of the appended entry
+    int pendingBytes; // size of a pending batch text stored before the append
+    int newPadding;   // padding of the appended entry
     bool markerAllowed;
     qint64 budget;
-    const char *after; // the names in the buffer afterwards
+    const char *after;             // the names in the buffer afterwards
     std::optional<qint64> dropped; // the marker's count, when one is written
 };
 
@@ -140,13 +140,11 @@ TEST_F(ClientLogBufferTest, EvictionTable)
         {"fits without eviction", 0, 100, true, 4 * e + 10, "e1,e2,e3,new", std::nullopt},
         {"oldest go, then more for the marker", 0, 100, true, 3 * e + 10, "e3,new,buffer_overflow", 2},
         {"marker not allowed: evicted silently", 0, 100, false, 3 * e + 10, "e2,e3,new", std::nullopt},
-        {"entry larger than the budget is refused alone", 0, 5000, true, 3 * e + 300,
-         "e1,e2,e3,buffer_overflow", 1},
+        {"entry larger than the budget is refused alone", 0, 5000, true, 3 * e + 300, "e1,e2,e3,buffer_overflow", 1},
         {"pending batch counts against the budget", int(e), 100, false, 4 * e + 10, "e2,e3,new", std::nullopt},
         // The mended case: the entry cannot fit beside a pending batch larger
         // than the budget; only it is refused, nothing older is lost.
-        {"pending batch above the budget keeps the buffer", int(5 * e), 100, true, 4 * e, "e1,e2,e3",
-         std::nullopt},
+        {"pending batch above the budget keeps the buffer", int(5 * e), 100, true, 4 * e, "e1,e2,e3", std::nullopt},
     };
     for (const EvictionCase &c : cases) {
         SCOPED_TRACE(c.name);
@@ -268,7 +266,9 @@ TEST_F(ClientLogBufferTest, BrokenIdentityOrBoxTurnsDiagnosticsOffWithOneLoggedE
              ClientLogBox::open(f.boxFile())->put({{QStringLiteral("entry:0"), QVariant(QStringLiteral("{}"))}});
          }},
         {"entry that is not a text",
-         [](BufferFixture &f) { ClientLogBox::open(f.boxFile())->put({{QStringLiteral("entry:3"), QVariant(qint64(7))}}); }},
+         [](BufferFixture &f) {
+             ClientLogBox::open(f.boxFile())->put({{QStringLiteral("entry:3"), QVariant(qint64(7))}});
+         }},
         {"box file that is no database",
          [](BufferFixture &f) {
              QFile file(f.boxFile());

@@ -10,9 +10,8 @@ using Records =
                      TrafficQuotaData, ConnectionHistoryData, ConnectionHistoryQueryData, DeviceSessionData>;
 INSTANTIATE_TYPED_TEST_SUITE_P(Account, RecordRuleTest, Records);
 
-using JsonRecords =
-    ::testing::Types<FeatureItemData, TranslationData, SubDurationData, UserPlanData, UserDetailData, PersonalInfoData,
-                     TrafficQuotaData, ConnectionHistoryData, DeviceSessionData>;
+using JsonRecords = ::testing::Types<FeatureItemData, TranslationData, SubDurationData, UserPlanData, UserDetailData,
+                                     PersonalInfoData, TrafficQuotaData, ConnectionHistoryData, DeviceSessionData>;
 INSTANTIATE_TYPED_TEST_SUITE_P(Account, JsonRecordRuleTest, JsonRecords);
 
 } // namespace

@@ -4,12 +4,10 @@
 namespace orlix {
 namespace {
 
-using Records =
-    ::testing::Types<InviteUserData, CouponData, TicketData, MessageData, MessageSubmitData>;
+using Records = ::testing::Types<InviteUserData, CouponData, TicketData, MessageData, MessageSubmitData>;
 INSTANTIATE_TYPED_TEST_SUITE_P(Support, RecordRuleTest, Records);
 
-using JsonRecords =
-    ::testing::Types<InviteUserData, CouponData, TicketData, MessageData, MessageSubmitData>;
+using JsonRecords = ::testing::Types<InviteUserData, CouponData, TicketData, MessageData, MessageSubmitData>;
 INSTANTIATE_TYPED_TEST_SUITE_P(Support, JsonRecordRuleTest, JsonRecords);
 
 } // namespace

@@ -24,7 +24,8 @@ const QString kTokenKey = QString::fromLatin1(PrefKeys::accessToken);
 const QString kIvListKey = QString::fromLatin1(PrefKeys::ivList);
 const QString kLegacyKey = QString::fromLatin1(PrefKeys::legacyKey);
 const QString kKeychainName = QString::fromLatin1(AppPreferences::kKeychainKeyName);
-const QString kCorrupted = QStringLiteral("[AppPreferences] Повреждены сохранённые данные авторизации. Требуется вход.");
+const QString kCorrupted =
+    QStringLiteral("[AppPreferences] Повреждены сохранённые данные авторизации. Требуется вход.");
 
 // A keychain whose answers arrive on a later turn of the event loop, as the
 // real one's do over D-Bus; that is what lets two callers overlap.
@@ -88,10 +89,7 @@ public:
     bool save(const QString &token) { return test::runSync(preferences_->saveAccessToken(token)); }
     QString read() { return test::runSync(preferences_->_readAuthString()); }
 
-    QByteArray keychainKey() const
-    {
-        return QByteArray::fromBase64(keychain_->entries.value(kKeychainName));
-    }
+    QByteArray keychainKey() const { return QByteArray::fromBase64(keychain_->entries.value(kKeychainName)); }
     QString cipherText() const { return store_->getString(kTokenKey).value_or(QString()); }
 
     // Stores a ciphertext made here, from any bytes, under a fresh IV.
@@ -151,7 +149,8 @@ TEST_F(AppPreferencesTest, TokenIsStoredInTheAgreedFormat)
     EXPECT_EQ(store_->getString(text), QStringLiteral("0"));
 
     // Decrypted here with the bare keystream, so the padding is checked too.
-    const QByteArray cipher = QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors).decoded;
+    const QByteArray cipher =
+        QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors).decoded;
     const QByteArray plain = token.toUtf8();
     const int pad = 16 - plain.size() % 16;
     ASSERT_EQ(cipher.size(), plain.size() + pad);
@@ -194,8 +193,8 @@ TEST_F(AppPreferencesTest, KeyIsKeptInMemoryOnceKnown)
     ASSERT_TRUE(save(QStringLiteral("t")));
     read();
     save(QStringLiteral("u"));
-    EXPECT_EQ(keychain_->calls, QStringList({QStringLiteral("read:") + kKeychainName,
-                                             QStringLiteral("write:") + kKeychainName}));
+    EXPECT_EQ(keychain_->calls,
+              QStringList({QStringLiteral("read:") + kKeychainName, QStringLiteral("write:") + kKeychainName}));
     restart();
     keychain_->calls.clear();
     EXPECT_EQ(read(), QStringLiteral("u"));
@@ -396,7 +395,8 @@ TEST_F(AppPreferencesTest, AFailingKeychainReadsAsSignedOutReportsOnceAndDeletes
     EXPECT_EQ(fileContent(), before);
     EXPECT_EQ(keychain_->calls.filter(QStringLiteral("read:")).size(), 3);
     ASSERT_EQ(reports_.size(), 1u);
-    EXPECT_TRUE(reports_[0].error.text.contains(QStringLiteral("Keychain unavailable"))) << reports_[0].error.text.toStdString();
+    EXPECT_TRUE(reports_[0].error.text.contains(QStringLiteral("Keychain unavailable")))
+        << reports_[0].error.text.toStdString();
     EXPECT_NE(reports_[0].reason, kCorrupted);
 
     keychain_->failing = false;
@@ -488,8 +488,8 @@ TEST_F(AppPreferencesTest, SignOutKeepsThePersonalSettingsOnly)
     for (SettingsPrefKey key : kAllSettingsPrefKeys)
         set(settingsPrefKeyName(key), QStringLiteral("x"));
     const QStringList untouched = {
-        QStringLiteral("orlix.failover.lastApi"), QStringLiteral("orlix.failover.manifest"),
-        QStringLiteral("remote_app_config_v1"),   QStringLiteral("vpn_last_connect_ip"),
+        QStringLiteral("orlix.failover.lastApi"),   QStringLiteral("orlix.failover.manifest"),
+        QStringLiteral("remote_app_config_v1"),     QStringLiteral("vpn_last_connect_ip"),
         QStringLiteral("vpn_last_connect_country"), QStringLiteral("fcm_push_token"),
     };
     for (const QString &key : untouched)
@@ -567,7 +567,8 @@ TEST_F(AppPreferencesTest, AKeyThatCannotLeaveTheKeychainIsReportedToo)
     EXPECT_NO_THROW(test::runSync(preferences_->clearCurrentUserData()));
 
     ASSERT_EQ(reports_.size(), 2u);
-    EXPECT_EQ(reports_[1].reason, QStringLiteral("[AppPreferences] Could not remove the access token key from the keychain"));
+    EXPECT_EQ(reports_[1].reason,
+              QStringLiteral("[AppPreferences] Could not remove the access token key from the keychain"));
     EXPECT_EQ(read(), QString()) << "this run reads no token after the sign-out";
     ASSERT_TRUE(QDir(lock).removeRecursively());
 }

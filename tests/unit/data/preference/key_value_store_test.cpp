@@ -87,7 +87,7 @@ protected:
 
 TEST_F(KeyValueStoreTest, ValuesSurviveAReloadWithAnyKeys)
 {
-    const QStringList keys = {QStringLiteral("a/b"), QStringLiteral("a//b"), QStringLiteral("/lead"),
+    const QStringList keys = {QStringLiteral("a/b"),   QStringLiteral("a//b"), QStringLiteral("/lead"),
                               QStringLiteral("x+y=="), QStringLiteral("ключ"), QStringLiteral("plain")};
     {
         auto store = KeyValueStore::load(path()); // the folder does not exist yet
@@ -110,7 +110,8 @@ TEST_F(KeyValueStoreTest, ValuesSurviveAReloadWithAnyKeys)
     EXPECT_EQ(reloaded->getInt(QStringLiteral("negative")), -1'700'000'000'000);
     EXPECT_EQ(reloaded->getStringList(QStringLiteral("list")), QStringList({QStringLiteral("one"), QString()}));
     EXPECT_EQ(reloaded->keys().size(), keys.size() + 4);
-    EXPECT_EQ(QFile::permissions(path()) & (QFileDevice::ReadOther | QFileDevice::ReadGroup), QFileDevice::Permissions());
+    EXPECT_EQ(QFile::permissions(path()) & (QFileDevice::ReadOther | QFileDevice::ReadGroup),
+              QFileDevice::Permissions());
     EXPECT_TRUE(reports_.isEmpty());
 }
 
@@ -124,11 +125,11 @@ TEST_F(KeyValueStoreTest, AValueOfAnotherTypeAnswersNothing)
         bool isString, isBool, isInt, isList;
     };
     const Case cases[] = {
-        {"text", true, false, false, false},     {"flag", false, true, false, false},
-        {"int", false, false, true, false},      {"whole", false, false, true, false},
+        {"text", true, false, false, false},      {"flag", false, true, false, false},
+        {"int", false, false, true, false},       {"whole", false, false, true, false},
         {"fraction", false, false, false, false}, {"huge", false, false, false, false},
-        {"list", false, false, false, true},     {"mixed", false, false, false, false},
-        {"object", false, false, false, false},  {"null", false, false, false, false},
+        {"list", false, false, false, true},      {"mixed", false, false, false, false},
+        {"object", false, false, false, false},   {"null", false, false, false, false},
         {"absent", false, false, false, false},
     };
     for (const Case &c : cases) {
@@ -180,8 +181,8 @@ TEST_F(KeyValueStoreTest, ASecondCorruptionInTheSameSecondKeepsBothCopies)
     KeyValueStore::load(path());
     writeFile("second");
     KeyValueStore::load(path());
-    const QStringList aside = QDir(QFileInfo(path()).absolutePath())
-                                  .entryList({QStringLiteral("preferences.json.corrupt-*")}, QDir::Files);
+    const QStringList aside =
+        QDir(QFileInfo(path()).absolutePath()).entryList({QStringLiteral("preferences.json.corrupt-*")}, QDir::Files);
     EXPECT_EQ(aside.size(), 2);
 }
 
@@ -217,10 +218,9 @@ TEST_F(KeyValueStoreTest, AMissingFileIsAnEmptyStoreAndNoProblem)
 
 TEST_F(KeyValueStoreTest, DefaultPathIsInTheConfigFolder)
 {
-    EXPECT_EQ(KeyValueStore::defaultFilePath(),
-              QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) + QStringLiteral("/preferences.json"));
+    EXPECT_EQ(KeyValueStore::defaultFilePath(), QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) +
+                                                    QStringLiteral("/preferences.json"));
 }
-
 
 TEST_F(KeyValueStoreTest, AnEditIsOneWriteOfAllItsChangesOrNone)
 {

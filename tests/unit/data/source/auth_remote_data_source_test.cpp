@@ -111,8 +111,7 @@ INSTANTIATE_TEST_SUITE_P(
         LoginCase{"ApprovedWithoutToken", jsonReply(R"({"approved":true})"), std::nullopt,
                   RemoteExceptionKind::invalidResponse},
         LoginCase{"EmptyToken", jsonReply(R"({"token":""})"), std::nullopt, RemoteExceptionKind::invalidResponse},
-        LoginCase{"TokenNotAText", jsonReply(R"({"token":12345})"), std::nullopt,
-                  RemoteExceptionKind::invalidResponse},
+        LoginCase{"TokenNotAText", jsonReply(R"({"token":12345})"), std::nullopt, RemoteExceptionKind::invalidResponse},
         LoginCase{"TokenEndingAHeaderLine", jsonReply(R"({"token":"fresh\r\nX-Injected: 1"})"), std::nullopt,
                   RemoteExceptionKind::invalidResponse},
         LoginCase{"TokenWithALineFeed", jsonReply(R"({"token":"fresh\n"})"), std::nullopt,
@@ -121,7 +120,8 @@ INSTANTIATE_TEST_SUITE_P(
                   RemoteExceptionKind::invalidResponse},
         LoginCase{"ApprovedNotAFlag", jsonReply(R"({"token":"fresh-token","approved":"yes"})"), std::nullopt,
                   RemoteExceptionKind::invalidResponse},
-        LoginCase{"WrongPassword", jsonReply(R"({"_status":"ERR","_error":{"code":401,"message":"error.wrong_auth"}})", 401),
+        LoginCase{"WrongPassword",
+                  jsonReply(R"({"_status":"ERR","_error":{"code":401,"message":"error.wrong_auth"}})", 401),
                   std::nullopt, RemoteExceptionKind::serverDefined}),
     [](const auto &info) { return std::string(info.param.name); });
 
@@ -130,7 +130,8 @@ TEST_F(AuthRemoteDataSourceTest, SignInSendsTheCredentialsInOrder)
     server.on(kPost, api("/auth/login"), jsonReply(R"({"token":"fresh-token"})"));
     ASSERT_TRUE(runSync(source->login(kName, kPassword)));
     ASSERT_EQ(server.requests().size(), 1);
-    EXPECT_EQ(bodyOf(server.requests().first()).dump(), R"({"username":"user@orlixvpn.invalid","password":"pa55word"})");
+    EXPECT_EQ(bodyOf(server.requests().first()).dump(),
+              R"({"username":"user@orlixvpn.invalid","password":"pa55word"})");
 }
 
 TEST_F(AuthRemoteDataSourceTest, SignInWhoseTokenCannotBeKeptFailsAndKeepsNoName)
@@ -171,9 +172,11 @@ TEST_F(AuthRemoteDataSourceTest, RegistrationKeepsTheNameButNoToken)
 TEST_F(AuthRemoteDataSourceTest, RefusedRegistrationStoresNothing)
 {
     signInEarlierAccount();
-    server.on(kPost, api("/account"),
-              jsonReply(R"({"_status":"ERR","_issues":{"username":"is not unique"},"_error":{"code":422,"message":"error.validation"}})",
-                        422));
+    server.on(
+        kPost, api("/account"),
+        jsonReply(
+            R"({"_status":"ERR","_issues":{"username":"is not unique"},"_error":{"code":422,"message":"error.validation"}})",
+            422));
     const RemoteResult<bool> result = runSync(source->registration(kName, kPassword, QString()));
     EXPECT_EQ(failureKind(result), RemoteExceptionKind::serverDefined);
     EXPECT_EQ(result.error().httpErrorCode(), 422);

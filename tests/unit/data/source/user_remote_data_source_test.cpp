@@ -74,7 +74,8 @@ TEST_F(UserRemoteDataSourceTest, PasswordChangeGoesToTheAccountAndThenForgetsThe
 {
     ASSERT_TRUE(store->setString(QString::fromLatin1(PrefKeys::password), QStringLiteral("legacy")));
     server.on(kPatch, api("/account/42"), jsonReply(R"({"_status":"OK"})"));
-    const auto changed = runSync(repository->changePassword(42, QStringLiteral("n3w+pass"), QStringLiteral("old\"one")));
+    const auto changed =
+        runSync(repository->changePassword(42, QStringLiteral("n3w+pass"), QStringLiteral("old\"one")));
     ASSERT_TRUE(changed) << changed.error().toString().toStdString();
     EXPECT_TRUE(*changed);
     EXPECT_EQ(onlyRequest().body, QByteArray(R"({"password":"n3w+pass","old_password":"old\"one"})"));
@@ -443,16 +444,15 @@ TEST_P(SendMessageTest, AnyTwoHundredReplyIsSent)
 
 INSTANTIATE_TEST_SUITE_P(
     Replies, SendMessageTest,
-    ::testing::Values(
-        SendCase{"Submitted", jsonReply(R"({"_id":7,"_status":"OK"})", 201), std::nullopt, false},
-        SendCase{"IdAsText", jsonReply(R"({"_id":"7","_status":"OK"})", 201), std::nullopt, true},
-        SendCase{"StatusAsNumber", jsonReply(R"({"_id":7,"_status":1})", 201), std::nullopt, true},
-        SendCase{"ExtraKeys", jsonReply(R"({"_id":7,"_links":{"self":"x"}})", 201), std::nullopt, false},
-        SendCase{"List", jsonReply("[7]", 201), std::nullopt, false},
-        SendCase{"Text", HttpFixture::Reply::text(200, "stored"), std::nullopt, false},
-        SendCase{"NoBody", HttpFixture::Reply::text(204, {}), std::nullopt, false},
-        SendCase{"Refused", jsonReply(R"({"_status":"ERR","_error":{"code":400,"message":"x"}})", 400),
-                 RemoteExceptionKind::serverDefined, false}),
+    ::testing::Values(SendCase{"Submitted", jsonReply(R"({"_id":7,"_status":"OK"})", 201), std::nullopt, false},
+                      SendCase{"IdAsText", jsonReply(R"({"_id":"7","_status":"OK"})", 201), std::nullopt, true},
+                      SendCase{"StatusAsNumber", jsonReply(R"({"_id":7,"_status":1})", 201), std::nullopt, true},
+                      SendCase{"ExtraKeys", jsonReply(R"({"_id":7,"_links":{"self":"x"}})", 201), std::nullopt, false},
+                      SendCase{"List", jsonReply("[7]", 201), std::nullopt, false},
+                      SendCase{"Text", HttpFixture::Reply::text(200, "stored"), std::nullopt, false},
+                      SendCase{"NoBody", HttpFixture::Reply::text(204, {}), std::nullopt, false},
+                      SendCase{"Refused", jsonReply(R"({"_status":"ERR","_error":{"code":400,"message":"x"}})", 400),
+                               RemoteExceptionKind::serverDefined, false}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(UserRemoteDataSourceTest, NewTicketIgnoresWhateverTheReplyHolds)

@@ -22,8 +22,8 @@ protected:
     {
         RemoteHarness::SetUp();
         Log::setOnError([this](const ErrorObject &, const auto &, const auto &, bool) { ++reports; });
-        source = std::make_shared<VPNRemoteDataSource>(
-            std::make_shared<VPNApiService>(client<VPNAppServerApiClient>()));
+        source =
+            std::make_shared<VPNRemoteDataSource>(std::make_shared<VPNApiService>(client<VPNAppServerApiClient>()));
     }
 
     std::shared_ptr<VPNRemoteDataSource> source;
@@ -41,32 +41,59 @@ TEST_F(VpnCallsTest, EachCallGoesOutAsDocumented)
         QByteArray body; // empty: no body at all
     };
     const Case cases[] = {
-        {"health check", QStringLiteral("GET"), "/system/status",
+        {"health check",
+         QStringLiteral("GET"),
+         "/system/status",
          [](VPNRemoteDataSource &s) {
              Json query = Json::object();
              query["platform"] = "linux";
              query["version"] = "1.0.0";
              return bool(runSync(s.fetchHealthcheck(query)));
          },
-         QStringLiteral("platform=linux&version=1.0.0"), {}},
-        {"session stop", QStringLiteral("POST"), "/network/stop",
-         [](VPNRemoteDataSource &s) { return bool(runSync(s.setVpnDisconnect())); }, {}, {}},
-        {"session start, automatic", QStringLiteral("POST"), "/network/start",
-         [](VPNRemoteDataSource &s) { return bool(runSync(s.setVpnConfig(true, 4, 9))); }, {}, R"({"auto":true})"},
-        {"session start, country", QStringLiteral("POST"), "/network/start",
-         [](VPNRemoteDataSource &s) { return bool(runSync(s.setVpnConfig(false, 4, 0))); }, {},
+         QStringLiteral("platform=linux&version=1.0.0"),
+         {}},
+        {"session stop",
+         QStringLiteral("POST"),
+         "/network/stop",
+         [](VPNRemoteDataSource &s) { return bool(runSync(s.setVpnDisconnect())); },
+         {},
+         {}},
+        {"session start, automatic",
+         QStringLiteral("POST"),
+         "/network/start",
+         [](VPNRemoteDataSource &s) { return bool(runSync(s.setVpnConfig(true, 4, 9))); },
+         {},
+         R"({"auto":true})"},
+        {"session start, country",
+         QStringLiteral("POST"),
+         "/network/start",
+         [](VPNRemoteDataSource &s) { return bool(runSync(s.setVpnConfig(false, 4, 0))); },
+         {},
          R"({"country_id":4})"},
-        {"session start, server", QStringLiteral("POST"), "/network/start",
-         [](VPNRemoteDataSource &s) { return bool(runSync(s.setVpnConfig(false, 4, 9))); }, {},
+        {"session start, server",
+         QStringLiteral("POST"),
+         "/network/start",
+         [](VPNRemoteDataSource &s) { return bool(runSync(s.setVpnConfig(false, 4, 9))); },
+         {},
          R"({"country_id":4,"vpn_server_id":9})"},
-        {"speed test", QStringLiteral("POST"), "/network/test_speed",
-         [](VPNRemoteDataSource &s) { return bool(runSync(s.fetchServerSpeedtest(12))); }, {},
+        {"speed test",
+         QStringLiteral("POST"),
+         "/network/test_speed",
+         [](VPNRemoteDataSource &s) { return bool(runSync(s.fetchServerSpeedtest(12))); },
+         {},
          R"({"vpn_server_id":12})"},
-        {"favourite added", QStringLiteral("POST"), "/favorites/servers",
-         [](VPNRemoteDataSource &s) { return bool(runSync(s.setFavouritesServer(12, true))); }, {},
+        {"favourite added",
+         QStringLiteral("POST"),
+         "/favorites/servers",
+         [](VPNRemoteDataSource &s) { return bool(runSync(s.setFavouritesServer(12, true))); },
+         {},
          R"({"server_id":12})"},
-        {"favourite removed", QStringLiteral("DELETE"), "/favorites/servers/12",
-         [](VPNRemoteDataSource &s) { return bool(runSync(s.setFavouritesServer(12, false))); }, {}, {}},
+        {"favourite removed",
+         QStringLiteral("DELETE"),
+         "/favorites/servers/12",
+         [](VPNRemoteDataSource &s) { return bool(runSync(s.setFavouritesServer(12, false))); },
+         {},
+         {}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

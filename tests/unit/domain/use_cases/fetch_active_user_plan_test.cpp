@@ -1,9 +1,9 @@
 // Which plan is in force: the active subscription first, then the account's
 // active plans, then the made-up plan; failures pass through unchanged.
-#include "unit/data/model/record_printer.h"
 #include "domain/use_cases/user/fetch_active_user_plan.h"
 #include "support/fakes/base_user_repository.h"
 #include "support/run_sync.h"
+#include "unit/data/model/record_printer.h"
 
 #include <gtest/gtest.h>
 
@@ -105,12 +105,11 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, FetchActiveUserPlanTest,
     ::testing::Values(
         SelectionCase{"SubscriptionInForceWins", plan(9, 3, 1), accountWith(QList{plan(1, 2, 1)}), plan(9, 3, 1), 0},
-        SelectionCase{"SubscriptionTypeOneInForceWins", plan(9, 1, 1), accountWith(QList{plan(1, 2, 1)}),
-                      plan(9, 1, 1), 0},
+        SelectionCase{"SubscriptionTypeOneInForceWins", plan(9, 1, 1), accountWith(QList{plan(1, 2, 1)}), plan(9, 1, 1),
+                      0},
         SelectionCase{"SubscriptionNotInForce", plan(9, 2, 0), accountWith(QList{plan(1, 1, 1)}), plan(1, 1, 1), 1},
         SelectionCase{"EmptySubscription", UserPlanModel{}, accountWith(QList{plan(1, 1, 1)}), plan(1, 1, 1), 1},
-        SelectionCase{"SubscriptionNotAMainPlan", plan(9, 4, 1), accountWith(QList{plan(1, 1, 1)}), plan(1, 1, 1),
-                      1},
+        SelectionCase{"SubscriptionNotAMainPlan", plan(9, 4, 1), accountWith(QList{plan(1, 1, 1)}), plan(1, 1, 1), 1},
         SelectionCase{"SubscriptionFails", std::unexpected(notFound()), accountWith(QList{plan(1, 3, 1)}),
                       std::unexpected(notFound()), 0},
         SelectionCase{"TypeThreeBeatsAnEarlierTypeOne", UserPlanModel{},

@@ -1,7 +1,7 @@
-#include "unit/data/model/record_printer.h"
 #include "domain/use_cases/catalog/fetch_content_use_case.h"
 #include "support/fakes/base_catalog_repository.h"
 #include "support/run_sync.h"
+#include "unit/data/model/record_printer.h"
 
 #include <gtest/gtest.h>
 

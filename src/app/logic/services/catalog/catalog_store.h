@@ -20,10 +20,10 @@ class LocaleService;
 class CatalogStore : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString policyContent READ policyContent NOTIFY policyContentChanged BINDABLE bindablePolicyContent)
-    Q_PROPERTY(QString agreementContent READ agreementContent NOTIFY agreementContentChanged BINDABLE
-                   bindableAgreementContent)
-    Q_PROPERTY(bool isLoadingFAQList READ isLoadingFAQList NOTIFY isLoadingFAQListChanged BINDABLE
-                   bindableIsLoadingFAQList)
+    Q_PROPERTY(
+        QString agreementContent READ agreementContent NOTIFY agreementContentChanged BINDABLE bindableAgreementContent)
+    Q_PROPERTY(
+        bool isLoadingFAQList READ isLoadingFAQList NOTIFY isLoadingFAQListChanged BINDABLE bindableIsLoadingFAQList)
     Q_PROPERTY(bool isMoreLoadingFAQList READ isMoreLoadingFAQList NOTIFY isMoreLoadingFAQListChanged BINDABLE
                    bindableIsMoreLoadingFAQList)
 

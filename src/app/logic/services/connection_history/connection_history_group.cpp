@@ -10,9 +10,9 @@ QList<ConnectionHistoryGroup> groupByLocalDay(const QList<ConnectionHistoryModel
 {
     QList<ConnectionHistoryModel> sorted = records;
     // ISO 8601 texts sort by time as text; equal texts keep reply order.
-    std::stable_sort(sorted.begin(), sorted.end(), [](const ConnectionHistoryModel &a, const ConnectionHistoryModel &b) {
-        return a.startedAt > b.startedAt;
-    });
+    std::stable_sort(
+        sorted.begin(), sorted.end(),
+        [](const ConnectionHistoryModel &a, const ConnectionHistoryModel &b) { return a.startedAt > b.startedAt; });
     QList<ConnectionHistoryGroup> groups;
     for (const ConnectionHistoryModel &record : std::as_const(sorted)) {
         const std::optional<QDateTime> started = tryParseISODateToLocal(record.startedAt);

@@ -32,8 +32,8 @@ ConnectionHistoryModel ConnectionHistoryService::withCountryCode(ConnectionHisto
     if (name.isEmpty())
         return record;
     for (const ServerCountryModel &country : countries) {
-        bool matches = country.isoName.toLower() == name || country.isoName3.toLower() == name ||
-                       country.name.toLower() == name;
+        bool matches =
+            country.isoName.toLower() == name || country.isoName3.toLower() == name || country.name.toLower() == name;
         for (auto it = country.names.cbegin(); !matches && it != country.names.cend(); ++it)
             matches = folded(it.value()) == name;
         if (matches) {
@@ -73,8 +73,9 @@ QCoro::Task<> ConnectionHistoryService::fetch(std::optional<QDate> dateFrom, std
         query.dateFrom = startOfDay(dateFrom);
         query.dateTo = startOfDay(dateTo);
         std::shared_ptr<FetchConnectionHistoryUseCase> useCase = dependencies_.useCases->fetchConnectionHistoryUseCase;
-        std::function<QCoro::Task<RemoteResult<PaginationModel<ConnectionHistoryModel>>>()> request =
-            [useCase, query] { return useCase->execute(query); };
+        std::function<QCoro::Task<RemoteResult<PaginationModel<ConnectionHistoryModel>>>()> request = [useCase, query] {
+            return useCase->execute(query);
+        };
         auto handling =
             dependencies_.requestHandler->handle<PaginationModel<ConnectionHistoryModel>>(std::move(request));
         reply = co_await std::move(handling);

@@ -1,8 +1,8 @@
 #include "app/logic/services/connection_history/connection_history_store.h"
 
 #include "app/logic/navigation/app_navigation_service.h"
-#include "app/router/router.h"
 #include "app/logic/services/connection_history/connection_history_service.h"
+#include "app/router/router.h"
 #include "shared/async/clock.h"
 #include "shared/async/spawn.h"
 #include "shared/state/action_guard.h"
@@ -75,8 +75,8 @@ void ConnectionHistoryStore::mirror()
     {
         ActionGuard action;
         const QDate visible = visibleDate_.value();
-        const bool visibleShown = std::any_of(groups.cbegin(), groups.cend(),
-                                              [&visible](const ConnectionHistoryGroup &g) { return g.date == visible; });
+        const bool visibleShown = std::any_of(
+            groups.cbegin(), groups.cend(), [&visible](const ConnectionHistoryGroup &g) { return g.date == visible; });
         if (groups.isEmpty())
             visibleDate_ = QDate();
         else if (!visibleShown)
@@ -130,7 +130,8 @@ void ConnectionHistoryStore::updateVisibleDate(std::optional<qreal> listTop, con
     if (isScrollingDown_)
         probe += *isScrollingDown_ ? -kProbeOffset : kProbeOffset;
     QList<GroupBox> ordered = boxes;
-    std::stable_sort(ordered.begin(), ordered.end(), [](const GroupBox &a, const GroupBox &b) { return a.index < b.index; });
+    std::stable_sort(ordered.begin(), ordered.end(),
+                     [](const GroupBox &a, const GroupBox &b) { return a.index < b.index; });
     for (const GroupBox &box : std::as_const(ordered)) {
         if (box.top + box.height > probe) {
             updateVisibleGroup(box.index);

@@ -22,10 +22,9 @@ class TextLookup;
 class DeviceSessionsStore : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged BINDABLE bindableIsLoading)
-    Q_PROPERTY(bool isDeletingOthers READ isDeletingOthers NOTIFY isDeletingOthersChanged BINDABLE
-                   bindableIsDeletingOthers)
-    Q_PROPERTY(bool canDeleteOthers READ canDeleteOthers NOTIFY canDeleteOthersChanged BINDABLE
-                   bindableCanDeleteOthers)
+    Q_PROPERTY(
+        bool isDeletingOthers READ isDeletingOthers NOTIFY isDeletingOthersChanged BINDABLE bindableIsDeletingOthers)
+    Q_PROPERTY(bool canDeleteOthers READ canDeleteOthers NOTIFY canDeleteOthersChanged BINDABLE bindableCanDeleteOthers)
 
 public:
     struct Dependencies {
@@ -72,7 +71,8 @@ private:
     Q_OBJECT_BINDABLE_PROPERTY(DeviceSessionsStore, bool, isLoading_, &DeviceSessionsStore::isLoadingChanged)
     Q_OBJECT_BINDABLE_PROPERTY(DeviceSessionsStore, bool, isDeletingOthers_,
                                &DeviceSessionsStore::isDeletingOthersChanged)
-    Q_OBJECT_BINDABLE_PROPERTY(DeviceSessionsStore, bool, canDeleteOthers_, &DeviceSessionsStore::canDeleteOthersChanged)
+    Q_OBJECT_BINDABLE_PROPERTY(DeviceSessionsStore, bool, canDeleteOthers_,
+                               &DeviceSessionsStore::canDeleteOthersChanged)
     QProperty<QList<DeviceSessionModel>> sessions_;
     QProperty<QSet<qint64>> deletingIds_;
     QPropertyNotifier sessionsNotifier_;

@@ -30,8 +30,9 @@ public:
     };
     using SystemLocale = std::function<QLocale()>;
 
-    LocaleService(std::shared_ptr<app::AppUseCases> useCases, AfterChange afterChange,
-                  SystemLocale systemLocale = [] { return QLocale::system(); });
+    LocaleService(
+        std::shared_ptr<app::AppUseCases> useCases, AfterChange afterChange,
+        SystemLocale systemLocale = [] { return QLocale::system(); });
 
     QCoro::Task<> init();
     // Publishes the stored language; at first start (nothing stored) the

@@ -20,8 +20,7 @@ class LocaleStore : public QObject {
                    bindableSelectedLanguage)
     Q_PROPERTY(QString selectLocalization READ selectLocalization NOTIFY selectLocalizationChanged BINDABLE
                    bindableSelectLocalization)
-    Q_PROPERTY(bool isLoadingLocale READ isLoadingLocale NOTIFY isLoadingLocaleChanged BINDABLE
-                   bindableIsLoadingLocale)
+    Q_PROPERTY(bool isLoadingLocale READ isLoadingLocale NOTIFY isLoadingLocaleChanged BINDABLE bindableIsLoadingLocale)
 
 public:
     explicit LocaleStore(std::shared_ptr<LocaleService> service, QObject *parent = nullptr);

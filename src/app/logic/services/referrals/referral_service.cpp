@@ -119,8 +119,8 @@ QCoro::Task<> ReferralService::fetchCouponsList()
 QCoro::Task<bool> ReferralService::setCoupon(NetworkRequestHandler::OnError onError)
 {
     std::shared_ptr<ReferralService> self = shared_from_this();
-    const Json body = couponBody(dependencies_.couponCode(),
-                                 dependencies_.currentUserId ? dependencies_.currentUserId() : 0);
+    const Json body =
+        couponBody(dependencies_.couponCode(), dependencies_.currentUserId ? dependencies_.currentUserId() : 0);
     std::shared_ptr<SetCouponUseCase> useCase = dependencies_.useCases->setCouponUseCase;
     std::function<QCoro::Task<RemoteResult<bool>>()> request = [useCase, body] { return useCase->execute(body); };
     auto handling = dependencies_.requestHandler->handle<bool>(std::move(request), std::move(onError));

@@ -174,7 +174,8 @@ QCoro::Task<> VpnServerService::guardedSpeedtest(qint64 serverId)
 QCoro::Task<> VpnServerService::fetchServerSpeedtest(qint64 serverId)
 {
     const QString key = QString::number(serverId);
-    if (speedTests_.value().contains(key) || arrivedSpeedtests_.contains(key) || pendingSpeedtestIds_.contains(serverId))
+    if (speedTests_.value().contains(key) || arrivedSpeedtests_.contains(key) ||
+        pendingSpeedtestIds_.contains(serverId))
         co_return;
     pendingSpeedtestIds_.insert(serverId);
     // The tests of a load run on after it; should the catalogue go first,

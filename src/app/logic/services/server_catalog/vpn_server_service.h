@@ -70,8 +70,7 @@ public:
     void updateFavourite(qint64 serverId, bool favourite);
 
     // The query of one page: the filter flags are left out when absent.
-    static Json pageQuery(std::optional<bool> forFreeUse, std::optional<bool> isPrivate, const QString &ip,
-                          int page);
+    static Json pageQuery(std::optional<bool> forFreeUse, std::optional<bool> isPrivate, const QString &ip, int page);
 
 private:
     QCoro::Task<std::optional<QList<ServerModel>>> loadList(std::optional<bool> forFreeUse,
@@ -82,8 +81,7 @@ private:
     QCoro::Task<> guardedSpeedtest(qint64 serverId);
     void queueSpeedtest(const QString &key, const SpeedtestModel &result);
     void publishSpeedtests();
-    static void rebuildFavourites(const QProperty<QList<ServerModel>> &list,
-                                  QProperty<QList<ServerModel>> &favourites);
+    static void rebuildFavourites(const QProperty<QList<ServerModel>> &list, QProperty<QList<ServerModel>> &favourites);
 
     VpnServerUseCases useCases_;
     std::shared_ptr<NetworkRequestHandler> requestHandler_;

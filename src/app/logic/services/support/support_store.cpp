@@ -1,9 +1,9 @@
 #include "app/logic/services/support/support_store.h"
 
 #include "app/logic/navigation/app_navigation_service.h"
-#include "app/router/router.h"
 #include "app/logic/navigation/remote_error_snack_bar.h"
 #include "app/logic/services/support/support_service.h"
+#include "app/router/router.h"
 #include "shared/async/scheduler.h"
 #include "shared/async/spawn.h"
 #include "shared/state/action_guard.h"
@@ -159,10 +159,10 @@ QCoro::Task<> SupportStore::createTicket(std::function<void()> onSuccess)
     QPointer<SupportStore> self(this);
     std::shared_ptr<SupportService> service = dependencies_.service;
     std::shared_ptr<AppNavigationService> navigation = dependencies_.navigation;
-    const Json body =
-        ticketBody(ticketSubjectText_.value(), ticketText_.value(), selectedPriority_.value(), selectedDepartment_.value());
-    auto creating = service->setTicket(body, snackBarOnError(navigation, dependencies_.texts,
-                                                             TextKey::errorTicketWasCreated));
+    const Json body = ticketBody(ticketSubjectText_.value(), ticketText_.value(), selectedPriority_.value(),
+                                 selectedDepartment_.value());
+    auto creating =
+        service->setTicket(body, snackBarOnError(navigation, dependencies_.texts, TextKey::errorTicketWasCreated));
     const bool created = co_await std::move(creating);
     if (!created || !self)
         co_return;
@@ -177,8 +177,8 @@ QCoro::Task<> SupportStore::openDetailsTicket(TicketModel ticket)
     std::shared_ptr<SupportService> service = dependencies_.service;
     std::shared_ptr<AppNavigationService> navigation = dependencies_.navigation;
     const qint64 ticketId = ticket.id;
-    auto fetching = service->fetchDetailsTicket(std::move(ticket), snackBarOnError(navigation, dependencies_.texts,
-                                                                                  TextKey::ticketDetailsLoadFailed));
+    auto fetching = service->fetchDetailsTicket(
+        std::move(ticket), snackBarOnError(navigation, dependencies_.texts, TextKey::ticketDetailsLoadFailed));
     const TicketModel detail = co_await std::move(fetching);
     if (detail.id == 0 || !self)
         co_return;

@@ -25,22 +25,22 @@ class TextLookup;
 // the chat input. One per main shell.
 class SupportStore : public QObject {
     Q_OBJECT
-    Q_PROPERTY(bool isLoadingMessagesTicket READ isLoadingMessagesTicket NOTIFY isLoadingMessagesTicketChanged
-                   BINDABLE bindableIsLoadingMessagesTicket)
-    Q_PROPERTY(bool isLoadingTickets READ isLoadingTickets NOTIFY isLoadingTicketsChanged BINDABLE
-                   bindableIsLoadingTickets)
-    Q_PROPERTY(bool isSendingMessage READ isSendingMessage NOTIFY isSendingMessageChanged BINDABLE
-                   bindableIsSendingMessage)
-    Q_PROPERTY(QString searchTicketText READ searchTicketText WRITE setSearchTicketText NOTIFY
-                   searchTicketTextChanged BINDABLE bindableSearchTicketText)
+    Q_PROPERTY(bool isLoadingMessagesTicket READ isLoadingMessagesTicket NOTIFY isLoadingMessagesTicketChanged BINDABLE
+                   bindableIsLoadingMessagesTicket)
+    Q_PROPERTY(
+        bool isLoadingTickets READ isLoadingTickets NOTIFY isLoadingTicketsChanged BINDABLE bindableIsLoadingTickets)
+    Q_PROPERTY(
+        bool isSendingMessage READ isSendingMessage NOTIFY isSendingMessageChanged BINDABLE bindableIsSendingMessage)
+    Q_PROPERTY(QString searchTicketText READ searchTicketText WRITE setSearchTicketText NOTIFY searchTicketTextChanged
+                   BINDABLE bindableSearchTicketText)
     Q_PROPERTY(QString ticketSubjectText READ ticketSubjectText WRITE setTicketSubjectText NOTIFY
                    ticketSubjectTextChanged BINDABLE bindableTicketSubjectText)
-    Q_PROPERTY(QString errorMessageTicketSubject READ errorMessageTicketSubject NOTIFY
-                   errorMessageTicketSubjectChanged BINDABLE bindableErrorMessageTicketSubject)
-    Q_PROPERTY(QString ticketText READ ticketText WRITE setTicketText NOTIFY ticketTextChanged BINDABLE
-                   bindableTicketText)
-    Q_PROPERTY(QString errorMessageTicketText READ errorMessageTicketText NOTIFY errorMessageTicketTextChanged
-                   BINDABLE bindableErrorMessageTicketText)
+    Q_PROPERTY(QString errorMessageTicketSubject READ errorMessageTicketSubject NOTIFY errorMessageTicketSubjectChanged
+                   BINDABLE bindableErrorMessageTicketSubject)
+    Q_PROPERTY(
+        QString ticketText READ ticketText WRITE setTicketText NOTIFY ticketTextChanged BINDABLE bindableTicketText)
+    Q_PROPERTY(QString errorMessageTicketText READ errorMessageTicketText NOTIFY errorMessageTicketTextChanged BINDABLE
+                   bindableErrorMessageTicketText)
     Q_PROPERTY(int selectedDepartment READ selectedDepartmentId NOTIFY selectedDepartmentChanged)
     Q_PROPERTY(int selectedPriority READ selectedPriorityId NOTIFY selectedPriorityChanged)
 

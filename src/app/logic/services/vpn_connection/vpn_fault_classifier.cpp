@@ -28,8 +28,8 @@ bool containsAny(const QString &text, std::initializer_list<const char *> words)
 bool VpnFaultClassifier::isBenignCommandStreamCancel(const QString &alert)
 {
     const QString text = alert.toLower();
-    if (containsAny(text, {"context canceled", "code = canceled", "code = unavailable", "error reading from server: eof",
-                           "stream recv"}))
+    if (containsAny(text, {"context canceled", "code = canceled", "code = unavailable",
+                           "error reading from server: eof", "stream recv"}))
         return true;
     return text.contains(QLatin1String("rpc error")) && text.contains(QLatin1String("invalid argument"));
 }

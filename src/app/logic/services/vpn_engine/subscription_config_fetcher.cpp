@@ -139,8 +139,8 @@ QCoro::Task<QString> SubscriptionConfigFetcher::fetch(QString subUrl)
     }
     if (*tooLarge) {
         report(startedAt, reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), QStringLiteral("other"));
-        throw FormatError(QStringLiteral("The subscription configuration is larger than %1 MiB")
-                              .arg(kMaxBodyBytes / (1024 * 1024)));
+        throw FormatError(
+            QStringLiteral("The subscription configuration is larger than %1 MiB").arg(kMaxBodyBytes / (1024 * 1024)));
     }
     const std::optional<int> answered = replyStatus(*reply);
     const QNetworkReply::NetworkError error = reply->error();

@@ -17,8 +17,8 @@ class AppEventBus;
 
 // Downloads the engine configuration from a subscription address with a plain
 // GET: no headers of ours, at most five redirects and never from https to
-// http, TLS errors never ignored, a body of at most 4 MiB, 20 s in all. Every attempt that reaches the network is timed on the bus as
-// "GET [vpn_config]". Errors never show the address beyond its host.
+// http, TLS errors never ignored, a body of at most 4 MiB, 20 s in all. Every attempt that reaches the network is timed
+// on the bus as "GET [vpn_config]". Errors never show the address beyond its host.
 class SubscriptionConfigFetcher {
 public:
     static constexpr std::chrono::milliseconds kTimeout{20'000};

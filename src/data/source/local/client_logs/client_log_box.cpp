@@ -21,8 +21,8 @@ QSqlDatabase database(const QString &name)
 void execOrThrow(QSqlQuery &query, const char *what)
 {
     if (!query.exec())
-        throw ClientLogStorageError(QStringLiteral("Client log box: %1 failed: %2")
-                                        .arg(QLatin1String(what), query.lastError().text()));
+        throw ClientLogStorageError(
+            QStringLiteral("Client log box: %1 failed: %2").arg(QLatin1String(what), query.lastError().text()));
 }
 
 } // namespace

@@ -405,7 +405,7 @@ QCoro::Task<> ClientLogLocalDataSource::append(ClientLogRecord record, qint64 bu
 }
 
 QCoro::Task<std::optional<Json>> ClientLogLocalDataSource::readBuffer(std::optional<qint64> maxEntries,
-                                                                    std::optional<qint64> maxBytes)
+                                                                      std::optional<qint64> maxBytes)
 {
     auto body = [maxEntries, maxBytes](State &state) { return state.readBuffer(maxEntries, maxBytes); };
     return State::serial<std::optional<Json>>(state_, std::move(body));
@@ -435,8 +435,8 @@ QCoro::Task<bool> ClientLogLocalDataSource::savePendingBatch(ClientLogBatchData 
 QCoro::Task<std::optional<ClientLogBatchData>> ClientLogLocalDataSource::readPendingBatch()
 {
     auto work = [](State &state) { return state.readPendingBatch(); };
-    return State::serial<std::optional<ClientLogBatchData>>(
-        state_, now<std::optional<ClientLogBatchData>>(std::move(work)));
+    return State::serial<std::optional<ClientLogBatchData>>(state_,
+                                                            now<std::optional<ClientLogBatchData>>(std::move(work)));
 }
 
 QCoro::Task<> ClientLogLocalDataSource::finishPendingBatch(ClientLogBatchData batch)

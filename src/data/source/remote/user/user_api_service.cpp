@@ -234,8 +234,8 @@ QCoro::Task<ItemArrayResponse<MessageData>> UserApiService::fetchTicketMessages(
 QCoro::Task<bool> UserApiService::createMessageTicket(Json body)
 {
     RestRequest request = withBody(std::move(body));
-    co_return co_await client_->request<bool>(RestMethod::post, QStringLiteral("/support_message"),
-                                              &messageAccepted, std::move(request));
+    co_return co_await client_->request<bool>(RestMethod::post, QStringLiteral("/support_message"), &messageAccepted,
+                                              std::move(request));
 }
 
 } // namespace orlix

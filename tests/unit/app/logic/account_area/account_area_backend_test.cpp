@@ -6,6 +6,7 @@
 #include "unit/data/source/remote_harness.h"
 
 #include "app/di/app_use_cases.h"
+#include "app/logic/navigation/app_navigation_service.h"
 #include "app/logic/network_errors/network_request_handler.h"
 #include "app/logic/services/connection_history/connection_history_service.h"
 #include "app/logic/services/connection_history/connection_history_store.h"
@@ -14,7 +15,6 @@
 #include "app/logic/services/referrals/referral_service.h"
 #include "app/logic/services/referrals/referral_store.h"
 #include "app/logic/services/support/support_service.h"
-#include "app/logic/navigation/app_navigation_service.h"
 #include "app/router/router.h"
 #include "data/repositories/auth_repository_impl.h"
 #include "data/repositories/user_repository_impl.h"
@@ -122,7 +122,8 @@ TEST_F(AccountAreaBackendTest, CouponsAreMadeWithSecureCodesUntilTheBackendRefus
     EXPECT_TRUE(runSync(referrals->setCoupon({})));
     ASSERT_EQ(referrals->couponsList().value().size(), 2);
     const QString code = referrals->couponsList().value().last().code;
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("\\A[A-Za-z0-9]{7}\\z")).match(code).hasMatch()) << code.toStdString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("\\A[A-Za-z0-9]{7}\\z")).match(code).hasMatch())
+        << code.toStdString();
     EXPECT_EQ(referrals->couponsList().value().last().userId, kAccountId);
 
     // The backend allows ten; the eleventh is refused with "_issues".
@@ -133,7 +134,8 @@ TEST_F(AccountAreaBackendTest, CouponsAreMadeWithSecureCodesUntilTheBackendRefus
     EXPECT_FALSE(runSync(referrals->setCoupon([&refusal](const RemoteException &failure) { refusal = failure; })));
     ASSERT_TRUE(refusal.has_value());
     EXPECT_EQ(refusal->kind(), RemoteExceptionKind::serverDefined);
-    EXPECT_TRUE(refusal->toString().contains(QStringLiteral("coupon limit reached"))) << refusal->toString().toStdString();
+    EXPECT_TRUE(refusal->toString().contains(QStringLiteral("coupon limit reached")))
+        << refusal->toString().toStdString();
     EXPECT_TRUE(navigation->snackBars.isEmpty());
 
     runSync(store.setCoupon());

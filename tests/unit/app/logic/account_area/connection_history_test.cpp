@@ -67,7 +67,8 @@ protected:
     {
         ConnectionHistoryService::Dependencies dependencies{useCases, requests, [this] { return countries; }};
         service = std::make_shared<ConnectionHistoryService>(std::move(dependencies));
-        return std::make_unique<ConnectionHistoryStore>(ConnectionHistoryStore::Dependencies{service, navigation, &time});
+        return std::make_unique<ConnectionHistoryStore>(
+            ConnectionHistoryStore::Dependencies{service, navigation, &time});
     }
 
     QList<QDate> groupDays(const ConnectionHistoryStore &store) const
@@ -165,8 +166,7 @@ TEST_F(ConnectionHistoryTest, DayGroupsFollowLocalCalendarDaysAcrossADaylightSav
         record(QStringLiteral("2024-03-31T21:30:00Z")), // 31 Mar 23:30 CEST
         record(QStringLiteral("2024-03-31T22:30:00Z")), // 1 Apr 00:30 CEST
         record(QStringLiteral("2024-03-31T01:30:00")),  // no zone: UTC, 31 Mar 03:30 CEST
-        record(QStringLiteral("not a time")),
-        record(QString()),
+        record(QStringLiteral("not a time")),           record(QString()),
     };
     const QList<ConnectionHistoryGroup> groups = groupByLocalDay(records);
     ASSERT_EQ(groups.size(), 3);
@@ -181,10 +181,9 @@ TEST_F(ConnectionHistoryTest, DayGroupsFollowLocalCalendarDaysAcrossADaylightSav
     EXPECT_EQ(grouped, 5) << "unreadable times are in no group";
 
     // The autumn change: 27 October 2024 has 25 hours (03:00 CEST back to 02:00 CET).
-    const QList<ConnectionHistoryGroup> autumn = groupByLocalDay({record(QStringLiteral("2024-10-26T22:30:00Z")),
-                                                                   record(QStringLiteral("2024-10-27T22:30:00Z")),
-                                                                   record(QStringLiteral("2024-10-27T00:30:00Z")),
-                                                                   record(QStringLiteral("2024-10-27T23:30:00Z"))});
+    const QList<ConnectionHistoryGroup> autumn = groupByLocalDay(
+        {record(QStringLiteral("2024-10-26T22:30:00Z")), record(QStringLiteral("2024-10-27T22:30:00Z")),
+         record(QStringLiteral("2024-10-27T00:30:00Z")), record(QStringLiteral("2024-10-27T23:30:00Z"))});
     ASSERT_EQ(autumn.size(), 2);
     EXPECT_EQ(autumn.at(0).date, QDate(2024, 10, 28));
     EXPECT_EQ(autumn.at(1).date, QDate(2024, 10, 27));
@@ -275,7 +274,8 @@ TEST_F(ConnectionHistoryTest, TheViewsMeasurementsAreCheckedBeforeUse)
         QVariantMap{{QStringLiteral("index"), 1e12}, {QStringLiteral("top"), 0}, {QStringLiteral("height"), 100}},
         QVariantMap{{QStringLiteral("index"), 1}, {QStringLiteral("top"), qQNaN()}, {QStringLiteral("height"), 100}},
         QVariantMap{{QStringLiteral("index"), 1}, {QStringLiteral("top"), 0}},
-        QVariantMap{{QStringLiteral("index"), 1}, {QStringLiteral("top"), QStringLiteral("x")}, {QStringLiteral("height"), 1}},
+        QVariantMap{
+            {QStringLiteral("index"), 1}, {QStringLiteral("top"), QStringLiteral("x")}, {QStringLiteral("height"), 1}},
     };
     store->updateVisibleDateFromLayout(QVariant(50.0), hostile);
     EXPECT_EQ(store->visibleDate(), QDate(2024, 4, 10));
@@ -367,12 +367,10 @@ TEST(ConnectionHistoryCountry, ARecordGetsTheCodeOfTheCountryItsNameNames)
         QString name;
         QString code;
     };
-    const QList<Case> cases{{QStringLiteral("netherlands"), QStringLiteral("NL")},
-                            {QStringLiteral("  NLD "), QStringLiteral("NL")},
-                            {QStringLiteral("de"), QStringLiteral("DE")},
-                            {QStringLiteral("нидерланды"), QStringLiteral("NL")},
-                            {QStringLiteral("Atlantis"), QStringLiteral("XX")},
-                            {QString(), QStringLiteral("XX")}};
+    const QList<Case> cases{
+        {QStringLiteral("netherlands"), QStringLiteral("NL")}, {QStringLiteral("  NLD "), QStringLiteral("NL")},
+        {QStringLiteral("de"), QStringLiteral("DE")},          {QStringLiteral("нидерланды"), QStringLiteral("NL")},
+        {QStringLiteral("Atlantis"), QStringLiteral("XX")},    {QString(), QStringLiteral("XX")}};
     for (const Case &c : cases) {
         ConnectionHistoryModel row = record(QStringLiteral("2024-04-10T12:00:00Z"), c.name);
         row.countryCode = QStringLiteral("XX");

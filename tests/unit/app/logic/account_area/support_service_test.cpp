@@ -172,8 +172,9 @@ TEST_F(SupportServiceTest, ANewTicketIsFiledInTheBodysOrderAndTheListReloadsWith
     repository->newTicket.answer = [](int) -> RemoteResult<bool> { return true; };
     bool succeeded = false;
     runSync(store->createTicket([&succeeded] { succeeded = true; }));
-    EXPECT_EQ(repository->newTicket.arguments,
-              QStringList{QStringLiteral(R"({"name":"No traffic","text":"Since \"today\"","priority":4,"department":2})")});
+    EXPECT_EQ(
+        repository->newTicket.arguments,
+        QStringList{QStringLiteral(R"({"name":"No traffic","text":"Since \"today\"","priority":4,"department":2})")});
     EXPECT_EQ(Json::parse(repository->tickets.arguments.last().toStdString())["where"], nullptr);
     EXPECT_TRUE(succeeded);
     EXPECT_EQ(location(), QStringLiteral("/home"));

@@ -46,8 +46,9 @@ protected:
         handler.texts = texts;
         requests = std::make_shared<NetworkRequestHandler>(std::move(handler));
         catalog = std::make_shared<CatalogService>(ScriptedCatalogBackend::useCases(backend), requests);
-        locale = std::make_shared<LocaleService>(ScriptedCatalogBackend::useCases(backend), LocaleService::AfterChange{},
-                                                 [] { return QLocale(QLocale::English); });
+        locale =
+            std::make_shared<LocaleService>(ScriptedCatalogBackend::useCases(backend), LocaleService::AfterChange{},
+                                            [] { return QLocale(QLocale::English); });
     }
 
     QStringList faq() const { return questions(catalog->faqList().value()); }
@@ -124,8 +125,8 @@ TEST_F(CatalogServiceTest, OverlappingLoadsNeverMixLanguagesOrRepeatEntries)
 
     auto startUp = catalog->fetchFAQList(); // init's step: English, no reset
     runSync(locale->init());
-    CatalogStore rootStore(catalog, locale);    // reset to German
-    CatalogStore locatorStore(catalog, locale); // reset to German again
+    CatalogStore rootStore(catalog, locale);                           // reset to German
+    CatalogStore locatorStore(catalog, locale);                        // reset to German again
     auto later = catalog->fetchFAQList(catalog->faqLanguage(), false); // a later init's step
 
     // Loads run one at a time: one request is out, the rest wait their turn.
@@ -136,7 +137,8 @@ TEST_F(CatalogServiceTest, OverlappingLoadsNeverMixLanguagesOrRepeatEntries)
     runSync(std::move(startUp));
     runSync(std::move(later));
 
-    EXPECT_EQ(backend->faqRequests, (QStringList{QStringLiteral("en:1"), QStringLiteral("de:1"), QStringLiteral("de:2")}));
+    EXPECT_EQ(backend->faqRequests,
+              (QStringList{QStringLiteral("en:1"), QStringLiteral("de:1"), QStringLiteral("de:2")}));
     const QStringList list = faq();
     EXPECT_EQ(list, expectedQuestions(QStringLiteral("de"), 30));
     EXPECT_EQ(QSet<QString>(list.begin(), list.end()).size(), list.size());

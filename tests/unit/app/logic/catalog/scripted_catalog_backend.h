@@ -55,8 +55,8 @@ public:
     {
         FaqRequest request = heldFaq.at(index);
         heldFaq.erase(heldFaq.begin() + index);
-        request.reply.setValue(RemoteResult<PaginationModel<FaqModel>>(
-            faqPage(request.language, request.page, request.maxResults)));
+        request.reply.setValue(
+            RemoteResult<PaginationModel<FaqModel>>(faqPage(request.language, request.page, request.maxResults)));
     }
     void answerAllFaq()
     {

@@ -106,8 +106,9 @@ TEST_F(LocaleServiceTest, AChangeShowsAtOnceStoresAndReloadsTheConfigurationAndP
     EXPECT_EQ(storeChanges.size(), 1);
     EXPECT_EQ(backend->languageWrites, QStringList{QStringLiteral("tr")});
     EXPECT_EQ(steps, (QStringList{QStringLiteral("config"), QStringLiteral("push")}));
-    EXPECT_EQ(store.toString(),
-              QStringLiteral("selectedLanguage: LanguageFlags.turkish\nselectLocalization: tr\nisLoadingLocale: false"));
+    EXPECT_EQ(
+        store.toString(),
+        QStringLiteral("selectedLanguage: LanguageFlags.turkish\nselectLocalization: tr\nisLoadingLocale: false"));
 }
 
 TEST_F(LocaleServiceTest, AFailedWriteKeepsTheNewLanguageShownAndSkipsTheStepsAfter)

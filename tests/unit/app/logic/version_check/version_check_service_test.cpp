@@ -103,15 +103,19 @@ TEST_F(VersionCheckTest, TheDecisionFollowsTheBackendsStatus)
     };
     const QString v = QStringLiteral("2.1.0");
     const Case cases[] = {
-        {"required with a build", update(UpdateStatus::requiredUpdate, v, 45),
+        {"required with a build",
+         update(UpdateStatus::requiredUpdate, v, 45),
          {VersionCheckResult::forceUpdate, v, QStringLiteral("2.1.0+45")}},
         {"optional without a build", update(UpdateStatus::optional, v), {VersionCheckResult::softUpdate, v, v}},
-        {"optional with a build", update(UpdateStatus::optional, v, 7),
+        {"optional with a build",
+         update(UpdateStatus::optional, v, 7),
          {VersionCheckResult::softUpdate, v, QStringLiteral("2.1.0+7")}},
         {"none", update(UpdateStatus::none, v, 45), {VersionCheckResult::upToDate, v, std::nullopt}},
-        {"optional without version or build", update(UpdateStatus::optional, std::nullopt),
+        {"optional without version or build",
+         update(UpdateStatus::optional, std::nullopt),
          {VersionCheckResult::softUpdate, QString(), QString()}},
-        {"required, build only", update(UpdateStatus::requiredUpdate, std::nullopt, 3),
+        {"required, build only",
+         update(UpdateStatus::requiredUpdate, std::nullopt, 3),
          {VersionCheckResult::forceUpdate, QString(), QStringLiteral("+3")}},
         {"no configuration", std::nullopt, {VersionCheckResult::upToDate, QString(), std::nullopt}},
     };
@@ -215,11 +219,12 @@ TEST_F(VersionCheckTest, OnlyAnHttpsStoreAddressWithAHostOpensElseTheProductSite
 
 TEST_F(VersionCheckTest, OpeningFailuresAreLoggedAndShowNothing)
 {
-    source->section =
-        update(UpdateStatus::requiredUpdate, QStringLiteral("2.0.0"), std::nullopt, QStringLiteral("https://store.invalid"));
+    source->section = update(UpdateStatus::requiredUpdate, QStringLiteral("2.0.0"), std::nullopt,
+                             QStringLiteral("https://store.invalid"));
     openAnswers = false;
     service->launchStore();
-    EXPECT_EQ(opened, (QStringList{QStringLiteral("https://store.invalid"), QStringLiteral("https://product.invalid")}));
+    EXPECT_EQ(opened,
+              (QStringList{QStringLiteral("https://store.invalid"), QStringLiteral("https://product.invalid")}));
 
     openThrows = true;
     service->launchStore();

@@ -1,6 +1,6 @@
+#include "app/l10n/app_localizations.h"
 #include "app/logic/services/server_catalog/server_list_enums.h"
 #include "app/logic/services/server_catalog/vpn_server_service.h"
-#include "app/l10n/app_localizations.h"
 #include "shared/log/log.h"
 #include "support/fakes/base_vpn_repository.h"
 #include "support/run_sync.h"
@@ -31,8 +31,8 @@ public:
         requests << QStringLiteral("%1 #%2").arg(where).arg(page);
         const QString key = QStringLiteral("%1 #%2").arg(where).arg(page);
         if (failing.contains(key))
-            co_return RemoteResult<PaginationModel<ServerModel>>(
-                std::unexpected(RemoteException(RemoteExceptionKind::serverUndefined, 500, ServerError(500, Json::object()))));
+            co_return RemoteResult<PaginationModel<ServerModel>>(std::unexpected(
+                RemoteException(RemoteExceptionKind::serverUndefined, 500, ServerError(500, Json::object()))));
         PaginationModel<ServerModel> reply = pages.value(key);
         co_return reply;
     }

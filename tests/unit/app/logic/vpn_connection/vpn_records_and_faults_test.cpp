@@ -73,16 +73,16 @@ TEST(SetVpnDisconnectUseCaseTest, OnlyTheNotConnectedAnswerCountsAsSuccess)
 {
     auto repository = std::make_shared<test::FakeVpnRepository>();
     SetVpnDisconnectUseCase useCase(repository);
-    repository->stop =
-        std::unexpected(test::remoteFailure(RemoteExceptionKind::serverDefined, 400, {{"message", "error.vpn.not_connected"}}));
+    repository->stop = std::unexpected(
+        test::remoteFailure(RemoteExceptionKind::serverDefined, 400, {{"message", "error.vpn.not_connected"}}));
     const RemoteResult<bool> told = runSync(useCase.execute());
     ASSERT_TRUE(told);
     EXPECT_TRUE(*told);
     repository->stop =
         std::unexpected(test::remoteFailure(RemoteExceptionKind::serverDefined, 400, {{"message", "error.other"}}));
     EXPECT_FALSE(runSync(useCase.execute()));
-    repository->stop =
-        std::unexpected(test::remoteFailure(RemoteExceptionKind::serverDefined, 409, {{"message", "error.vpn.not_connected"}}));
+    repository->stop = std::unexpected(
+        test::remoteFailure(RemoteExceptionKind::serverDefined, 409, {{"message", "error.vpn.not_connected"}}));
     EXPECT_FALSE(runSync(useCase.execute()));
 }
 
@@ -124,7 +124,8 @@ TEST(VpnFaultClassifierTest, TheProcessHostsOwnTexts)
          TextKey::vpnPermissionDenied},
         {"start service: initialize inbound/tun[tun-in]: configure tun interface: Operation not permitted",
          TextKey::vpnPermissionDenied},
-        {"start service: start inbound/tun[tun-in]: open /dev/net/tun: permission denied", TextKey::vpnPermissionDenied},
+        {"start service: start inbound/tun[tun-in]: open /dev/net/tun: permission denied",
+         TextKey::vpnPermissionDenied},
         {"the engine stopped while starting", TextKey::vpnConnectionFailed},
         {"start service: start clash-server: external controller listen error: listen tcp 127.0.0.1:9090: bind: "
          "address already in use",
@@ -157,7 +158,9 @@ TEST(VpnFaultClassifierTest, TheProcessHostsOwnTexts)
 
 TEST(VpnFaultClassifierTest, FailedStartsByErrorKind)
 {
-    auto messageFor = [](auto error) { return VpnFaultClassifier::connectionErrorMessage(std::make_exception_ptr(error)); };
+    auto messageFor = [](auto error) {
+        return VpnFaultClassifier::connectionErrorMessage(std::make_exception_ptr(error));
+    };
     EXPECT_EQ(messageFor(TimeoutException("slow")), TextKey::vpnConnectionTimeout);
     EXPECT_EQ(messageFor(NetworkIoError("refused")), TextKey::errorNoInternetMessage);
     EXPECT_EQ(messageFor(FormatError("bad address")), TextKey::vpnConfigInvalid);

@@ -20,7 +20,8 @@ TEST_F(VpnServiceTest, EveryCallerWaitsOnTheOneInitialisation)
     drive(refresh);
     ASSERT_TRUE(mainFlow.done());
     ASSERT_TRUE(refresh.done());
-    EXPECT_EQ(host->calledMethods().count(QStringLiteral("initialize")), 1) << host->calledMethods().join(u',').toStdString();
+    EXPECT_EQ(host->calledMethods().count(QStringLiteral("initialize")), 1)
+        << host->calledMethods().join(u',').toStdString();
     EXPECT_EQ(stateCalls, QList<bool>{false});
     EXPECT_FALSE(facade->isLoadingInitData().value());
     EXPECT_EQ(catalogue->requested, (QStringList{"free", "premium", "private"}));
@@ -168,7 +169,8 @@ TEST_F(VpnServiceTest, AFailedInitialisationIsLoggedAndEndsTheLoading)
                                const std::optional<QString> &reason, bool) { reasons << reason.value_or(QString()); });
     makeFacade(broken);
     runSync(facade->initDataMainFlow());
-    EXPECT_TRUE(reasons.contains(QStringLiteral("[VpnService] VPN data initialization failed"))) << reasons.join(u'|').toStdString();
+    EXPECT_TRUE(reasons.contains(QStringLiteral("[VpnService] VPN data initialization failed")))
+        << reasons.join(u'|').toStdString();
     EXPECT_FALSE(facade->isLoadingInitData().value());
     EXPECT_TRUE(catalogue->requested.isEmpty());
     EXPECT_THROW(runSync(facade->refreshState()), std::exception);

@@ -5,8 +5,8 @@
 #include "support/manual_time.h"
 #include "support/run_sync.h"
 
-#include <QCoroTask>
 #include <QCoreApplication>
+#include <QCoroTask>
 #include <QElapsedTimer>
 #include <QHttpServer>
 #include <QHttpServerResponder>

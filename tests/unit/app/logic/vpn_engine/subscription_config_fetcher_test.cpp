@@ -180,7 +180,8 @@ TEST_F(SubscriptionConfigFetcherTest, RedirectsAreFollowedFiveTimesAndNeverDownT
         if (c.body) {
             EXPECT_EQ(pending.value(), *c.body) << c.name << ": " << pending.errorText().toStdString();
         } else {
-            EXPECT_TRUE(pending.errorText().startsWith(c.errorStart)) << c.name << ": " << pending.errorText().toStdString();
+            EXPECT_TRUE(pending.errorText().startsWith(c.errorStart))
+                << c.name << ": " << pending.errorText().toStdString();
             EXPECT_FALSE(pending.errorText().contains(kSecret)) << c.name;
             EXPECT_FALSE(pending.errorText().contains(QStringLiteral("127.0.0.1"))) << c.name;
         }
