@@ -13,12 +13,12 @@ TEST(AppButtonRules, OnlyAnActionAndATappableTypeEnableTheButton)
         bool hasAction;
         bool enabled;
     } cases[] = {
-        {ButtonType::Primary, true, true},      {ButtonType::Secondary, true, true},
-        {ButtonType::Transparent, true, true},  {ButtonType::Blue, true, true},
-        {ButtonType::Loading, true, false},     {ButtonType::Disable, true, false},
-        {ButtonType::Primary, false, false},    {ButtonType::Secondary, false, false},
+        {ButtonType::Primary, true, true},       {ButtonType::Secondary, true, true},
+        {ButtonType::Transparent, true, true},   {ButtonType::Blue, true, true},
+        {ButtonType::Loading, true, false},      {ButtonType::Disable, true, false},
+        {ButtonType::Primary, false, false},     {ButtonType::Secondary, false, false},
         {ButtonType::Transparent, false, false}, {ButtonType::Blue, false, false},
-        {ButtonType::Loading, false, false},    {ButtonType::Disable, false, false},
+        {ButtonType::Loading, false, false},     {ButtonType::Disable, false, false},
     };
     for (const auto &c : cases)
         EXPECT_EQ(appButtonEnabled(c.type, c.hasAction), c.enabled) << toString(c.type).toStdString() << c.hasAction;
@@ -80,12 +80,12 @@ TEST(SegmentedRules, TheWheelScrollsWithinTheRangeAndOnlyOnceLaidOut)
         bool laidOut;
         double expected;
     } cases[] = {
-        {0, 100, 0, true, 0},        // the row fits: nothing moves
+        {0, 100, 0, true, 0}, // the row fits: nothing moves
         {0, -100, 0, true, 0},
         {0, 100, 250, true, 100},
-        {200, 100, 250, true, 250},  // clamped at the end
-        {50, -100, 250, true, 0},    // clamped at the start
-        {40, 100, 250, false, 40},   // not laid out yet
+        {200, 100, 250, true, 250}, // clamped at the end
+        {50, -100, 250, true, 0},   // clamped at the start
+        {40, 100, 250, false, 40},  // not laid out yet
         {0, std::numeric_limits<double>::quiet_NaN(), 250, true, 0},
     };
     for (const auto &c : cases)
@@ -94,7 +94,7 @@ TEST(SegmentedRules, TheWheelScrollsWithinTheRangeAndOnlyOnceLaidOut)
 
 TEST(SegmentedRules, WheelNotchesBecomePixelsTowardsTheEnd)
 {
-    EXPECT_DOUBLE_EQ(wheelDeltaPixels(0, -120), 100);  // one notch towards the user
+    EXPECT_DOUBLE_EQ(wheelDeltaPixels(0, -120), 100); // one notch towards the user
     EXPECT_DOUBLE_EQ(wheelDeltaPixels(0, 120), -100);
     EXPECT_DOUBLE_EQ(wheelDeltaPixels(-30, -120), 30); // a touchpad's pixels win
 }

@@ -28,11 +28,16 @@ TEST(InterfaceEnums, EnglishNamesOfTheRowsAndBlocks)
         SettingsMenuItems item;
         const char *name;
     } rows[] = {
-        {SettingsMenuItems::MoreActions, "Go to website - Plans"}, {SettingsMenuItems::Faq, "FAQ"},
-        {SettingsMenuItems::Contacts, "Contacts"},                 {SettingsMenuItems::Support, "Support"},
-        {SettingsMenuItems::About, "About us"},                    {SettingsMenuItems::Refferals, "Referral program"},
-        {SettingsMenuItems::Devices, "My devices"},                {SettingsMenuItems::ConnectionHistory, "Connection history"},
-        {SettingsMenuItems::Account, "Account"},                   {SettingsMenuItems::Exit, "Log out"},
+        {SettingsMenuItems::MoreActions, "Go to website - Plans"},
+        {SettingsMenuItems::Faq, "FAQ"},
+        {SettingsMenuItems::Contacts, "Contacts"},
+        {SettingsMenuItems::Support, "Support"},
+        {SettingsMenuItems::About, "About us"},
+        {SettingsMenuItems::Refferals, "Referral program"},
+        {SettingsMenuItems::Devices, "My devices"},
+        {SettingsMenuItems::ConnectionHistory, "Connection history"},
+        {SettingsMenuItems::Account, "Account"},
+        {SettingsMenuItems::Exit, "Log out"},
     };
     for (const auto &row : rows)
         EXPECT_EQ(fetchName(row.item, en), QString::fromUtf8(row.name)) << toString(row.item).toStdString();

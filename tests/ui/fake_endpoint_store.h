@@ -73,7 +73,10 @@ public:
             release_->start(0);
     }
 
-    void setFailedFlags(bool importFailed, bool connectionFailed) { setFlags(importing_, importFailed, connectionFailed); }
+    void setFailedFlags(bool importFailed, bool connectionFailed)
+    {
+        setFlags(importing_, importFailed, connectionFailed);
+    }
 
 private:
     void setFlags(bool importing, bool importFailed, bool connectionFailed)

@@ -37,9 +37,9 @@ TEST(Typography, TheLastWordOfATokenNamesItsWeight)
         TypographyToken token;
         int weight;
     } cases[] = {
-        {TypographyToken::body16Regular, 400},      {TypographyToken::headline12Medium, 500},
-        {TypographyToken::title18SemiBold, 600},    {TypographyToken::caption12Semibold, 600},
-        {TypographyToken::title24Bold, 700},        {TypographyToken::title22ExtraBold, 800},
+        {TypographyToken::body16Regular, 400},   {TypographyToken::headline12Medium, 500},
+        {TypographyToken::title18SemiBold, 600}, {TypographyToken::caption12Semibold, 600},
+        {TypographyToken::title24Bold, 700},     {TypographyToken::title22ExtraBold, 800},
     };
     for (const auto &c : cases)
         EXPECT_EQ(weightOfToken(c.token), c.weight);

@@ -91,8 +91,8 @@ QString BackendState::issue(int userId)
 {
     std::array<quint32, 8> words{};
     QRandomGenerator::system()->fillRange(words.data(), words.size());
-    const QString token = QString::fromLatin1(
-        QByteArray(reinterpret_cast<const char *>(words.data()), sizeof words).toHex());
+    const QString token =
+        QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(words.data()), sizeof words).toHex());
     tokens_.insert(token, Grant{userId, false});
     return token;
 }

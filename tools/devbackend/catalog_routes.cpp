@@ -25,9 +25,10 @@ void addCatalogRoutes(DevBackendServer &server)
     termsEnglish["logo"] = "https://example.invalid/terms.png";
     const Json terms =
         page(7, "terms", Json::array({termsEnglish, translation(2, "Условия использования", "Условия демо-сервера.")}));
-    const Json privacy = page(8, "private-policy",
-                              Json::array({translation(1, "Privacy policy", "The demo backend keeps nothing."),
-                                           translation(2, "Политика конфиденциальности", "Демо-сервер ничего не хранит.")}));
+    const Json privacy =
+        page(8, "private-policy",
+             Json::array({translation(1, "Privacy policy", "The demo backend keeps nothing."),
+                          translation(2, "Политика конфиденциальности", "Демо-сервер ничего не хранит.")}));
 
     server.route(QStringLiteral("GET"), kApiPrefix + QStringLiteral("/blog/terms"),
                  [terms](const ApiRequest &) { return ApiReply::ok(terms); });

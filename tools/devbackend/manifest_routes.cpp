@@ -58,11 +58,10 @@ QByteArray sign(EVP_PKEY *key, const QByteArray &message)
     DigestContext context(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
     QByteArray signature(64, '\0');
     size_t length = static_cast<size_t>(signature.size());
-    const bool signedOk =
-        context && EVP_DigestSignInit(context.get(), nullptr, nullptr, nullptr, key) == 1 &&
-        EVP_DigestSign(context.get(), reinterpret_cast<unsigned char *>(signature.data()), &length,
-                       reinterpret_cast<const unsigned char *>(message.constData()),
-                       static_cast<size_t>(message.size())) == 1;
+    const bool signedOk = context && EVP_DigestSignInit(context.get(), nullptr, nullptr, nullptr, key) == 1 &&
+                          EVP_DigestSign(context.get(), reinterpret_cast<unsigned char *>(signature.data()), &length,
+                                         reinterpret_cast<const unsigned char *>(message.constData()),
+                                         static_cast<size_t>(message.size())) == 1;
     ERR_clear_error();
     if (!signedOk)
         return {};
@@ -111,9 +110,8 @@ bool addManifestRoutes(DevBackendServer &server, const QCommandLineParser &parse
         return false;
     }
     const QDateTime now = QDateTime::currentDateTimeUtc();
-    const QString expires = parser.isSet(kExpiresOption)
-                                ? parser.value(kExpiresOption)
-                                : now.addDays(30).toString(Qt::ISODate);
+    const QString expires =
+        parser.isSet(kExpiresOption) ? parser.value(kExpiresOption) : now.addDays(30).toString(Qt::ISODate);
 
     // The manifest is signed as given: a client under test must refuse what
     // is wrong in it, so nothing is checked or corrected here.

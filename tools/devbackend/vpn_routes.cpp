@@ -191,8 +191,9 @@ void addVpnRoutes(DevBackendServer &server, BackendState &accounts)
     auto state = std::make_shared<VpnState>();
     const QString api = kApiPrefix;
 
-    server.route(QStringLiteral("GET"), api + QStringLiteral("/system/status"),
-                 [](const ApiRequest &) { return ApiReply::ok(Json{{"status", "ok"}}); });
+    server.route(QStringLiteral("GET"), api + QStringLiteral("/system/status"), [](const ApiRequest &) {
+        return ApiReply::ok(Json{{"status", "ok"}});
+    });
 
     server.route(QStringLiteral("POST"), api + QStringLiteral("/network/start"),
                  [&accounts, state](const ApiRequest &request) {
@@ -211,19 +212,18 @@ void addVpnRoutes(DevBackendServer &server, BackendState &accounts)
                      return ApiReply::ok(Json{{"_status", "OK"}});
                  });
 
-    server.route(QStringLiteral("POST"), api + QStringLiteral("/network/test_speed"),
-                 [&accounts](const ApiRequest &request) {
-                     const std::expected<BackendUser, ApiReply> user = authenticate(accounts, request);
-                     if (!user)
-                         return user.error();
-                     const std::optional<Json> body = request.jsonObject();
-                     const std::optional<qint64> id = body ? integerMember(*body, "vpn_server_id") : std::nullopt;
-                     const Server *found = id ? serverById(*id) : nullptr;
-                     if (!found)
-                         return ApiReply::error(404, QStringLiteral("error.vpn.no_server"));
-                     return ApiReply::ok(Json{{"upload", 20000 + found->id}, {"download", 80000 + found->id},
-                                              {"unit", "Kbps"}});
-                 });
+    server.route(
+        QStringLiteral("POST"), api + QStringLiteral("/network/test_speed"), [&accounts](const ApiRequest &request) {
+            const std::expected<BackendUser, ApiReply> user = authenticate(accounts, request);
+            if (!user)
+                return user.error();
+            const std::optional<Json> body = request.jsonObject();
+            const std::optional<qint64> id = body ? integerMember(*body, "vpn_server_id") : std::nullopt;
+            const Server *found = id ? serverById(*id) : nullptr;
+            if (!found)
+                return ApiReply::error(404, QStringLiteral("error.vpn.no_server"));
+            return ApiReply::ok(Json{{"upload", 20000 + found->id}, {"download", 80000 + found->id}, {"unit", "Kbps"}});
+        });
 
     server.route(QStringLiteral("GET"), api + QStringLiteral("/network_node"),
                  [&accounts, state](const ApiRequest &request) {

@@ -1,7 +1,7 @@
 #include "platform/linux/connectivity/system_connectivity.h"
 
-#include <QNetworkInformation>
 #include <QFuture>
+#include <QNetworkInformation>
 
 namespace orlix::platform {
 

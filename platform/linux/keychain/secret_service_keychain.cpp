@@ -30,11 +30,10 @@ void run(QKeychain::Job *job, bool isRead, std::function<void(KeychainResult)> d
 {
     job->setAutoDelete(false);
     job->setInsecureFallback(false);
-    QObject::connect(job, &QKeychain::Job::finished, job,
-                     [isRead, done = std::move(done)](QKeychain::Job *finished) {
-                         finished->deleteLater();
-                         done(resultOf(*finished, isRead));
-                     });
+    QObject::connect(job, &QKeychain::Job::finished, job, [isRead, done = std::move(done)](QKeychain::Job *finished) {
+        finished->deleteLater();
+        done(resultOf(*finished, isRead));
+    });
     job->start();
 }
 

@@ -29,10 +29,7 @@ AppFormFactor detectFormFactor(AppOS os);
 template <typename T>
 class AssignOnce {
 public:
-    explicit AssignOnce(const char *name)
-        : name_(name)
-    {
-    }
+    explicit AssignOnce(const char *name) : name_(name) {}
 
     const T &get() const
     {

@@ -125,10 +125,7 @@ QRgb ColorSwatch::shade(int key) const
     return it == shades.end() ? primary : it->second;
 }
 
-UIThemes::UIThemes(Brightness brightness)
-    : brightness_(brightness)
-{
-}
+UIThemes::UIThemes(Brightness brightness) : brightness_(brightness) {}
 
 UIThemes UIThemes::of(const AppTheme &theme)
 {
@@ -207,7 +204,8 @@ AppLinearGradient UIThemes::mainBackgroundLinearGradient() const
 
 AppLinearGradient UIThemes::connectButtonLinearGradient() const
 {
-    return gradient(c().deactiveLinearGradientStart(), c().deactiveLinearGradientEnd(), bottomLeft, topRight, 0.0, 0.75);
+    return gradient(c().deactiveLinearGradientStart(), c().deactiveLinearGradientEnd(), bottomLeft, topRight, 0.0,
+                    0.75);
 }
 
 AppLinearGradient UIThemes::connectButtonCircleGradient() const
@@ -255,12 +253,11 @@ const std::vector<TypographyToken> &UIThemes::tokensWithGetter()
 {
     using enum TypographyToken;
     static const std::vector<TypographyToken> tokens{
-        title24Bold,       title20Bold,       title18SemiBold,   title16Bold,      title16SemiBold,
-        headline19Medium,  headline16Medium,  headline14Medium,  headline12Medium, headline11Bold,
-        headline11SemiBold, headline11Medium, headline11Regular, headline8Medium,  body16Regular,
-        body14Bold,        body14SemiBold,    body14Medium,      body14Regular,    body13Bold,
-        body13SemiBold,    body12Bold,        body12Medium,      caption12Bold,    caption12Semibold,
-        caption12Medium,   caption10Regular,
+        title24Bold,       title20Bold,      title18SemiBold,  title16Bold,    title16SemiBold,    headline19Medium,
+        headline16Medium,  headline14Medium, headline12Medium, headline11Bold, headline11SemiBold, headline11Medium,
+        headline11Regular, headline8Medium,  body16Regular,    body14Bold,     body14SemiBold,     body14Medium,
+        body14Regular,     body13Bold,       body13SemiBold,   body12Bold,     body12Medium,       caption12Bold,
+        caption12Semibold, caption12Medium,  caption10Regular,
     };
     return tokens;
 }

@@ -55,7 +55,8 @@ QString passwordEyeIcon(bool hasPasswordToggle, QStringView text, bool obscured)
 {
     if (!hasPasswordToggle || text.isEmpty())
         return {};
-    return obscured ? QStringLiteral("assets/desktop_icons/eye_closed.svg") : QStringLiteral("assets/desktop_icons/eye.svg");
+    return obscured ? QStringLiteral("assets/desktop_icons/eye_closed.svg")
+                    : QStringLiteral("assets/desktop_icons/eye.svg");
 }
 
 double segmentedWheelOffset(double current, double wheelDeltaY, double maxScrollExtent, bool laidOut)

@@ -10,10 +10,7 @@ namespace orlix::kit {
 
 EndpointRecoveryController::EndpointRecoveryController(EndpointRecoveryPort &store, ClipboardReader readClipboard,
                                                        UrlOpener openUrl, QObject *parent)
-    : QObject(parent)
-    , store_(&store)
-    , readClipboard_(std::move(readClipboard))
-    , openUrl_(std::move(openUrl))
+    : QObject(parent), store_(&store), readClipboard_(std::move(readClipboard)), openUrl_(std::move(openUrl))
 {
     store.reset();
     connect(&store, &EndpointRecoveryPort::changed, this, &EndpointRecoveryController::stateChanged);

@@ -5,8 +5,7 @@
 namespace orlix::kit {
 
 EndpointStoreRecovery::EndpointStoreRecovery(EndpointStore &store, QObject *parent)
-    : EndpointRecoveryPort(parent)
-    , store_(&store)
+    : EndpointRecoveryPort(parent), store_(&store)
 {
     connect(&store, &EndpointStore::isImportingChanged, this, &EndpointRecoveryPort::changed);
     connect(&store, &EndpointStore::importFailedChanged, this, &EndpointRecoveryPort::changed);

@@ -8,8 +8,7 @@
 
 namespace orlix {
 
-GradientBox::GradientBox(QQuickItem *parent)
-    : QQuickPaintedItem(parent)
+GradientBox::GradientBox(QQuickItem *parent) : QQuickPaintedItem(parent)
 {
     setAntialiasing(true);
 }

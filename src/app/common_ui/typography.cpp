@@ -78,8 +78,7 @@ AppFontMetrics TypographyConfig::metrics(AppFormFactor, TypographyToken token)
 
 AppFontMetrics TypographyConfig::resolve(TypographyToken token)
 {
-    const AppFormFactor formFactor =
-        AppPlatformConfig::isDesktop() ? AppFormFactor::desktop : AppFormFactor::phone;
+    const AppFormFactor formFactor = AppPlatformConfig::isDesktop() ? AppFormFactor::desktop : AppFormFactor::phone;
     return metrics(formFactor, token);
 }
 

@@ -21,8 +21,8 @@ class EndpointStore : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool isImporting READ isImporting NOTIFY isImportingChanged BINDABLE bindableIsImporting)
     Q_PROPERTY(bool importFailed READ importFailed NOTIFY importFailedChanged BINDABLE bindableImportFailed)
-    Q_PROPERTY(bool connectionFailed READ connectionFailed NOTIFY connectionFailedChanged BINDABLE
-                   bindableConnectionFailed)
+    Q_PROPERTY(
+        bool connectionFailed READ connectionFailed NOTIFY connectionFailedChanged BINDABLE bindableConnectionFailed)
 
 public:
     explicit EndpointStore(std::shared_ptr<EndpointService> service, QObject *parent = nullptr);
@@ -59,8 +59,7 @@ private:
     std::optional<QString> lastImportedCode_;
 
     Q_OBJECT_BINDABLE_PROPERTY_WITH_ARGS(EndpointStore, bool, isImporting_, false, &EndpointStore::isImportingChanged)
-    Q_OBJECT_BINDABLE_PROPERTY_WITH_ARGS(EndpointStore, bool, importFailed_, false,
-                                         &EndpointStore::importFailedChanged)
+    Q_OBJECT_BINDABLE_PROPERTY_WITH_ARGS(EndpointStore, bool, importFailed_, false, &EndpointStore::importFailedChanged)
     Q_OBJECT_BINDABLE_PROPERTY_WITH_ARGS(EndpointStore, bool, connectionFailed_, false,
                                          &EndpointStore::connectionFailedChanged)
 };

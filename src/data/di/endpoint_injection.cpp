@@ -44,10 +44,9 @@ void registerEndpointServices(ServiceLocator &locator)
     locator.registerLazySingleton<EndpointLocalDataSource>(
         [](ServiceLocator &l) { return std::make_shared<EndpointLocalDataSource>(l.get<AppPreferences>()); });
     locator.registerLazySingleton<EndpointRepositoryImpl>([](ServiceLocator &l) {
-        return std::make_shared<EndpointRepositoryImpl>(l.get<EndpointRemoteDataSource>(),
-                                                        l.get<EndpointLocalDataSource>(), l.get<DevConfig>(),
-                                                        connectivityOf(l), EndpointSettings::fromBuild(),
-                                                        Clock::system());
+        return std::make_shared<EndpointRepositoryImpl>(
+            l.get<EndpointRemoteDataSource>(), l.get<EndpointLocalDataSource>(), l.get<DevConfig>(), connectivityOf(l),
+            EndpointSettings::fromBuild(), Clock::system());
     });
     locator.registerLazySingleton<EndpointRepository>(
         [](ServiceLocator &l) { return l.get<EndpointRepositoryImpl>(); });

@@ -1,10 +1,10 @@
 #include "data/endpoints/api_failover_service.h"
 
-#include "data/endpoints/network_presence.h"
 #include "data/endpoints/api_failover_interceptor.h"
 #include "data/endpoints/endpoint_local_data_source.h"
 #include "data/endpoints/endpoint_remote_data_source.h"
 #include "data/endpoints/endpoint_repository_impl.h"
+#include "data/endpoints/network_presence.h"
 #include "platform/api/connectivity.h"
 #include "shared/async/shared_future.h"
 #include "shared/log/log.h"
@@ -27,8 +27,7 @@ struct ProbeRace {
     CancelToken cancelToken;
 };
 
-QCoro::Task<> racePing(std::shared_ptr<EndpointRemoteDataSource> remote, QString base,
-                       std::shared_ptr<ProbeRace> race)
+QCoro::Task<> racePing(std::shared_ptr<EndpointRemoteDataSource> remote, QString base, std::shared_ptr<ProbeRace> race)
 {
     const bool passed = co_await remote->ping(base, race->cancelToken);
     --race->pending;

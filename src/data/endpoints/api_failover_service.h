@@ -44,8 +44,7 @@ class ApiFailoverService final : public QObject,
 
 public:
     ApiFailoverService(std::shared_ptr<EndpointRepositoryImpl> repository,
-                       std::shared_ptr<EndpointLocalDataSource> local,
-                       std::shared_ptr<EndpointRemoteDataSource> remote,
+                       std::shared_ptr<EndpointLocalDataSource> local, std::shared_ptr<EndpointRemoteDataSource> remote,
                        std::shared_ptr<platform::Connectivity> connectivity,
                        ApiFailoverSettings settings = ApiFailoverSettings::fromBuild(), QObject *parent = nullptr);
 

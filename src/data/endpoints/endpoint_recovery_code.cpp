@@ -22,8 +22,7 @@ namespace {
 bool isUrlSafeBase64Character(QChar c)
 {
     const char16_t u = c.unicode();
-    return (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z') || (u >= u'0' && u <= u'9') || u == u'-' ||
-           u == u'_';
+    return (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z') || (u >= u'0' && u <= u'9') || u == u'-' || u == u'_';
 }
 
 // URL-safe Base64, accepting the standard alphabet's "+" and "/" and missing

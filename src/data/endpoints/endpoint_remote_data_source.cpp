@@ -10,8 +10,8 @@ namespace {
 const QString kLogName = QStringLiteral("EndpointRepository");
 }
 
-EndpointRemoteDataSource::EndpointRemoteDataSource(std::shared_ptr<EndpointApiService> api,
-                                                   EndpointSettings settings, const Clock &clock)
+EndpointRemoteDataSource::EndpointRemoteDataSource(std::shared_ptr<EndpointApiService> api, EndpointSettings settings,
+                                                   const Clock &clock)
     : api_(std::move(api)), settings_(std::move(settings)), verifier_(settings_.trustedKeys, clock)
 {
 }

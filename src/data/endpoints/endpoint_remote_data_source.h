@@ -21,8 +21,7 @@ class EndpointApiService;
 // mirror downloads, recovery codes and the ping of a candidate base.
 class EndpointRemoteDataSource {
 public:
-    EndpointRemoteDataSource(std::shared_ptr<EndpointApiService> api, EndpointSettings settings,
-                             const Clock &clock);
+    EndpointRemoteDataSource(std::shared_ptr<EndpointApiService> api, EndpointSettings settings, const Clock &clock);
 
     // The manifest inside an envelope text; FormatError naming the rule that
     // failed.

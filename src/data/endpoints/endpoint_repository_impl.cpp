@@ -1,9 +1,9 @@
 #include "data/endpoints/endpoint_repository_impl.h"
 
-#include "data/endpoints/network_presence.h"
 #include "data/dev/dev_config.h"
 #include "data/endpoints/endpoint_local_data_source.h"
 #include "data/endpoints/endpoint_remote_data_source.h"
+#include "data/endpoints/network_presence.h"
 #include "platform/api/connectivity.h"
 #include "shared/async/clock.h"
 #include "shared/async/spawn.h"

@@ -22,8 +22,9 @@ QCoro::Task<bool> hasNetworkLink(std::shared_ptr<platform::Connectivity> connect
                StackTrace::capture());
         co_return true;
     }
-    co_return std::any_of(results->cbegin(), results->cend(),
-                          [](platform::ConnectivityResult result) { return result != platform::ConnectivityResult::none; });
+    co_return std::any_of(results->cbegin(), results->cend(), [](platform::ConnectivityResult result) {
+        return result != platform::ConnectivityResult::none;
+    });
 }
 
 } // namespace orlix

@@ -30,7 +30,8 @@ QString textOf(const Json &value)
     if (value.is_boolean())
         return value.get<bool>() ? QStringLiteral("true") : QStringLiteral("false");
     if (value.is_number_integer())
-        return value.is_number_unsigned() ? QString::number(value.get<quint64>()) : QString::number(value.get<qint64>());
+        return value.is_number_unsigned() ? QString::number(value.get<quint64>())
+                                          : QString::number(value.get<qint64>());
     if (value.is_number_float())
         return record::realText(value.get<double>());
     return jsonText(value);

@@ -20,8 +20,8 @@ QCoro::Task<RequestStep> AccessTokenInterceptor::onRequest(RequestOptions option
     if (language.isEmpty()) {
         const QLocale system = QLocale::system();
         // The C locale (a bare LANG=C session) names no language; its texts are English.
-        language = system.language() == QLocale::C ? QStringLiteral("en")
-                                                   : system.name().section(QLatin1Char('_'), 0, 0);
+        language =
+            system.language() == QLocale::C ? QStringLiteral("en") : system.name().section(QLatin1Char('_'), 0, 0);
     }
     options.headers.set(QStringLiteral("Accept-Language"), language);
     co_return RequestStep::next(std::move(options));

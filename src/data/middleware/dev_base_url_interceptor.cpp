@@ -37,10 +37,10 @@ QCoro::Task<RequestStep> DevBaseUrlInterceptor::onRequest(RequestOptions options
         co_return RequestStep::next(std::move(options));
     const QString base = devConfig->effectiveBaseUrl();
     if (!isAcceptableBase(base)) {
-        co_return RequestStep::reject(HttpRequestError(
-            HttpErrorType::unknown, options, std::nullopt,
-            std::make_exception_ptr(std::invalid_argument("developer base address refused")),
-            QStringLiteral("the developer base address must use https, or http to this machine")));
+        co_return RequestStep::reject(
+            HttpRequestError(HttpErrorType::unknown, options, std::nullopt,
+                             std::make_exception_ptr(std::invalid_argument("developer base address refused")),
+                             QStringLiteral("the developer base address must use https, or http to this machine")));
     }
     options.baseUrl = base;
     co_return RequestStep::next(std::move(options));

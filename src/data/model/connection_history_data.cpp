@@ -33,8 +33,7 @@ std::optional<ConnectionHistoryStatusData> connectionHistoryStatusDataFromJson(c
     return statusOfText(value).value_or(ConnectionHistoryStatusData::unknown);
 }
 
-ConnectionHistoryStatusData record::ValueRules<ConnectionHistoryStatusData>::read(const Json &value,
-                                                                                 const Path &path)
+ConnectionHistoryStatusData record::ValueRules<ConnectionHistoryStatusData>::read(const Json &value, const Path &path)
 {
     const auto status = statusOfText(value);
     if (!status)

@@ -49,9 +49,12 @@ struct CouponData {
     {
         using D = CouponData;
         using record::field;
-        return std::tuple{field("id", "_id", &D::id),           field("created", "_created", &D::created),
-                          field("updated", "_updated", &D::updated), field("code", "code", &D::code),
-                          field("userId", "user_id", &D::userId),    field("active", "active", &D::active),
+        return std::tuple{field("id", "_id", &D::id),
+                          field("created", "_created", &D::created),
+                          field("updated", "_updated", &D::updated),
+                          field("code", "code", &D::code),
+                          field("userId", "user_id", &D::userId),
+                          field("active", "active", &D::active),
                           field("usageCount", "usage_count", &D::usageCount)};
     }
     ORLIX_JSON_RECORD(CouponData)

@@ -31,11 +31,11 @@ std::optional<qint64> wholeNumberText(const QString &text)
         return std::nullopt;
     bool ok = false;
     // Base 10 unless "0x" says otherwise: a leading zero is no octal prefix.
-    const qulonglong magnitude = match.hasCaptured(2) ? match.captured(2).toULongLong(&ok, 16)
-                                                      : match.captured(3).toULongLong(&ok, 10);
+    const qulonglong magnitude =
+        match.hasCaptured(2) ? match.captured(2).toULongLong(&ok, 16) : match.captured(3).toULongLong(&ok, 10);
     const bool negative = match.captured(1) == QLatin1String("-");
-    const qulonglong limit = negative ? qulonglong(std::numeric_limits<qint64>::max()) + 1
-                                      : qulonglong(std::numeric_limits<qint64>::max());
+    const qulonglong limit =
+        negative ? qulonglong(std::numeric_limits<qint64>::max()) + 1 : qulonglong(std::numeric_limits<qint64>::max());
     if (!ok || magnitude > limit)
         return std::nullopt;
     if (negative)

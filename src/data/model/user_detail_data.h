@@ -68,8 +68,7 @@ struct UserDetailData {
                           field("invitedCount", "invited_count", &D::invitedCount),
                           field("inviterId", "inviter_id", &D::inviterId),
                           field("usernameChanged", "username_changed", &D::usernameChanged),
-                          field("countOfActivePrivateVpn", "count_of_active_private_vpn",
-                                &D::countOfActivePrivateVpn)};
+                          field("countOfActivePrivateVpn", "count_of_active_private_vpn", &D::countOfActivePrivateVpn)};
     }
     ORLIX_JSON_RECORD(UserDetailData)
 };

@@ -152,8 +152,7 @@ struct UserPlanData {
                           field("lockEndDate", "lock_end_date", &D::lockEndDate),
                           field("activePlanDetails", "plan", &D::activePlanDetails),
                           field("numberOfVpnConnects", "number_of_vpn_connects", &D::numberOfVpnConnects),
-                          field("countOfActivePrivateVpn", "count_of_active_private_vpn",
-                                &D::countOfActivePrivateVpn)};
+                          field("countOfActivePrivateVpn", "count_of_active_private_vpn", &D::countOfActivePrivateVpn)};
     }
     ORLIX_JSON_RECORD(UserPlanData)
 };

@@ -4,9 +4,7 @@
 
 namespace orlix {
 
-LocaleRepositoryImpl::LocaleRepositoryImpl(std::shared_ptr<MainRemoteDataSource> remote) : remote_(std::move(remote))
-{
-}
+LocaleRepositoryImpl::LocaleRepositoryImpl(std::shared_ptr<MainRemoteDataSource> remote) : remote_(std::move(remote)) {}
 
 QCoro::Task<RemoteResult<PaginationModel<ServerCountryModel>>>
 LocaleRepositoryImpl::fetchVpnCountries(Json queryParameters)
@@ -15,7 +13,7 @@ LocaleRepositoryImpl::fetchVpnCountries(Json queryParameters)
 }
 
 QCoro::Task<RemoteResult<PaginationModel<FaqModel>>> LocaleRepositoryImpl::fetchFAQList(QString languageCode,
-                                                                                         Json queryParameters)
+                                                                                        Json queryParameters)
 {
     return remote_->fetchFAQList(std::move(languageCode), std::move(queryParameters));
 }

@@ -15,7 +15,7 @@ public:
 
     QCoro::Task<RemoteResult<PaginationModel<ServerCountryModel>>> fetchVpnCountries(Json queryParameters) override;
     QCoro::Task<RemoteResult<PaginationModel<FaqModel>>> fetchFAQList(QString languageCode,
-                                                                       Json queryParameters) override;
+                                                                      Json queryParameters) override;
     QCoro::Task<QString> fetchLocalization() override;
     QCoro::Task<> updateLocalization(QString languageCode) override;
 

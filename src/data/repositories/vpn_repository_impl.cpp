@@ -12,7 +12,7 @@ QCoro::Task<RemoteResult<bool>> VPNRepositoryImpl::fetchHealthcheck(Json queryPa
 }
 
 QCoro::Task<RemoteResult<VpnConfigModel>> VPNRepositoryImpl::setVpnConfig(bool automatic, qint64 countryId,
-                                                                           qint64 serverId)
+                                                                          qint64 serverId)
 {
     return remote_->setVpnConfig(automatic, countryId, serverId);
 }

@@ -49,8 +49,12 @@ struct CouponModel {
     {
         using M = CouponModel;
         using record::field;
-        return std::tuple{field("id", &M::id),         field("created", &M::created), field("updated", &M::updated),
-                          field("code", &M::code),     field("userId", &M::userId),   field("active", &M::active),
+        return std::tuple{field("id", &M::id),
+                          field("created", &M::created),
+                          field("updated", &M::updated),
+                          field("code", &M::code),
+                          field("userId", &M::userId),
+                          field("active", &M::active),
                           field("usageCount", &M::usageCount)};
     }
     ORLIX_RECORD(CouponModel)

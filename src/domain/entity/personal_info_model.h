@@ -25,12 +25,18 @@ struct PersonalInfoModel {
     {
         using M = PersonalInfoModel;
         using record::field;
-        return std::tuple{field("status", &M::status),         field("browser", &M::browser),
-                          field("city", &M::city),             field("country", &M::country),
-                          field("countryCode", &M::countryCode), field("countryCode3", &M::countryCode3),
-                          field("countryId", &M::countryId),   field("ip", &M::ip),
-                          field("latitude", &M::latitude),     field("longitude", &M::longitude),
-                          field("platform", &M::platform),     field("provider", &M::provider)};
+        return std::tuple{field("status", &M::status),
+                          field("browser", &M::browser),
+                          field("city", &M::city),
+                          field("country", &M::country),
+                          field("countryCode", &M::countryCode),
+                          field("countryCode3", &M::countryCode3),
+                          field("countryId", &M::countryId),
+                          field("ip", &M::ip),
+                          field("latitude", &M::latitude),
+                          field("longitude", &M::longitude),
+                          field("platform", &M::platform),
+                          field("provider", &M::provider)};
     }
     ORLIX_RECORD(PersonalInfoModel)
 };
@@ -47,8 +53,8 @@ struct TrafficQuotaModel {
     {
         using M = TrafficQuotaModel;
         using record::field;
-        return std::tuple{field("isLimited", &M::isLimited), field("day", &M::day),
-                          field("totalBytes", &M::totalBytes), field("usedBytes", &M::usedBytes)};
+        return std::tuple{field("isLimited", &M::isLimited), field("day", &M::day), field("totalBytes", &M::totalBytes),
+                          field("usedBytes", &M::usedBytes)};
     }
     ORLIX_RECORD(TrafficQuotaModel)
 };

@@ -24,10 +24,14 @@ struct ServerCountryModel {
     static constexpr auto fields()
     {
         using M = ServerCountryModel;
-        return std::tuple{record::field("id", &M::id),           record::field("names", &M::names),
-                          record::field("name", &M::name),       record::field("created", &M::created),
-                          record::field("updated", &M::updated), record::field("isoName", &M::isoName),
-                          record::field("isoName3", &M::isoName3), record::field("withVpn", &M::withVpn),
+        return std::tuple{record::field("id", &M::id),
+                          record::field("names", &M::names),
+                          record::field("name", &M::name),
+                          record::field("created", &M::created),
+                          record::field("updated", &M::updated),
+                          record::field("isoName", &M::isoName),
+                          record::field("isoName3", &M::isoName3),
+                          record::field("withVpn", &M::withVpn),
                           record::field("flagPathIcon", &M::flagPathIcon)};
     }
     ORLIX_JSON_RECORD(ServerCountryModel)

@@ -20,9 +20,12 @@ struct SpeedtestModel {
     {
         using M = SpeedtestModel;
         using record::field;
-        return std::tuple{field("upload", &M::upload),         field("download", &M::download),
-                          field("unit", &M::unit),             field("hasError", &M::hasError),
-                          field("errorTitle", &M::errorTitle), field("errorDescription", &M::errorDescription)};
+        return std::tuple{field("upload", &M::upload),
+                          field("download", &M::download),
+                          field("unit", &M::unit),
+                          field("hasError", &M::hasError),
+                          field("errorTitle", &M::errorTitle),
+                          field("errorDescription", &M::errorDescription)};
     }
     ORLIX_RECORD(SpeedtestModel)
 };

@@ -52,15 +52,10 @@ struct MessageModel {
     {
         using M = MessageModel;
         using record::field;
-        return std::tuple{field("id", &M::id),
-                          field("created", &M::created),
-                          field("updated", &M::updated),
-                          field("text", &M::text),
-                          field("attachment", &M::attachment),
-                          field("viewDate", &M::viewDate),
-                          field("unread", &M::unread),
-                          field("userId", &M::userId),
-                          field("adminId", &M::adminId)};
+        return std::tuple{
+            field("id", &M::id),         field("created", &M::created),       field("updated", &M::updated),
+            field("text", &M::text),     field("attachment", &M::attachment), field("viewDate", &M::viewDate),
+            field("unread", &M::unread), field("userId", &M::userId),         field("adminId", &M::adminId)};
     }
     ORLIX_RECORD(MessageModel)
 };

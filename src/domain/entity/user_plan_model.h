@@ -34,9 +34,12 @@ struct TranslationModel {
     {
         using M = TranslationModel;
         using record::field;
-        return std::tuple{field("desc", &M::desc),           field("extraDesc", &M::extraDesc),
-                          field("features", &M::features),   field("featuresItems", &M::featuresItems),
-                          field("languageId", &M::languageId), field("logo", &M::logo),
+        return std::tuple{field("desc", &M::desc),
+                          field("extraDesc", &M::extraDesc),
+                          field("features", &M::features),
+                          field("featuresItems", &M::featuresItems),
+                          field("languageId", &M::languageId),
+                          field("logo", &M::logo),
                           field("priceDesc", &M::priceDesc)};
     }
     ORLIX_RECORD(TranslationModel)

@@ -20,7 +20,7 @@ public:
 
     virtual QCoro::Task<RemoteResult<PaginationModel<ServerCountryModel>>> fetchVpnCountries(Json queryParameters) = 0;
     virtual QCoro::Task<RemoteResult<PaginationModel<FaqModel>>> fetchFAQList(QString languageCode,
-                                                                               Json queryParameters) = 0;
+                                                                              Json queryParameters) = 0;
     // The stored code, or the empty text.
     virtual QCoro::Task<QString> fetchLocalization() = 0;
     virtual QCoro::Task<> updateLocalization(QString languageCode) = 0;

@@ -47,8 +47,7 @@ public:
     virtual QCoro::Task<RemoteResult<UserDetailModel>> fetchUser() = 0;
     virtual QCoro::Task<RemoteResult<UserPlanModel>> fetchActiveUserPlan() = 0;
     // Removes the legacy saved password once the backend took the new one.
-    virtual QCoro::Task<RemoteResult<bool>> changePassword(qint64 accountId, QString password,
-                                                           QString oldPassword) = 0;
+    virtual QCoro::Task<RemoteResult<bool>> changePassword(qint64 accountId, QString password, QString oldPassword) = 0;
     // Whether the backend sent the confirmation mail.
     virtual QCoro::Task<RemoteResult<bool>> deleteAccount() = 0;
     virtual QCoro::Task<RemoteResult<bool>> registerPushDevice(QString token, QString appVersion,

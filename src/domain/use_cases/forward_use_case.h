@@ -35,12 +35,14 @@ public:
     explicit ForwardUseCase(std::shared_ptr<RepositoryType> repository) : repository_(std::move(repository)) {}
 
     // The member's own arguments, passed on as given.
+    // clang-format off
     template <typename... Args>
         requires std::is_invocable_v<decltype(Member), RepositoryType &, Args...>
     auto execute(Args &&...args)
     {
         return ((*repository_).*Member)(std::forward<Args>(args)...);
     }
+    // clang-format on
 
 private:
     std::shared_ptr<RepositoryType> repository_;

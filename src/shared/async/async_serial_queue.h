@@ -34,8 +34,8 @@ public:
 
 private:
     struct State {
-        bool busy = false;     // a job holds the queue
-        bool handing = false;  // handOver() is on the stack
+        bool busy = false;    // a job holds the queue
+        bool handing = false; // handOver() is on the stack
         std::deque<std::coroutine_handle<>> waiting;
     };
 

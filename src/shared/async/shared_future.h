@@ -51,6 +51,7 @@ public:
 
     SharedFuture<T> future() const { return SharedFuture<T>(state_); }
 
+    // clang-format off
     template <typename U = T>
         requires(!std::is_void_v<U>)
     void setValue(U value)
@@ -72,6 +73,7 @@ public:
         state->finish();
     }
 
+    // clang-format on
     void setException(std::exception_ptr error)
     {
         auto state = state_;

@@ -33,9 +33,8 @@ QCoro::Task<T> withTimeout(Scheduler &scheduler, QCoro::Task<T> task, Scheduler:
 {
     SharedPromise<T> promise;
     auto future = promise.future();
-    TimerHandle timer = scheduler.singleShot(timeout, [promise, what]() mutable {
-        promise.setException(std::make_exception_ptr(TimeoutException(what)));
-    });
+    TimerHandle timer = scheduler.singleShot(
+        timeout, [promise, what]() mutable { promise.setException(std::make_exception_ptr(TimeoutException(what))); });
     detail::settleFrom(std::move(task), promise);
     struct CancelOnExit {
         TimerHandle &timer;

@@ -39,9 +39,11 @@ std::expected<QByteArray, QString> pkcs7Unpad(const QByteArray &data)
 std::expected<QByteArray, QString> aes256Ctr(const QByteArray &key, const QByteArray &iv, const QByteArray &data)
 {
     if (key.size() != kAes256KeySize)
-        return std::unexpected(QStringLiteral("AES-256 needs a %1-byte key, got %2 bytes").arg(kAes256KeySize).arg(key.size()));
+        return std::unexpected(
+            QStringLiteral("AES-256 needs a %1-byte key, got %2 bytes").arg(kAes256KeySize).arg(key.size()));
     if (iv.size() != kAesBlockSize)
-        return std::unexpected(QStringLiteral("AES-CTR needs a %1-byte IV, got %2 bytes").arg(kAesBlockSize).arg(iv.size()));
+        return std::unexpected(
+            QStringLiteral("AES-CTR needs a %1-byte IV, got %2 bytes").arg(kAesBlockSize).arg(iv.size()));
     if (data.size() > std::numeric_limits<int>::max() - kAesBlockSize)
         return std::unexpected(QStringLiteral("data too large"));
 
@@ -56,11 +58,9 @@ std::expected<QByteArray, QString> aes256Ctr(const QByteArray &key, const QByteA
     QByteArray out(data.size() + kAesBlockSize, Qt::Uninitialized);
     auto *outBytes = reinterpret_cast<unsigned char *>(out.data());
     int written = 0;
-    if (!data.isEmpty()
-        && EVP_EncryptUpdate(context.get(), outBytes, &written,
-                             reinterpret_cast<const unsigned char *>(data.constData()),
-                             static_cast<int>(data.size()))
-               != 1)
+    if (!data.isEmpty() &&
+        EVP_EncryptUpdate(context.get(), outBytes, &written, reinterpret_cast<const unsigned char *>(data.constData()),
+                          static_cast<int>(data.size())) != 1)
         return std::unexpected(QStringLiteral("AES-256-CTR failed"));
     int finalWritten = 0;
     if (EVP_EncryptFinal_ex(context.get(), outBytes + written, &finalWritten) != 1)
@@ -79,7 +79,8 @@ std::expected<QByteArray, QString> aes256CtrDecrypt(const QByteArray &key, const
                                                     const QByteArray &cipher)
 {
     if (cipher.isEmpty() || cipher.size() % kAesBlockSize != 0)
-        return std::unexpected(QStringLiteral("ciphertext of %1 bytes is not a whole number of blocks").arg(cipher.size()));
+        return std::unexpected(
+            QStringLiteral("ciphertext of %1 bytes is not a whole number of blocks").arg(cipher.size()));
     auto padded = aes256Ctr(key, iv, cipher);
     if (!padded)
         return padded;

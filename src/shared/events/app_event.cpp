@@ -35,16 +35,15 @@ size_t hashOptional(const std::optional<T> &value, size_t seed)
 
 QString toString(AuthEventType type)
 {
-    static const char *const names[] = {"loginStarted",   "login",        "loginFailed",   "logoutStarted",
+    static const char *const names[] = {"loginStarted",    "login",        "loginFailed",   "logoutStarted",
                                         "logoutSucceeded", "logoutFailed", "logoutFinished"};
     return QStringLiteral("AuthEventType.") + QLatin1String(names[static_cast<int>(type)]);
 }
 
 QString toString(VpnEventType type)
 {
-    static const char *const names[] = {"connectStarted",    "connectFinished",    "stageStarted",
-                                        "stageFinished",     "disconnectStarted",  "disconnectFinished",
-                                        "disconnected",      "connectionFault"};
+    static const char *const names[] = {"connectStarted",    "connectFinished",    "stageStarted", "stageFinished",
+                                        "disconnectStarted", "disconnectFinished", "disconnected", "connectionFault"};
     return QStringLiteral("VpnEventType.") + QLatin1String(names[static_cast<int>(type)]);
 }
 

@@ -10,7 +10,15 @@
 namespace orlix {
 
 // The positions matter: client diagnostics map events by position.
-enum class AuthEventType { loginStarted, login, loginFailed, logoutStarted, logoutSucceeded, logoutFailed, logoutFinished };
+enum class AuthEventType {
+    loginStarted,
+    login,
+    loginFailed,
+    logoutStarted,
+    logoutSucceeded,
+    logoutFailed,
+    logoutFinished
+};
 
 enum class VpnEventType {
     connectStarted,

@@ -16,9 +16,9 @@ QMetaObject::Connection AppEventBus::listen(QObject *context, std::function<void
 {
     // A queued connection posts one copy per listener at emit time, which is
     // exactly "every listener subscribed at that moment, later, in order".
-    return connect(this, &AppEventBus::published, context,
-                   [listener = std::move(listener)](const AppEvent &event) { listener(event); },
-                   Qt::QueuedConnection);
+    return connect(
+        this, &AppEventBus::published, context,
+        [listener = std::move(listener)](const AppEvent &event) { listener(event); }, Qt::QueuedConnection);
 }
 
 } // namespace orlix

@@ -19,10 +19,12 @@ struct ErrorObject {
     template <typename E>
     static ErrorObject of(const E &error)
     {
+        // clang-format off
         if constexpr (requires { { error.toString() } -> std::convertible_to<QString>; })
             return ErrorObject{error.toString(), std::make_exception_ptr(error)};
         else
             return ErrorObject{QString::fromUtf8(error.what()), std::make_exception_ptr(error)};
+        // clang-format on
     }
 
     // Inside a catch block: describes the exception being handled.

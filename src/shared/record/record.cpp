@@ -28,8 +28,8 @@ QString Path::text() const
 
 void throwWrongType(const Path &path, const Json &actual, const char *expected)
 {
-    throw TypeError(QStringLiteral("%1 is %2, expected %3")
-                        .arg(path.text(), jsonTypeName(actual), QLatin1String(expected)));
+    throw TypeError(
+        QStringLiteral("%1 is %2, expected %3").arg(path.text(), jsonTypeName(actual), QLatin1String(expected)));
 }
 
 qint64 readWholeNumber(const Json &value, const Path &path, qint64 low, qint64 high)

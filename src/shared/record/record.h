@@ -77,11 +77,13 @@ constexpr Field<R, T> field(const char *name, T R::*member)
     return Field<R, T>{name, name, member, nullptr, false};
 }
 
+// clang-format off
 template <typename R>
 concept Record = requires {
     R::fields();
     { R::typeName() } -> std::convertible_to<const char *>;
 };
+// clang-format on
 
 // Where a value sits in the document being read; turned into text only when
 // the read fails. Messages name keys and types, never values, which may be
@@ -132,13 +134,15 @@ struct ValueRules<bool> {
     static size_t hash(bool value) noexcept { return ::qHash(value); }
 };
 
+// clang-format off
 template <typename T>
     requires std::integral<T> && (!std::same_as<T, bool>) && (sizeof(T) < sizeof(qint64) || std::is_signed_v<T>)
 struct ValueRules<T> {
+    // clang-format on
     static T read(const Json &value, const Path &path)
     {
-        return static_cast<T>(readWholeNumber(value, path, qint64(std::numeric_limits<T>::min()),
-                                              qint64(std::numeric_limits<T>::max())));
+        return static_cast<T>(
+            readWholeNumber(value, path, qint64(std::numeric_limits<T>::min()), qint64(std::numeric_limits<T>::max())));
     }
     static Json write(T value) { return Json(value); }
     static QString text(T value) { return QString::number(value); }
@@ -379,6 +383,7 @@ QString text(const R &record)
 
 } // namespace orlix::record
 
+// clang-format off
 // The value members of a record: its type name, equality, hash and text form.
 #define ORLIX_RECORD(R)                                                                                                \
     static constexpr const char *typeName() { return #R; }                                                             \
@@ -391,3 +396,4 @@ QString text(const R &record)
     ORLIX_RECORD(R)                                                                                                    \
     static R fromJson(const ::orlix::Json &json) { return ::orlix::record::read<R>(json); }                            \
     ::orlix::Json toJson() const { return ::orlix::record::write(*this); }
+// clang-format on

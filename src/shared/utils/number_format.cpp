@@ -24,8 +24,8 @@ DecimalText roundHalfAwayFromZero(double value, std::size_t places)
 {
     // Fixed notation of any finite double needs at most about 330 characters.
     std::array<char, 512> buffer{};
-    const auto [end, error] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
-                                            std::chars_format::fixed);
+    const auto [end, error] =
+        std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::fixed);
     std::string_view text = error == std::errc{} ? std::string_view(buffer.data(), end) : std::string_view("0");
 
     DecimalText out;

@@ -15,13 +15,12 @@
 
 namespace orlix::test {
 
-std::optional<DevBackendSession> openDevBackendSession(QProcess &process, const QString &user,
-                                                       const QString &password, const QString &preferencesFile,
-                                                       QNetworkAccessManager &network, Scheduler &time)
+std::optional<DevBackendSession> openDevBackendSession(QProcess &process, const QString &user, const QString &password,
+                                                       const QString &preferencesFile, QNetworkAccessManager &network,
+                                                       Scheduler &time)
 {
-    const QString address =
-        startDevBackend(process, QStringLiteral(ORLIX_BIN_DIR "/orlix-devbackend"),
-                        {QStringLiteral("--user"), user, QStringLiteral("--password"), password});
+    const QString address = startDevBackend(process, QStringLiteral(ORLIX_BIN_DIR "/orlix-devbackend"),
+                                            {QStringLiteral("--user"), user, QStringLiteral("--password"), password});
     if (address.isEmpty()) {
         ADD_FAILURE() << process.readAllStandardError().toStdString();
         return std::nullopt;

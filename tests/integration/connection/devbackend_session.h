@@ -27,9 +27,9 @@ struct DevBackendSession {
 // Starts the devbackend in `process` with one account (`user`, `password`),
 // keeps preferences in `preferencesFile`, and signs the account in. Nothing,
 // after a test failure that says why, when any step fails.
-std::optional<DevBackendSession> openDevBackendSession(QProcess &process, const QString &user,
-                                                       const QString &password, const QString &preferencesFile,
-                                                       QNetworkAccessManager &network, Scheduler &time);
+std::optional<DevBackendSession> openDevBackendSession(QProcess &process, const QString &user, const QString &password,
+                                                       const QString &preferencesFile, QNetworkAccessManager &network,
+                                                       Scheduler &time);
 
 } // namespace test
 } // namespace orlix

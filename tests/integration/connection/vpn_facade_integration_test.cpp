@@ -136,7 +136,8 @@ TEST_F(VpnFacadeIntegrationTest, AFavouriteIsKeptByTheBackend)
 
 TEST_F(VpnFacadeIntegrationTest, ASearchByAddressFindsOneServerAndChangesNoList)
 {
-    const std::optional<ServerSearchResult> found = runSync(facade->searchServersByIp(QStringLiteral("198.18.0.7")), 10s);
+    const std::optional<ServerSearchResult> found =
+        runSync(facade->searchServersByIp(QStringLiteral("198.18.0.7")), 10s);
     ASSERT_TRUE(found);
     EXPECT_EQ(idsOf(found->freeServers), QList<qint64>{5007});
     EXPECT_TRUE(found->premiumServers.isEmpty());

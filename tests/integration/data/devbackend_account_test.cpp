@@ -33,7 +33,8 @@ protected:
     void SetUp() override
     {
         RemoteHarness::SetUp();
-        const QString address = orlix::test::startDevBackend(backend, kProgram, {QStringLiteral("--user"), kUser, QStringLiteral("--password"), kPassword});
+        const QString address = orlix::test::startDevBackend(
+            backend, kProgram, {QStringLiteral("--user"), kUser, QStringLiteral("--password"), kPassword});
         ASSERT_FALSE(address.isEmpty()) << backend.readAllStandardError().toStdString();
         root = address;
         pointAt(root + QStringLiteral("/api"));
@@ -318,8 +319,8 @@ TEST_F(DevBackendAccountTest, PasswordChangeAndPushDevices)
     EXPECT_TRUE(value(change.execute(qint64(1), QStringLiteral("brand new"), kPassword)));
     signIn(QStringLiteral("brand new"));
 
-    EXPECT_TRUE(value(RegisterPushDeviceUseCase(user).execute(QStringLiteral("push-token"), QStringLiteral("1.4.2"),
-                                                              qint64(2))));
+    EXPECT_TRUE(value(
+        RegisterPushDeviceUseCase(user).execute(QStringLiteral("push-token"), QStringLiteral("1.4.2"), qint64(2))));
     EXPECT_TRUE(value(DeletePushDeviceUseCase(user).execute(QStringLiteral("push-token"))));
     const auto gone = runSync(DeletePushDeviceUseCase(user).execute(QStringLiteral("push-token")), 10s);
     EXPECT_EQ(gone.error().httpErrorCode(), 404);

@@ -36,7 +36,8 @@ protected:
     void SetUp() override
     {
         RemoteHarness::SetUp();
-        const QString address = orlix::test::startDevBackend(backend, kProgram, {QStringLiteral("--user"), kUser, QStringLiteral("--password"), kPassword});
+        const QString address = orlix::test::startDevBackend(
+            backend, kProgram, {QStringLiteral("--user"), kUser, QStringLiteral("--password"), kPassword});
         ASSERT_FALSE(address.isEmpty()) << backend.readAllStandardError().toStdString();
         pointAt(address + QStringLiteral("/api"));
 

@@ -2,10 +2,10 @@
 #include "data/endpoints/api_failover_service.h"
 #include "data/endpoints/endpoint_local_data_source.h"
 #include "data/endpoints/endpoint_repository_impl.h"
+#include "support/http/devbackend_process.h"
 #include "support/run_sync.h"
 #include "unit/data/endpoints/support/endpoint_stack.h"
 #include "unit/data/endpoints/support/manifest_signing.h"
-#include "support/http/devbackend_process.h"
 
 #include <gtest/gtest.h>
 

@@ -104,9 +104,9 @@ TEST_F(FailoverSwitchTest, ARefusedConnectionMovesReadsToTheNextWorkingBase)
 
     // Found with the tunnel down: remembered for the next launch.
     EXPECT_EQ(stack.local->lastApiEndpoint(), apiOf(cloud));
-    const auto nextLaunch = std::make_shared<orlix::ApiFailoverService>(
-        stack.repository, stack.local, stack.remote, stack.connectivity,
-        orlix::ApiFailoverSettings{production, apiOf(cloud)});
+    const auto nextLaunch =
+        std::make_shared<orlix::ApiFailoverService>(stack.repository, stack.local, stack.remote, stack.connectivity,
+                                                    orlix::ApiFailoverSettings{production, apiOf(cloud)});
     EXPECT_EQ(nextLaunch->current(), apiOf(cloud));
 }
 

@@ -16,8 +16,7 @@ QByteArray Fetched::header(const QByteArray &name) const
     return {};
 }
 
-QCoro::Task<Fetched> fetch(QNetworkAccessManager &network, QNetworkRequest request, QByteArray method,
-                           QByteArray body)
+QCoro::Task<Fetched> fetch(QNetworkAccessManager &network, QNetworkRequest request, QByteArray method, QByteArray body)
 {
     // The reply is resumed from inside its own finished signal: never delete it there.
     const auto later = [](QNetworkReply *r) { r->deleteLater(); };

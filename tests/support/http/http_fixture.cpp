@@ -24,30 +24,54 @@ constexpr qint64 kMaxBodyBytes = 64 * 1024 * 1024;
 QByteArray reasonPhrase(int status)
 {
     switch (status) {
-    case 200: return "OK";
-    case 201: return "Created";
-    case 202: return "Accepted";
-    case 204: return "No Content";
-    case 301: return "Moved Permanently";
-    case 302: return "Found";
-    case 304: return "Not Modified";
-    case 400: return "Bad Request";
-    case 401: return "Unauthorized";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 405: return "Method Not Allowed";
-    case 409: return "Conflict";
-    case 413: return "Content Too Large";
-    case 422: return "Unprocessable Content";
-    case 429: return "Too Many Requests";
-    case 431: return "Request Header Fields Too Large";
-    case 500: return "Internal Server Error";
-    case 501: return "Not Implemented";
-    case 502: return "Bad Gateway";
-    case 503: return "Service Unavailable";
-    case 504: return "Gateway Timeout";
-    case 599: return "Unexpected Request";
-    default: return "Status";
+    case 200:
+        return "OK";
+    case 201:
+        return "Created";
+    case 202:
+        return "Accepted";
+    case 204:
+        return "No Content";
+    case 301:
+        return "Moved Permanently";
+    case 302:
+        return "Found";
+    case 304:
+        return "Not Modified";
+    case 400:
+        return "Bad Request";
+    case 401:
+        return "Unauthorized";
+    case 403:
+        return "Forbidden";
+    case 404:
+        return "Not Found";
+    case 405:
+        return "Method Not Allowed";
+    case 409:
+        return "Conflict";
+    case 413:
+        return "Content Too Large";
+    case 422:
+        return "Unprocessable Content";
+    case 429:
+        return "Too Many Requests";
+    case 431:
+        return "Request Header Fields Too Large";
+    case 500:
+        return "Internal Server Error";
+    case 501:
+        return "Not Implemented";
+    case 502:
+        return "Bad Gateway";
+    case 503:
+        return "Service Unavailable";
+    case 504:
+        return "Gateway Timeout";
+    case 599:
+        return "Unexpected Request";
+    default:
+        return "Status";
     }
 }
 
@@ -291,10 +315,11 @@ bool HttpFixture::takeRequest(Connection *connection)
 
     const QList<QByteArray> lines = buffer.left(headEnd).split('\n');
     const QList<QByteArray> requestLine = lines.first().trimmed().split(' ');
-    if (requestLine.size() != 3 || requestLine.at(0).isEmpty() || !requestLine.at(1).startsWith('/')
-        || !requestLine.at(2).startsWith("HTTP/1.")) {
-        fail(connection, 400,
-             QStringLiteral("a malformed request line: %1").arg(QString::fromLatin1(lines.first().trimmed().left(200))));
+    if (requestLine.size() != 3 || requestLine.at(0).isEmpty() || !requestLine.at(1).startsWith('/') ||
+        !requestLine.at(2).startsWith("HTTP/1.")) {
+        fail(
+            connection, 400,
+            QStringLiteral("a malformed request line: %1").arg(QString::fromLatin1(lines.first().trimmed().left(200))));
         return false;
     }
 
@@ -320,7 +345,8 @@ bool HttpFixture::takeRequest(Connection *connection)
             bool ok = false;
             length = value.toLongLong(&ok);
             if (!ok || length < 0 || length > kMaxBodyBytes) {
-                fail(connection, 400, QStringLiteral("a bad Content-Length in %1 %2").arg(request.method, request.path));
+                fail(connection, 400,
+                     QStringLiteral("a bad Content-Length in %1 %2").arg(request.method, request.path));
                 return false;
             }
         } else if (sameName(name, "Transfer-Encoding")) {
@@ -338,8 +364,8 @@ bool HttpFixture::takeRequest(Connection *connection)
 
     const QByteArray connectionHeader = request.header("Connection").toLower();
     const bool http10 = requestLine.at(2) == "HTTP/1.0";
-    connection->closeAfterReply = connectionHeader.contains("close")
-                                  || (http10 && !connectionHeader.contains("keep-alive"));
+    connection->closeAfterReply =
+        connectionHeader.contains("close") || (http10 && !connectionHeader.contains("keep-alive"));
     answer(connection, std::move(request));
     return true;
 }
@@ -361,7 +387,8 @@ void HttpFixture::answer(Connection *connection, RecordedRequest request)
         }
     } else {
         unexpected_.append(request);
-        reply = Reply::text(599, QStringLiteral("no reply scripted for %1 %2").arg(request.method, request.path).toUtf8());
+        reply =
+            Reply::text(599, QStringLiteral("no reply scripted for %1 %2").arg(request.method, request.path).toUtf8());
     }
     requests_.append(std::move(request));
     if (recorded_)

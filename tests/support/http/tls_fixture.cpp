@@ -21,7 +21,10 @@ namespace {
 template <auto Free>
 struct Deleter {
     template <typename T>
-    void operator()(T *p) const { Free(p); }
+    void operator()(T *p) const
+    {
+        Free(p);
+    }
 };
 using PkeyPtr = std::unique_ptr<EVP_PKEY, Deleter<EVP_PKEY_free>>;
 using X509Ptr = std::unique_ptr<X509, Deleter<X509_free>>;
@@ -84,12 +87,10 @@ TlsFixture::Identity TlsFixture::makeIdentity()
 
     X509_NAME *name = X509_get_subject_name(certificate.get());
     check(X509_NAME_add_entry_by_txt(name, "O", MBSTRING_ASC,
-                                     reinterpret_cast<const unsigned char *>("Orlix test fixture"), -1, -1, 0)
-              == 1,
+                                     reinterpret_cast<const unsigned char *>("Orlix test fixture"), -1, -1, 0) == 1,
           "setting the organisation");
-    check(X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char *>("127.0.0.1"),
-                                     -1, -1, 0)
-              == 1,
+    check(X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char *>("127.0.0.1"), -1,
+                                     -1, 0) == 1,
           "setting the common name");
     check(X509_set_issuer_name(certificate.get(), name) == 1, "setting the issuer");
 

@@ -62,11 +62,10 @@ TEST(AppEventTest, TextForms)
          "AppEvent.vpn(type: VpnEventType.connectStarted, attemptId: null, serverId: null, auto: null, "
          "status: null, durationMs: null, stage: null, result: null, errorType: null, errorKind: null, "
          "stack: null, httpStatus: null, backendNotified: null, reconnect: null, failed: false)"},
-        {full,
-         "AppEvent.vpn(type: VpnEventType.stageFinished, attemptId: 3, serverId: 42, auto: false, "
-         "status: connected, durationMs: 1500, stage: network_start, result: failed, errorType: RemoteException, "
-         "errorKind: timeout, stack: src/data/remote/client.cpp:10:4, httpStatus: 503, backendNotified: true, "
-         "reconnect: false, failed: true)"},
+        {full, "AppEvent.vpn(type: VpnEventType.stageFinished, attemptId: 3, serverId: 42, auto: false, "
+               "status: connected, durationMs: 1500, stage: network_start, result: failed, errorType: RemoteException, "
+               "errorKind: timeout, stack: src/data/remote/client.cpp:10:4, httpStatus: 503, backendNotified: true, "
+               "reconnect: false, failed: true)"},
         {HttpAppEvent{QStringLiteral("GET /api/system/status"), 120, 200, std::nullopt},
          "AppEvent.http(name: GET /api/system/status, durationMs: 120, status: 200, error: null)"},
         {HttpAppEvent{QStringLiteral("GET [vpn_config]"), 5000, std::nullopt, QStringLiteral("timeout")},
@@ -248,8 +247,7 @@ TEST_F(AppEventBusTest, ListenerEndsWithItsContext)
 TEST_F(AppEventBusTest, DisconnectedListenerHearsNothingMore)
 {
     Received received;
-    const auto connection =
-        bus_.listen(&context_, [&received](const AppEvent &event) { received.push_back(event); });
+    const auto connection = bus_.listen(&context_, [&received](const AppEvent &event) { received.push_back(event); });
     bus_.emit(vpn(VpnEventType::stageStarted));
     test::processEvents();
     QObject::disconnect(connection);

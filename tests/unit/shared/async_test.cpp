@@ -141,9 +141,9 @@ TEST_F(SerialQueue, JobsRunOneAfterAnotherAndAnswerTheirOwnCaller)
 
     time.advance(100ms);
 
-    EXPECT_EQ(events, (QStringList{QStringLiteral("a start@0"), QStringLiteral("a end@30"), QStringLiteral("b start@30"),
-                                   QStringLiteral("b end@40"), QStringLiteral("c start@40"),
-                                   QStringLiteral("c end@60")}));
+    EXPECT_EQ(events,
+              (QStringList{QStringLiteral("a start@0"), QStringLiteral("a end@30"), QStringLiteral("b start@30"),
+                           QStringLiteral("b end@40"), QStringLiteral("c start@40"), QStringLiteral("c end@60")}));
     EXPECT_EQ(runSync(std::move(a)), 1);
     EXPECT_EQ(runSync(std::move(b)), 2);
     EXPECT_EQ(runSync(std::move(c)), 3);
@@ -159,8 +159,8 @@ TEST_F(SerialQueue, AFailingJobFailsOnlyItsCaller)
 
     EXPECT_THROW(runSync(std::move(a)), std::runtime_error);
     EXPECT_EQ(runSync(std::move(b)), 2);
-    EXPECT_EQ(events, (QStringList{QStringLiteral("a start@0"), QStringLiteral("a end@10"), QStringLiteral("b start@10"),
-                                   QStringLiteral("b end@20")}));
+    EXPECT_EQ(events, (QStringList{QStringLiteral("a start@0"), QStringLiteral("a end@10"),
+                                   QStringLiteral("b start@10"), QStringLiteral("b end@20")}));
 }
 
 TEST_F(SerialQueue, AJobQueuedOnAnIdleQueueStartsAtOnce)
@@ -216,9 +216,8 @@ protected:
     {
         Log::resetForTesting();
         Log::setOnError([this](const ErrorObject &error, const std::optional<StackTrace> &,
-                               const std::optional<QString> &reason, bool) {
-            reports << error.text + QStringLiteral(" | ") + reason.value_or(QString());
-        });
+                               const std::optional<QString> &reason,
+                               bool) { reports << error.text + QStringLiteral(" | ") + reason.value_or(QString()); });
     }
     void TearDown() override { Log::resetForTesting(); }
 };

@@ -90,8 +90,7 @@ TEST_F(ManualTimeTest, ATimerScheduledByACallbackFiresInTheSameAdvanceWhenDue)
         time.singleShot(50ms, record(QStringLiteral("later")));
     });
     time.advance(20ms);
-    EXPECT_EQ(fired,
-              (QStringList{QStringLiteral("outer@10"), QStringLiteral("now@10"), QStringLiteral("inner@15")}));
+    EXPECT_EQ(fired, (QStringList{QStringLiteral("outer@10"), QStringLiteral("now@10"), QStringLiteral("inner@15")}));
     EXPECT_EQ(time.pendingTimers(), 1);
     time.advance(40ms);
     EXPECT_EQ(fired.last(), QStringLiteral("later@60"));

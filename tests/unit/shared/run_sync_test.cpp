@@ -27,9 +27,8 @@ TEST(RunSync, HandsBackTheValueOrTheException)
     EXPECT_EQ(runSync(awaitGate(gate.future())), 3);
 
     SharedPromise<int> failing;
-    QTimer::singleShot(1, [failing]() mutable {
-        failing.setException(std::make_exception_ptr(std::runtime_error("late failure")));
-    });
+    QTimer::singleShot(
+        1, [failing]() mutable { failing.setException(std::make_exception_ptr(std::runtime_error("late failure"))); });
     EXPECT_THROW(runSync(awaitGate(failing.future())), std::runtime_error);
 }
 
@@ -50,7 +49,8 @@ TEST(ProcessEvents, RunsQueuedCallsAndDeleteLater)
 {
     bool called = false;
     QObject context;
-    QMetaObject::invokeMethod(&context, [&called] { called = true; }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        &context, [&called] { called = true; }, Qt::QueuedConnection);
     QPointer<QObject> doomed = new QObject;
     doomed->deleteLater();
 

@@ -71,9 +71,8 @@ TEST_F(ServiceLocatorTest, AFactoryMakesANewObjectEveryTime)
 
 TEST_F(ServiceLocatorTest, FactoriesReceiveTheLocatorToFindTheirDependencies)
 {
-    locator.registerLazySingleton<NeedsCounter>([](ServiceLocator &services) {
-        return std::make_shared<NeedsCounter>(NeedsCounter{services.get<Counter>()});
-    });
+    locator.registerLazySingleton<NeedsCounter>(
+        [](ServiceLocator &services) { return std::make_shared<NeedsCounter>(NeedsCounter{services.get<Counter>()}); });
     locator.registerLazySingleton<Counter>(countingFactory());
     EXPECT_EQ(locator.get<NeedsCounter>()->counter.get(), locator.get<Counter>().get());
 }
@@ -95,8 +94,12 @@ TEST_F(ServiceLocatorTest, RegisteringATypeTwiceIsAnErrorWhateverTheKinds)
     using Register = std::function<void(ServiceLocator &)>;
     const Register kinds[] = {
         [](ServiceLocator &l) { l.registerSingleton(std::make_shared<Counter>()); },
-        [](ServiceLocator &l) { l.registerLazySingleton<Counter>([](ServiceLocator &) { return std::make_shared<Counter>(); }); },
-        [](ServiceLocator &l) { l.registerFactory<Counter>([](ServiceLocator &) { return std::make_shared<Counter>(); }); },
+        [](ServiceLocator &l) {
+            l.registerLazySingleton<Counter>([](ServiceLocator &) { return std::make_shared<Counter>(); });
+        },
+        [](ServiceLocator &l) {
+            l.registerFactory<Counter>([](ServiceLocator &) { return std::make_shared<Counter>(); });
+        },
     };
     for (size_t first = 0; first < std::size(kinds); ++first) {
         for (size_t second = 0; second < std::size(kinds); ++second) {

@@ -113,9 +113,7 @@ TEST(SingleFlight, AFactoryThatDoesNotSuspendAnswersAtOnce)
 TEST(SingleFlight, AFactoryThatThrowsBeforeMakingATaskFailsItsCallers)
 {
     SingleFlight<int> flight;
-    auto throwing = []() -> QCoro::Task<int> {
-        throw std::runtime_error("no task");
-    };
+    auto throwing = []() -> QCoro::Task<int> { throw std::runtime_error("no task"); };
     EXPECT_THROW(runSync(flight.run(throwing)), std::runtime_error);
     EXPECT_FALSE(flight.isRunning());
 }

@@ -116,16 +116,11 @@ TEST(UtilsNumberTest, TrafficInMegabytes)
         qint64 bytes;
         const char *expected;
     } cases[] = {
-        {0, "0"},
-        {1048576, "1"},
-        {1572864, "1.5"},
-        {3103784, "3.0"},  // 2.96 MB rounds up to a whole number but keeps its point
-        {10485760, "10"},
-        {2359296, "2.3"},  // exactly 2.25 MB: the tie goes away from zero
-        {104857, "0.1"},   // 0.09999...
-        {1024, "0.0"},
-        {-1572864, "-1.5"},
-        {std::numeric_limits<qint64>::max(), "8796093022208"},
+        {0, "0"},         {1048576, "1"},     {1572864, "1.5"},
+        {3103784, "3.0"},                   // 2.96 MB rounds up to a whole number but keeps its point
+        {10485760, "10"}, {2359296, "2.3"}, // exactly 2.25 MB: the tie goes away from zero
+        {104857, "0.1"},                    // 0.09999...
+        {1024, "0.0"},    {-1572864, "-1.5"}, {std::numeric_limits<qint64>::max(), "8796093022208"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.bytes);

@@ -55,8 +55,7 @@ Meta Meta::fromJson(const Json &json, const QString &where)
 {
     if (!json.is_object())
         throwTypeMismatch(QLatin1Char('"') + where + QLatin1Char('"'), json, QStringLiteral("an object"));
-    return Meta{readCount(json, where, "max_results"), readCount(json, where, "page"),
-                readCount(json, where, "total")};
+    return Meta{readCount(json, where, "max_results"), readCount(json, where, "page"), readCount(json, where, "total")};
 }
 
 Json Meta::toJson() const

@@ -36,8 +36,7 @@ struct BaseOptions {
 // followed and TLS errors are never ignored.
 class HttpClient {
 public:
-    explicit HttpClient(BaseOptions options, QNetworkAccessManager *network = nullptr,
-                        Scheduler *scheduler = nullptr);
+    explicit HttpClient(BaseOptions options, QNetworkAccessManager *network = nullptr, Scheduler *scheduler = nullptr);
     HttpClient(const HttpClient &) = delete;
     HttpClient &operator=(const HttpClient &) = delete;
 

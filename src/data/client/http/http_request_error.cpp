@@ -28,8 +28,8 @@ QString httpErrorTypeName(HttpErrorType type)
 HttpRequestError::HttpRequestError(HttpErrorType type, RequestOptions requestOptions,
                                    std::optional<HttpResponse> response, std::exception_ptr cause, QString message,
                                    std::source_location where)
-    : type_(type), requestOptions_(std::move(requestOptions)), response_(std::move(response)),
-      cause_(std::move(cause)), message_(std::move(message)), stackTrace_(StackTrace::capture(where))
+    : type_(type), requestOptions_(std::move(requestOptions)), response_(std::move(response)), cause_(std::move(cause)),
+      message_(std::move(message)), stackTrace_(StackTrace::capture(where))
 {
     text_ = toString().toStdString();
 }

@@ -16,7 +16,6 @@ class Scheduler;
 // errors, undecodable replies) are thrown as HttpRequestError. The time-outs
 // run on `scheduler`: connect until the request is out, send while the body is
 // being written, receive as the longest silence before and between reply bytes.
-QCoro::Task<HttpResponse> performRequest(QNetworkAccessManager &network, Scheduler &scheduler,
-                                         RequestOptions options);
+QCoro::Task<HttpResponse> performRequest(QNetworkAccessManager &network, Scheduler &scheduler, RequestOptions options);
 
 } // namespace orlix

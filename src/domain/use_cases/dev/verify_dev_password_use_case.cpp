@@ -4,7 +4,9 @@
 
 namespace orlix {
 
-VerifyDevPasswordUseCase::VerifyDevPasswordUseCase(QString expectedDigest) : expectedDigest_(std::move(expectedDigest)) {}
+VerifyDevPasswordUseCase::VerifyDevPasswordUseCase(QString expectedDigest) : expectedDigest_(std::move(expectedDigest))
+{
+}
 
 bool VerifyDevPasswordUseCase::execute(const QString &password) const
 {

@@ -40,8 +40,7 @@ class FetchConnectionCountUseCase {
 public:
     using RepositoryType = VPNRepository;
 
-    explicit FetchConnectionCountUseCase(std::shared_ptr<VPNRepository> repository)
-        : repository_(std::move(repository))
+    explicit FetchConnectionCountUseCase(std::shared_ptr<VPNRepository> repository) : repository_(std::move(repository))
     {
     }
 

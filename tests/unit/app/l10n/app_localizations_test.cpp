@@ -21,8 +21,8 @@ const std::set<std::string> trayKeys = {"trayOpenApp", "trayQuitApp", "trayError
 TEST(AppLocalizationsTexts, GivenTextsMatchTheTablesByteForByte)
 {
     const auto reference = test::readSourceJson("tests/unit/app/l10n/reference_texts.json");
-    const std::map<std::string, std::size_t> givenCounts = {
-        {"en", 233}, {"de", 48}, {"es", 48}, {"fr", 48}, {"ru", 51}, {"tr", 48}};
+    const std::map<std::string, std::size_t> givenCounts = {{"en", 233}, {"de", 48}, {"es", 48},
+                                                            {"fr", 48},  {"ru", 51}, {"tr", 48}};
     ASSERT_EQ(reference.size(), givenCounts.size());
 
     // Characters that a careless substitution would mangle.
@@ -67,8 +67,7 @@ TEST(AppLocalizationsTexts, EveryLanguageHasATextForEveryKey)
         for (const QString &language : AppLocalizations::supportedLanguages()) {
             const AppLocalizations *table = AppLocalizations::forLanguage(language);
             ASSERT_NE(table, nullptr);
-            EXPECT_FALSE(table->text(key, QStringLiteral("x")).isEmpty())
-                << language.toStdString() << "." << name;
+            EXPECT_FALSE(table->text(key, QStringLiteral("x")).isEmpty()) << language.toStdString() << "." << name;
         }
     }
     EXPECT_EQ(messages, 3);

@@ -26,8 +26,8 @@ inline std::string visible(const QString &text)
     QString out;
     for (QChar c : text) {
         const char16_t u = c.unicode();
-        const bool hidden = u < 0x20 || (u >= 0x7F && u <= 0xA0) || (u >= 0x2000 && u <= 0x200F)
-                            || u == 0x2028 || u == 0x2029 || u == 0x202F || u == 0xFEFF;
+        const bool hidden = u < 0x20 || (u >= 0x7F && u <= 0xA0) || (u >= 0x2000 && u <= 0x200F) || u == 0x2028 ||
+                            u == 0x2029 || u == 0x202F || u == 0xFEFF;
         if (hidden)
             out += QStringLiteral("\\u%1").arg(static_cast<unsigned>(u), 4, 16, QLatin1Char('0'));
         else

@@ -60,7 +60,8 @@ TEST_F(ApiFailoverInterceptorTest, PointsRelativeProductionRequestsAtTheBaseInFo
         {"already repeated", retried, kProduction},
         {"protocol-relative path", request(QStringLiteral("GET"), QStringLiteral("//other.invalid/x")), kProduction},
         {"path without slash", request(QStringLiteral("GET"), QStringLiteral("account")), kProduction},
-        {"absolute address", request(QStringLiteral("GET"), QStringLiteral("https://x.invalid/a"), QString()), QString()},
+        {"absolute address", request(QStringLiteral("GET"), QStringLiteral("https://x.invalid/a"), QString()),
+         QString()},
         {"another base", request(QStringLiteral("GET"), QStringLiteral("/a"), kCloud), kCloud},
     };
     for (const Case &c : cases)
@@ -116,11 +117,13 @@ TEST_F(ApiFailoverInterceptorTest, ErrorsItMustNotHandlePassUnchanged)
         HttpRequestError error;
     };
     const Case cases[] = {
-        {"the server answered", HttpRequestError(HttpErrorType::badResponse,
-                                                 request(QStringLiteral("GET"), QStringLiteral("/a"), kCloud), answered)},
+        {"the server answered",
+         HttpRequestError(HttpErrorType::badResponse, request(QStringLiteral("GET"), QStringLiteral("/a"), kCloud),
+                          answered)},
         {"a certificate failure",
          HttpRequestError(HttpErrorType::badCertificate, request(QStringLiteral("GET"), QStringLiteral("/a"), kCloud))},
-        {"cancelled", HttpRequestError(HttpErrorType::cancel, request(QStringLiteral("GET"), QStringLiteral("/a"), kCloud))},
+        {"cancelled",
+         HttpRequestError(HttpErrorType::cancel, request(QStringLiteral("GET"), QStringLiteral("/a"), kCloud))},
         {"not a transport failure",
          HttpRequestError(HttpErrorType::unknown, request(QStringLiteral("GET"), QStringLiteral("/a"), kCloud))},
         {"base not a candidate",
@@ -140,8 +143,8 @@ TEST_F(ApiFailoverInterceptorTest, ErrorsItMustNotHandlePassUnchanged)
     EXPECT_EQ(stack.connectivity->calls, 0) << "no search was even considered";
 
     runSync(stack.devConfig->setBaseUrl(QStringLiteral("https://dev.invalid/api")));
-    const auto step = runSync(interceptor->onError(
-        HttpRequestError(HttpErrorType::connectionError, request(QStringLiteral("GET"), QStringLiteral("/a"), kCloud))));
+    const auto step = runSync(interceptor->onError(HttpRequestError(
+        HttpErrorType::connectionError, request(QStringLiteral("GET"), QStringLiteral("/a"), kCloud))));
     EXPECT_TRUE(std::holds_alternative<HttpRequestError>(step.outcome));
     EXPECT_EQ(stack.connectivity->calls, 0);
 }

@@ -45,10 +45,10 @@ protected:
     // Installs a manifest with these API origins through a recovery code.
     void importManifest(EndpointStack &target, const QStringList &api, int days = 30, qint64 version = 1)
     {
-        const QString envelope = orlix::test::envelopeFor(
-            orlix::test::manifestJson(version, target.time.nowUtc().addDays(days), api,
-                                      {orlix::test::kClosedLoopbackMirror}),
-            key);
+        const QString envelope =
+            orlix::test::envelopeFor(orlix::test::manifestJson(version, target.time.nowUtc().addDays(days), api,
+                                                               {orlix::test::kClosedLoopbackMirror}),
+                                     key);
         ASSERT_TRUE(runSync(target.repository->importCode(orlix::test::recoveryCodeFor(envelope))));
     }
     int pings(const HttpFixture &server) const { return server.count(QStringLiteral("GET"), kPing); }
@@ -161,7 +161,8 @@ TEST_F(ApiFailoverServiceTest, AFailingConnectivityCheckIsReportedAndCountsAsNet
 {
     QStringList reasons;
     orlix::Log::setOnError([&reasons](const orlix::ErrorObject &, const std::optional<orlix::StackTrace> &,
-                                      const std::optional<QString> &reason, bool) { reasons << reason.value_or(QString()); });
+                                      const std::optional<QString> &reason,
+                                      bool) { reasons << reason.value_or(QString()); });
     stack.connectivity->failing = true;
     EXPECT_TRUE(runSync(stack.failover->hasNetwork()));
     EXPECT_EQ(reasons, QStringList{QStringLiteral("[ApiFailoverService] Connectivity check failed")});

@@ -30,8 +30,8 @@ protected:
     }
     bool ping(std::optional<orlix::CancelToken> token = std::nullopt)
     {
-        return orlix::test::runSync(stack.remote->ping(server.baseUrl() + QStringLiteral("/api"),
-                                                       token.value_or(orlix::CancelToken())));
+        return orlix::test::runSync(
+            stack.remote->ping(server.baseUrl() + QStringLiteral("/api"), token.value_or(orlix::CancelToken())));
     }
 
     EndpointStack stack{settings(), {}};

@@ -1,6 +1,6 @@
 #include "data/client/rest/api_failover.h"
-#include "data/di/endpoint_injection.h"
 #include "data/dev/dev_config.h"
+#include "data/di/endpoint_injection.h"
 #include "data/endpoints/api_failover_service.h"
 #include "data/endpoints/endpoint_repository_impl.h"
 #include "data/preference/app_preferences.h"
@@ -22,8 +22,8 @@ TEST(EndpointInjection, OneFailoverServesTheClientsAndTheDomain)
 {
     QTemporaryDir folder;
     ServiceLocator locator;
-    auto preferences = std::make_shared<AppPreferences>(
-        KeyValueStore::load(folder.filePath(QStringLiteral("p.json"))), std::make_shared<test::FakeKeychain>());
+    auto preferences = std::make_shared<AppPreferences>(KeyValueStore::load(folder.filePath(QStringLiteral("p.json"))),
+                                                        std::make_shared<test::FakeKeychain>());
     locator.registerSingleton<AppPreferences>(preferences);
     locator.registerSingleton<DevConfig>(std::make_shared<DevConfig>(preferences));
     data::registerEndpointServices(locator);

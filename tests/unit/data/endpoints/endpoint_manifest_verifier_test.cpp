@@ -143,8 +143,8 @@ TEST_F(EndpointManifestVerifierTest, EachBrokenRuleIsRefusedWithItsReason)
         {"valid", [&] { return valid; }, nullptr},
         {"signed with the reserve key", [&] { return envelopeFor(manifest(), reserve, QStringLiteral("reserve")); },
          nullptr},
-        {"mirror with a path and query", [&] { return signedText(with("mirrors", {"https://m.example/a/e.json?v=1"})); },
-         nullptr},
+        {"mirror with a path and query",
+         [&] { return signedText(with("mirrors", {"https://m.example/a/e.json?v=1"})); }, nullptr},
         {"api origin with a port and a slash", [&] { return signedText(with("api", {"https://api.example:8443/"})); },
          nullptr},
     };

@@ -47,8 +47,14 @@ TEST(EndpointRecords, MissingOrNullMembersTakeDefaults)
 TEST(EndpointRecords, MembersOfAnotherTypeFailTheRead)
 {
     const char *manifests[] = {
-        R"({"version":"3"})", R"({"version":2.5})", R"({"version":2.0})", R"({"version":18446744073709551615})",
-        R"({"updated":5})",   R"({"api":"https://a"})", R"({"api":[1]})",   R"({"mirrors":{}})",
+        R"({"version":"3"})",
+        R"({"version":2.5})",
+        R"({"version":2.0})",
+        R"({"version":18446744073709551615})",
+        R"({"updated":5})",
+        R"({"api":"https://a"})",
+        R"({"api":[1]})",
+        R"({"mirrors":{}})",
         R"([])",
     };
     for (const char *text : manifests)

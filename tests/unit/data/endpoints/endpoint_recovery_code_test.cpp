@@ -97,7 +97,8 @@ TEST(EndpointRecoveryCode, RefusesEachKindOfDamageWithItsReason)
         {"empty", QString(), "Invalid endpoint recovery code"},
         {"stray character", valid.left(20) + QStringLiteral("*") + valid.mid(20),
          "Invalid endpoint recovery code encoding"},
-        {"inner blank", valid.left(20) + QStringLiteral(" ") + valid.mid(20), "Invalid endpoint recovery code encoding"},
+        {"inner blank", valid.left(20) + QStringLiteral(" ") + valid.mid(20),
+         "Invalid endpoint recovery code encoding"},
         {"padding in the middle", valid.left(20) + QStringLiteral("=") + valid.mid(20),
          "Invalid endpoint recovery code encoding"},
         {"impossible length", impossible, "Invalid endpoint recovery code encoding"},
@@ -107,7 +108,8 @@ TEST(EndpointRecoveryCode, RefusesEachKindOfDamageWithItsReason)
          "Invalid endpoint recovery code compression"},
         {"raw deflate", recoveryCodeForBytes(rawDeflate(kEnvelope.toUtf8())),
          "Invalid endpoint recovery code compression"},
-        {"bytes after the stream", recoveryCodeForBytes(compressed + "x"), "Invalid endpoint recovery code compression"},
+        {"bytes after the stream", recoveryCodeForBytes(compressed + "x"),
+         "Invalid endpoint recovery code compression"},
         {"not UTF-8", recoveryCodeForBytes(zlibCompress("{\"a\":\"\xc3\"}")), "Invalid endpoint recovery code text"},
     };
     for (const Case &c : cases)

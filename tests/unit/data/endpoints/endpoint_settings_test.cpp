@@ -26,10 +26,12 @@ TEST(EndpointSettings, ListsKeepOrderAndDropBlanks)
 
 TEST(EndpointSettings, BuiltInCandidatesAreProductionThenCloudEachOnce)
 {
-    EXPECT_EQ((ApiFailoverSettings{QStringLiteral("https://p/api"), QStringLiteral("https://c/api")}).builtInCandidates(),
-              (QStringList{QStringLiteral("https://p/api"), QStringLiteral("https://c/api")}));
-    EXPECT_EQ((ApiFailoverSettings{QStringLiteral("https://p/api"), QStringLiteral("https://p/api")}).builtInCandidates(),
-              QStringList{QStringLiteral("https://p/api")});
+    EXPECT_EQ(
+        (ApiFailoverSettings{QStringLiteral("https://p/api"), QStringLiteral("https://c/api")}).builtInCandidates(),
+        (QStringList{QStringLiteral("https://p/api"), QStringLiteral("https://c/api")}));
+    EXPECT_EQ(
+        (ApiFailoverSettings{QStringLiteral("https://p/api"), QStringLiteral("https://p/api")}).builtInCandidates(),
+        QStringList{QStringLiteral("https://p/api")});
     EXPECT_EQ((ApiFailoverSettings{QStringLiteral("https://p/api"), {}}).builtInCandidates(),
               QStringList{QStringLiteral("https://p/api")});
     // The build's own values: the production base first.

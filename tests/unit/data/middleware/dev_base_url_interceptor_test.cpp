@@ -88,8 +88,8 @@ TEST_F(DevBaseUrlTest, WithoutDeveloperConfigurationTheBaseStays)
 
 TEST_F(DevBaseUrlTest, PlainHttpOffThisMachineIsRefusedBeforeAnythingIsSent)
 {
-    for (const char *url : {"http://example.invalid/api", "http://127.0.0.1.example.invalid/api",
-                            "ftp://127.0.0.1/api", "not an address"}) {
+    for (const char *url : {"http://example.invalid/api", "http://127.0.0.1.example.invalid/api", "ftp://127.0.0.1/api",
+                            "not an address"}) {
         SCOPED_TRACE(url);
         override(QString::fromUtf8(url));
         try {

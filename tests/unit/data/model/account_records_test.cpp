@@ -1,10 +1,10 @@
 // The account area's records: the readers' defaults and lenient fields, and
 // the conversions to entities with their fallbacks.
-#include "unit/data/model/record_printer.h"
 #include "data/mapper/account_data_mappers.h"
 #include "data/mapper/connection_history_data_mapper.h"
 #include "data/mapper/user_detail_data_mapper.h"
 #include "data/mapper/user_plan_data_mapper.h"
+#include "unit/data/model/record_printer.h"
 
 #include <gtest/gtest.h>
 
@@ -34,8 +34,10 @@ TEST(UserDetailRecordTest, ConnectionCountIsMinusOneOnlyWhenLeftOut)
 TEST(UserDetailRecordTest, AbsentAndEmptyPlanListsStayDifferentThroughTheMapper)
 {
     const UserDetailModel absent = UserDetailDataMapper::toModel(UserDetailData::fromJson(parsed("{}")));
-    const UserDetailModel null = UserDetailDataMapper::toModel(UserDetailData::fromJson(parsed(R"({"_active_plans":null})")));
-    const UserDetailModel empty = UserDetailDataMapper::toModel(UserDetailData::fromJson(parsed(R"({"_active_plans":[]})")));
+    const UserDetailModel null =
+        UserDetailDataMapper::toModel(UserDetailData::fromJson(parsed(R"({"_active_plans":null})")));
+    const UserDetailModel empty =
+        UserDetailDataMapper::toModel(UserDetailData::fromJson(parsed(R"({"_active_plans":[]})")));
     EXPECT_FALSE(absent.activePlans.has_value());
     EXPECT_EQ(absent, null);
     ASSERT_TRUE(empty.activePlans.has_value());
@@ -167,13 +169,12 @@ TEST_P(LenientWholeNumberTest, NeverRejectsTheReply)
 
 INSTANTIATE_TEST_SUITE_P(
     Values, LenientWholeNumberTest,
-    ::testing::Values(WholeCase{"42", 42}, WholeCase{"42.9", 42}, WholeCase{"-42.9", -42},
-                      WholeCase{R"("42")", 42}, WholeCase{R"(" 42 ")", 42}, WholeCase{R"("42.7")", 42},
-                      WholeCase{R"("1e3")", 1000}, WholeCase{R"("042")", 42}, WholeCase{R"("0x1F")", 31},
-                      WholeCase{R"("-0x10")", -16}, WholeCase{R"("abc")", 0}, WholeCase{R"("")", 0},
-                      WholeCase{"true", 0}, WholeCase{"[1]", 0}, WholeCase{R"({"a":1})", 0},
-                      WholeCase{"null", 0}, WholeCase{R"("NaN")", 0}, WholeCase{R"("Infinity")", 0},
-                      WholeCase{"1e30", 0}, WholeCase{R"("1e30")", 0},
+    ::testing::Values(WholeCase{"42", 42}, WholeCase{"42.9", 42}, WholeCase{"-42.9", -42}, WholeCase{R"("42")", 42},
+                      WholeCase{R"(" 42 ")", 42}, WholeCase{R"("42.7")", 42}, WholeCase{R"("1e3")", 1000},
+                      WholeCase{R"("042")", 42}, WholeCase{R"("0x1F")", 31}, WholeCase{R"("-0x10")", -16},
+                      WholeCase{R"("abc")", 0}, WholeCase{R"("")", 0}, WholeCase{"true", 0}, WholeCase{"[1]", 0},
+                      WholeCase{R"({"a":1})", 0}, WholeCase{"null", 0}, WholeCase{R"("NaN")", 0},
+                      WholeCase{R"("Infinity")", 0}, WholeCase{"1e30", 0}, WholeCase{R"("1e30")", 0},
                       WholeCase{R"("9223372036854775807")", 9223372036854775807LL},
                       WholeCase{R"("9223372036854775808")", 0}, WholeCase{"18446744073709551615", 0}));
 
@@ -197,8 +198,7 @@ INSTANTIATE_TEST_SUITE_P(Values, LenientRealNumberTest,
                          ::testing::Values(RealCase{"55.75", 55.75}, RealCase{"55", 55.0},
                                            RealCase{R"("55.75")", 55.75}, RealCase{R"(" -1.5e2 ")", -150.0},
                                            RealCase{R"("abc")", 0.0}, RealCase{"null", 0.0}, RealCase{"false", 0.0},
-                                           RealCase{R"("NaN")", std::nan("")},
-                                           RealCase{R"("-Infinity")", -INFINITY},
+                                           RealCase{R"("NaN")", std::nan("")}, RealCase{R"("-Infinity")", -INFINITY},
                                            RealCase{R"("inf")", 0.0}));
 
 TEST(PersonalInfoRecordTest, StatusComesFromTheUnderscoredKeyAndTextsAreStrict)
@@ -222,7 +222,8 @@ class EmptyQuotaTest : public ::testing::TestWithParam<QuotaCase> {};
 
 TEST_P(EmptyQuotaTest, ReplyWithoutAQuotaObjectGivesTheEmptyQuota)
 {
-    const TrafficQuotaModel quota = TrafficQuotaDataMapper::toModel(TrafficQuotaData::fromResponseJson(parsed(GetParam().reply)));
+    const TrafficQuotaModel quota =
+        TrafficQuotaDataMapper::toModel(TrafficQuotaData::fromResponseJson(parsed(GetParam().reply)));
     EXPECT_EQ(quota, TrafficQuotaModel{});
     EXPECT_EQ(qHash(quota), qHash(TrafficQuotaModel{}));
 }
@@ -305,7 +306,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ConnectionHistoryRowTest, EmptyRowHasNoDurationAndEmptyTexts)
 {
-    const ConnectionHistoryModel row = ConnectionHistoryDataMapper::toModel(ConnectionHistoryData::fromJson(parsed("{}")));
+    const ConnectionHistoryModel row =
+        ConnectionHistoryDataMapper::toModel(ConnectionHistoryData::fromJson(parsed("{}")));
     EXPECT_EQ(row.id, 0);
     EXPECT_EQ(row.durationSeconds, -1);
     EXPECT_EQ(row.countryCode, QString());
@@ -335,8 +337,8 @@ TEST(ConnectionHistoryRowTest, FieldsGoWhereTheScreenLooksForThem)
     EXPECT_EQ(row.startedAt, QStringLiteral("2024-04-01T10:00:00Z"));
 
     for (const char *country : {"usa", "Germany", "d"}) {
-        const auto other = ConnectionHistoryDataMapper::toModel(
-            ConnectionHistoryData::fromJson(Json{{"server_country", country}}));
+        const auto other =
+            ConnectionHistoryDataMapper::toModel(ConnectionHistoryData::fromJson(Json{{"server_country", country}}));
         EXPECT_EQ(other.countryCode, QString()) << country;
         EXPECT_EQ(other.countryName, QString::fromUtf8(country));
     }
@@ -365,8 +367,8 @@ TEST_P(SessionTitleTest, BlankPartsAndExactRepeatsAreLeftOut)
 INSTANTIATE_TEST_SUITE_P(Sessions, SessionTitleTest,
                          ::testing::Values(TitleCase{"Desktop", "macOS", "", "Desktop macOS"},
                                            TitleCase{"macOS", "macOS", "Safari", "macOS Safari"},
-                                           TitleCase{"   ", "iOS", "iOS ", "iOS iOS "},
-                                           TitleCase{"", "", "", ""}, TitleCase{"\t", " ", "Edge", "Edge"}));
+                                           TitleCase{"   ", "iOS", "iOS ", "iOS iOS "}, TitleCase{"", "", "", ""},
+                                           TitleCase{"\t", " ", "Edge", "Edge"}));
 
 TEST(SameFieldsMapperTest, EntitiesCarryTheirRecordsUnchanged)
 {
@@ -375,11 +377,13 @@ TEST(SameFieldsMapperTest, EntitiesCarryTheirRecordsUnchanged)
               (DeviceSessionModel{12, QStringLiteral("Edge"), QString(), QString(), false, QString()}));
     EXPECT_THROW(DeviceSessionData::fromJson(parsed(R"({"_id":"12"})")), TypeError);
 
-    const InviteUserModel invitee = InviteUserDataMapper::toModel(InviteUserData::fromJson(parsed(R"({"paid_amount":5})")));
+    const InviteUserModel invitee =
+        InviteUserDataMapper::toModel(InviteUserData::fromJson(parsed(R"({"paid_amount":5})")));
     EXPECT_EQ(invitee.paidAmount, 5.0);
     EXPECT_FALSE(invitee.hasPaidInvoice);
 
-    const CouponModel coupon = CouponDataMapper::toModel(CouponData::fromJson(parsed(R"({"code":"AB12CD3","usage_count":2.0})")));
+    const CouponModel coupon =
+        CouponDataMapper::toModel(CouponData::fromJson(parsed(R"({"code":"AB12CD3","usage_count":2.0})")));
     EXPECT_EQ(coupon.usageCount, 2);
     EXPECT_FALSE(coupon.active);
     EXPECT_EQ(coupon.code, QStringLiteral("AB12CD3"));

@@ -1,10 +1,10 @@
 // The conversions from transfer records to entities, with their fallbacks.
-#include "unit/data/model/record_printer.h"
 #include "data/mapper/agreement_data_mapper.h"
 #include "data/mapper/auth_response_data_mapper.h"
 #include "data/mapper/country_data_mapper.h"
 #include "data/mapper/faq_data_mapper.h"
 #include "data/mapper/pagination_mapper.h"
+#include "unit/data/model/record_printer.h"
 
 #include <gtest/gtest.h>
 
@@ -15,9 +15,15 @@ using Names = QMap<QString, QString>;
 
 TEST(CountryDataMapperTest, EmptyLanguageNameFallsBackToThePlainName)
 {
-    const ServerCountryModel country = CountryDataMapper::toModel(CountryData::fromJson(
-        Json{{"_id", 5}, {"iso_name", "EE"}, {"iso_name_3", "EST"}, {"name", "Estonia"}, {"name_en", ""},
-             {"name_ru", "Эстония"}, {"with_vpn", true}, {"_created", "c"}, {"_updated", "u"}}));
+    const ServerCountryModel country = CountryDataMapper::toModel(CountryData::fromJson(Json{{"_id", 5},
+                                                                                             {"iso_name", "EE"},
+                                                                                             {"iso_name_3", "EST"},
+                                                                                             {"name", "Estonia"},
+                                                                                             {"name_en", ""},
+                                                                                             {"name_ru", "Эстония"},
+                                                                                             {"with_vpn", true},
+                                                                                             {"_created", "c"},
+                                                                                             {"_updated", "u"}}));
     EXPECT_EQ(country, (ServerCountryModel{5, Names{{"EN", "Estonia"}, {"RU", "Эстония"}}, QStringLiteral("Estonia"),
                                            QStringLiteral("c"), QStringLiteral("u"), QStringLiteral("EE"),
                                            QStringLiteral("EST"), true, QStringLiteral("EE")}));

@@ -177,7 +177,9 @@ struct AnyValue {
 template <typename R, std::size_t... I>
 constexpr bool takesInitialisers(std::index_sequence<I...>)
 {
+    // clang-format off
     return requires { R{(void(I), AnyValue{})...}; };
+    // clang-format on
 }
 
 template <typename R, std::size_t N = 0>
@@ -191,21 +193,25 @@ constexpr std::size_t memberCount()
         return N;
 }
 
+// clang-format off
 template <typename R>
 constexpr bool hasJson = requires(const R &r) {
     { R::fromJson(Json{}) } -> std::same_as<R>;
     { r.toJson() } -> std::same_as<Json>;
 };
+// clang-format on
 
 // ---- The suite -----------------------------------------------------------------
 
 template <typename R>
-class RecordRuleTest : public ::testing::Test {};
+class RecordRuleTest : public ::testing::Test {
+};
 TYPED_TEST_SUITE_P(RecordRuleTest);
 
 // The records that are read from and written to JSON.
 template <typename R>
-class JsonRecordRuleTest : public ::testing::Test {};
+class JsonRecordRuleTest : public ::testing::Test {
+};
 TYPED_TEST_SUITE_P(JsonRecordRuleTest);
 
 template <typename... R>
@@ -226,7 +232,8 @@ constexpr bool listedRightly = hasJson<R> == JsonRecordList::holds<R>;
 TYPED_TEST_P(RecordRuleTest, TableNamesEveryMemberOnce)
 {
     using R = TypeParam;
-    static_assert(listedRightly<R>, "a record with a JSON form belongs in JsonRecordList and in a JsonRecordRuleTest list");
+    static_assert(listedRightly<R>,
+                  "a record with a JSON form belongs in JsonRecordList and in a JsonRecordRuleTest list");
     EXPECT_EQ(memberCount<R>(), std::tuple_size_v<decltype(R::fields())>);
     QSet<QString> names;
     QSet<QString> keys;
@@ -264,8 +271,8 @@ TYPED_TEST_P(RecordRuleTest, TextFormNamesEveryFieldInOrder)
     qsizetype at = 0;
     bool first = true;
     forEachField<R>([&](const auto &row) {
-        const QString label = (first ? QStringLiteral("(") : QStringLiteral(", ")) + QLatin1String(row.name) +
-                              QStringLiteral(": ");
+        const QString label =
+            (first ? QStringLiteral("(") : QStringLiteral(", ")) + QLatin1String(row.name) + QStringLiteral(": ");
         first = false;
         const qsizetype found = text.indexOf(label, at);
         EXPECT_GE(found, at) << row.name << " in " << text.toStdString();

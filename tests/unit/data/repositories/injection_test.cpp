@@ -71,14 +71,12 @@ TEST_F(InjectionTest, RepositoriesAreSingleInstancesUnderTheirInterfaces)
 
 TEST_F(InjectionTest, EveryUseCaseIsMadeAnewOnEachRequest)
 {
-    expectMadeAnewEachTime<RequestLoginUseCase, RequestRegistrationUseCase, ForgotPasswordUseCase,
-                           RequestLogoutUseCase, FetchIsAuthUseCase, FetchUsernameUseCase, SaveSpParamUseCase,
-                           FetchSpParamUseCase>();
+    expectMadeAnewEachTime<RequestLoginUseCase, RequestRegistrationUseCase, ForgotPasswordUseCase, RequestLogoutUseCase,
+                           FetchIsAuthUseCase, FetchUsernameUseCase, SaveSpParamUseCase, FetchSpParamUseCase>();
     expectMadeAnewEachTime<SaveKillSwitchUseCase, SaveAutoConnectUseCase, SaveLastSelectedUseCase,
                            SaveRecommendedUseCase, SaveLastSelectedServerUseCase, SaveLastConnectedServerUseCase,
                            FetchKillSwitchUseCase, FetchAutoConnectUseCase, FetchLastSelectedUseCase,
-                           FetchRecommendedUseCase, FetchLastSelectedServerUseCase,
-                           FetchLastConnectedServerUseCase>();
+                           FetchRecommendedUseCase, FetchLastSelectedServerUseCase, FetchLastConnectedServerUseCase>();
     expectMadeAnewEachTime<FetchVpnCountriesUseCase, FetchFaqListUseCase, FetchLocalizationUseCase,
                            UpdateLocalizationUseCase, FetchContentUseCase>();
     expectMadeAnewEachTime<FetchUserUseCase, FetchActiveUserPlan, RecoveryPasswordUseCase, DeleteAccountUseCase,

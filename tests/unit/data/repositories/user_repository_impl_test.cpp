@@ -1,11 +1,11 @@
 // The VPN settings kept on this device: defaults, the stored servers' round
 // trip and what a damaged stored server reads as.
-#include "unit/data/model/record_printer.h"
 #include "data/preference/app_preferences.h"
 #include "data/repositories/user_repository_impl.h"
 #include "domain/use_cases/settings/settings_use_cases.h"
 #include "support/fake_keychain.h"
 #include "support/run_sync.h"
+#include "unit/data/model/record_printer.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +20,8 @@ ServerModel automaticServer()
 {
     ServerModel server;
     server.id = -1;
-    server.country.names = {{QStringLiteral("EN"), QStringLiteral("Fastest")}, {QStringLiteral("RU"), QStringLiteral("Быстрейший")}};
+    server.country.names = {{QStringLiteral("EN"), QStringLiteral("Fastest")},
+                            {QStringLiteral("RU"), QStringLiteral("Быстрейший")}};
     return server;
 }
 
@@ -33,7 +34,8 @@ ServerModel germanServer()
     server.activeClients = 7;
     server.flagPathIcon = QStringLiteral("DE");
     server.country.id = 1;
-    server.country.names = {{QStringLiteral("EN"), QStringLiteral("Germany")}, {QStringLiteral("RU"), QStringLiteral("Германия")}};
+    server.country.names = {{QStringLiteral("EN"), QStringLiteral("Germany")},
+                            {QStringLiteral("RU"), QStringLiteral("Германия")}};
     server.country.isoName = QStringLiteral("DE");
     server.country.withVpn = true;
     return server;

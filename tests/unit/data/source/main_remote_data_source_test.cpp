@@ -130,8 +130,7 @@ INSTANTIATE_TEST_SUITE_P(Replies, UnreadablePageTest,
                                            BadPage{"TextInANumberField", R"({"_items":[{"priority":"1"}]})"},
                                            BadPage{"NumberInATextField", R"({"_items":[{"question":1}]})"},
                                            BadPage{"MetaCountNotANumber", R"({"_meta":{"page":"2"}})"},
-                                           BadPage{"ListBody", R"([{"_id":1}])"},
-                                           BadPage{"TextBody", R"("faq")"}),
+                                           BadPage{"ListBody", R"([{"_id":1}])"}, BadPage{"TextBody", R"("faq")"}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(MainRemoteDataSourceTest, FaqEntriesFallBackToThePlainTexts)

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "unit/data/model/record_printer.h"
 #include "data/client/rest/backend_clients.h"
 #include "data/preference/app_preferences.h"
 #include "data/repositories/refresh_token_repository_impl.h"
@@ -9,6 +8,7 @@
 #include "support/http/http_fixture.h"
 #include "support/manual_time.h"
 #include "support/run_sync.h"
+#include "unit/data/model/record_printer.h"
 
 #include <gtest/gtest.h>
 

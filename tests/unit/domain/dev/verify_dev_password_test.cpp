@@ -16,8 +16,8 @@ TEST(VerifyDevPasswordUseCase, DigestOfTheTextExactlyAsEntered)
         bool expected;
     };
     const Case cases[] = {
-        {QStringLiteral("secret"), true},   {QStringLiteral("secret "), false}, {QStringLiteral(" secret"), false},
-        {QStringLiteral("Secret"), false},  {QStringLiteral("SECRET"), false},  {QString(), false},
+        {QStringLiteral("secret"), true},  {QStringLiteral("secret "), false}, {QStringLiteral(" secret"), false},
+        {QStringLiteral("Secret"), false}, {QStringLiteral("SECRET"), false},  {QString(), false},
     };
     for (const auto &c : cases)
         EXPECT_EQ(useCase.execute(c.password), c.expected) << c.password.toStdString();

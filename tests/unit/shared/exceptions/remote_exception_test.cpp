@@ -43,12 +43,12 @@ TEST(RemoteException, CopyWithReplacesServerErrorAndKeepsTheRest)
 
 TEST(RemoteException, StatusForReport)
 {
-    EXPECT_EQ(RemoteException(RemoteExceptionKind::serverDefined, 404, ServerError(500, Json::object()))
-                  .statusForReport(),
-              404);
-    EXPECT_EQ(RemoteException(RemoteExceptionKind::timeout, std::nullopt, ServerError(0, Json::object()))
-                  .statusForReport(),
-              0);
+    EXPECT_EQ(
+        RemoteException(RemoteExceptionKind::serverDefined, 404, ServerError(500, Json::object())).statusForReport(),
+        404);
+    EXPECT_EQ(
+        RemoteException(RemoteExceptionKind::timeout, std::nullopt, ServerError(0, Json::object())).statusForReport(),
+        0);
     EXPECT_EQ(RemoteException(RemoteExceptionKind::timeout).statusForReport(), -1);
 }
 

@@ -49,10 +49,7 @@ public:
     const QProperty<qint64> &connectCountryId() const { return connection_->connectCountryId(); }
     const QProperty<qint64> &connectVpnServerId() const { return connection_->connectVpnServerId(); }
     const QProperty<VpnTraffic> &trafficObs() const { return connection_->trafficObs(); }
-    const QProperty<QList<VpnOutboundOption>> &outboundOptionsObs() const
-    {
-        return connection_->outboundOptionsObs();
-    }
+    const QProperty<QList<VpnOutboundOption>> &outboundOptionsObs() const { return connection_->outboundOptionsObs(); }
 
     const QProperty<ServerModel> &selectedServer() const { return settings_->selectedServer(); }
     bool isAutoServerSelected() const { return settings_->isAutoServerSelected(); }
@@ -67,14 +64,8 @@ public:
     const QProperty<QList<ServerModel>> &premiumServers() const { return servers_->premiumServers(); }
     const QProperty<QList<ServerModel>> &privateServers() const { return servers_->privateServers(); }
     const QProperty<QList<ServerModel>> &favouriteFreeServers() const { return servers_->favouriteFreeServers(); }
-    const QProperty<QList<ServerModel>> &favouritePremiumServers() const
-    {
-        return servers_->favouritePremiumServers();
-    }
-    const QProperty<QList<ServerModel>> &favouritePrivateServers() const
-    {
-        return servers_->favouritePrivateServers();
-    }
+    const QProperty<QList<ServerModel>> &favouritePremiumServers() const { return servers_->favouritePremiumServers(); }
+    const QProperty<QList<ServerModel>> &favouritePrivateServers() const { return servers_->favouritePrivateServers(); }
     const QProperty<QMap<QString, SpeedtestModel>> &speedTests() const { return servers_->speedTests(); }
 
     const QProperty<bool> &isLoadingInitData() const { return isLoadingInitData_; }

@@ -46,8 +46,7 @@ VpnConnectionService::VpnConnectionService(AppEventBus &bus, std::function<void(
                                            QBindable<ServerModel> selectedServer, VpnConnectionUseCases useCases,
                                            VpnConnectionEnvironment environment)
     : bus_(bus), saveLastConnected_(std::move(saveLastConnected)), onVpnStateChanged_(std::move(onVpnStateChanged)),
-      selectedServer_(std::move(selectedServer)), useCases_(std::move(useCases)),
-      environment_(std::move(environment)),
+      selectedServer_(std::move(selectedServer)), useCases_(std::move(useCases)), environment_(std::move(environment)),
       scheduler_(environment_.engine.scheduler ? *environment_.engine.scheduler : Scheduler::system()),
       clock_(environment_.engine.clock ? *environment_.engine.clock : Clock::system())
 {
@@ -84,8 +83,7 @@ QCoro::Task<> VpnConnectionService::initialize()
 
 // --- the connect road -----------------------------------------------------
 
-QCoro::Task<> VpnConnectionService::actionConnectVpn(bool automatic, qint64 countryId, OnError onError,
-                                                     qint64 serverId)
+QCoro::Task<> VpnConnectionService::actionConnectVpn(bool automatic, qint64 countryId, OnError onError, qint64 serverId)
 {
     const qint64 attemptId = ++connectAttemptId_;
     auto attempt = std::make_unique<Attempt>(attemptId, bus_, clock_, disconnectGeneration_);
@@ -175,8 +173,8 @@ QCoro::Task<> VpnConnectionService::attemptBody(Attempt &attempt, bool automatic
     auto askHealth = [this, &attempt] { return healthcheck(attempt.trace); };
     VpnStageOptions<std::optional<bool>> answered;
     answered.isSuccess = [](const std::optional<bool> &value) { return std::optional<bool>(value.has_value()); };
-    auto checkingHealth =
-        attempt.trace.run<std::optional<bool>>(VpnConnectionStage::healthcheck, std::move(askHealth), std::move(answered));
+    auto checkingHealth = attempt.trace.run<std::optional<bool>>(VpnConnectionStage::healthcheck, std::move(askHealth),
+                                                                 std::move(answered));
     const std::optional<bool> healthy = co_await std::move(checkingHealth);
     throwIfCancelled(attempt);
     if (!healthy) {
@@ -218,8 +216,8 @@ QCoro::Task<> VpnConnectionService::connectVpn(Attempt &attempt, bool automatic,
     answered.isSuccess = [](const std::optional<VpnConfigModel> &model) {
         return std::optional<bool>(model.has_value());
     };
-    auto starting = attempt.trace.run<std::optional<VpnConfigModel>>(VpnConnectionStage::networkStart,
-                                                                      std::move(start), std::move(answered));
+    auto starting = attempt.trace.run<std::optional<VpnConfigModel>>(VpnConnectionStage::networkStart, std::move(start),
+                                                                     std::move(answered));
     const std::optional<VpnConfigModel> model = co_await std::move(starting);
     if (model)
         attempt.sessionStarted = true;
@@ -248,9 +246,9 @@ QCoro::Task<> VpnConnectionService::connectVpn(Attempt &attempt, bool automatic,
     }
 }
 
-QCoro::Task<std::optional<VpnConfigModel>> VpnConnectionService::networkStart(VpnConnectionTrace &trace,
-                                                                              bool automatic, qint64 countryId,
-                                                                              OnError onError, qint64 serverId)
+QCoro::Task<std::optional<VpnConfigModel>> VpnConnectionService::networkStart(VpnConnectionTrace &trace, bool automatic,
+                                                                              qint64 countryId, OnError onError,
+                                                                              qint64 serverId)
 {
     std::function<QCoro::Task<RemoteResult<VpnConfigModel>>()> request = [this, &trace, automatic, countryId,
                                                                           serverId] {
@@ -265,9 +263,8 @@ QCoro::Task<std::optional<VpnConfigModel>> VpnConnectionService::networkStart(Vp
     co_return co_await std::move(handling);
 }
 
-QCoro::Task<RemoteResult<VpnConfigModel>> VpnConnectionService::networkStartCall(VpnConnectionTrace &trace,
-                                                                                 bool automatic, qint64 countryId,
-                                                                                 qint64 serverId)
+QCoro::Task<RemoteResult<VpnConfigModel>>
+VpnConnectionService::networkStartCall(VpnConnectionTrace &trace, bool automatic, qint64 countryId, qint64 serverId)
 {
     auto calling = useCases_.setVpnConfig->execute(automatic, countryId, serverId);
     RemoteResult<VpnConfigModel> result = co_await std::move(calling);
@@ -291,8 +288,8 @@ QCoro::Task<> VpnConnectionService::connectSingbox(Attempt &attempt, VpnConfigMo
         return std::optional<bool>(result == VpnPermissionResult::granted);
     };
     judged.failureKind = [](const VpnPermissionResult &result) { return failureKindOf(result); };
-    auto asking = attempt.trace.run<VpnPermissionResult>(VpnConnectionStage::vpnPermission, std::move(ask),
-                                                         std::move(judged));
+    auto asking =
+        attempt.trace.run<VpnPermissionResult>(VpnConnectionStage::vpnPermission, std::move(ask), std::move(judged));
     const VpnPermissionResult permission = co_await std::move(asking);
     throwIfCancelled(attempt);
 

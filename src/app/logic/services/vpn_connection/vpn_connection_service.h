@@ -9,8 +9,8 @@
 #include "domain/entity/vpn_config_model.h"
 #include "domain/use_cases/auth/auth_use_cases.h"
 #include "domain/use_cases/vpn/vpn_use_cases.h"
-#include "shared/events/app_event.h"
 #include "shared/async/shared_future.h"
+#include "shared/events/app_event.h"
 #include "shared/log/stack_trace.h"
 #include "shared/state/action_guard.h"
 
@@ -125,8 +125,8 @@ private:
     QCoro::Task<std::optional<bool>> healthcheck(VpnConnectionTrace &trace);
     QCoro::Task<RemoteResult<bool>> healthcheckCall(VpnConnectionTrace &trace);
     QCoro::Task<> connectVpn(Attempt &attempt, bool automatic, qint64 countryId, OnError onError, qint64 serverId);
-    QCoro::Task<std::optional<VpnConfigModel>> networkStart(VpnConnectionTrace &trace, bool automatic,
-                                                            qint64 countryId, OnError onError, qint64 serverId);
+    QCoro::Task<std::optional<VpnConfigModel>> networkStart(VpnConnectionTrace &trace, bool automatic, qint64 countryId,
+                                                            OnError onError, qint64 serverId);
     QCoro::Task<RemoteResult<VpnConfigModel>> networkStartCall(VpnConnectionTrace &trace, bool automatic,
                                                                qint64 countryId, qint64 serverId);
     QCoro::Task<> connectSingbox(Attempt &attempt, VpnConfigModel model);

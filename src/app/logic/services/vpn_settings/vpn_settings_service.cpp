@@ -130,7 +130,8 @@ void VpnSettingsService::saveLastConnected(const ServerModel &server)
     if (storedLastConnected_ == server)
         return;
     storedLastConnected_ = server;
-    store(useCases_.saveLastConnectedServer->execute(server), settingsPrefKeyName(SettingsPrefKey::lastConnectedServer));
+    store(useCases_.saveLastConnectedServer->execute(server),
+          settingsPrefKeyName(SettingsPrefKey::lastConnectedServer));
 }
 
 } // namespace orlix

@@ -23,7 +23,7 @@ MainRemoteDataSource::fetchVpnCountries(Json queryParameters)
 }
 
 QCoro::Task<RemoteResult<PaginationModel<FaqModel>>> MainRemoteDataSource::fetchFAQList(QString languageCode,
-                                                                                         Json queryParameters)
+                                                                                        Json queryParameters)
 {
     co_return co_await remoteResultOf(faq(std::move(languageCode), std::move(queryParameters)));
 }

@@ -111,8 +111,7 @@ QCoro::Task<RemoteResult<bool>> UserRemoteDataSource::createTicket(Json body)
     co_return co_await remoteResultOf(api_->createTicket(std::move(body)));
 }
 
-QCoro::Task<RemoteResult<PaginationModel<MessageModel>>>
-UserRemoteDataSource::fetchTicketMessages(Json queryParameters)
+QCoro::Task<RemoteResult<PaginationModel<MessageModel>>> UserRemoteDataSource::fetchTicketMessages(Json queryParameters)
 {
     co_return co_await remoteResultOf(messages(std::move(queryParameters)));
 }

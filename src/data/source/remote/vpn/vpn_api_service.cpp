@@ -48,8 +48,7 @@ QCoro::Task<> VPNApiService::fetchHealthcheck(Json queryParameters)
 {
     RestRequest request;
     request.queryParameters = queryParametersOf(queryParameters);
-    co_await client_->request<bool>(RestMethod::get, QStringLiteral("/system/status"), &acceptAny,
-                                    std::move(request));
+    co_await client_->request<bool>(RestMethod::get, QStringLiteral("/system/status"), &acceptAny, std::move(request));
 }
 
 QCoro::Task<Json> VPNApiService::setVPNConfig(bool automatic, qint64 countryId, qint64 serverId)
@@ -70,7 +69,9 @@ QCoro::Task<ItemArrayResponse<ServerData>> VPNApiService::fetchVPNServers(Json q
     request.queryParameters = queryParametersOf(queryParameters);
     co_return co_await client_->request<ItemArrayResponse<ServerData>>(
         RestMethod::get, QStringLiteral("/network_node"),
-        [](const ResponseBody &body) { return ItemJsonArrayResponseMapper::map<ServerData>(body, &ServerData::fromJson); },
+        [](const ResponseBody &body) {
+            return ItemJsonArrayResponseMapper::map<ServerData>(body, &ServerData::fromJson);
+        },
         std::move(request));
 }
 

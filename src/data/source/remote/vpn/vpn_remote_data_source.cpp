@@ -17,7 +17,7 @@ QCoro::Task<RemoteResult<bool>> VPNRemoteDataSource::fetchHealthcheck(Json query
 }
 
 QCoro::Task<RemoteResult<VpnConfigModel>> VPNRemoteDataSource::setVpnConfig(bool automatic, qint64 countryId,
-                                                                              qint64 serverId)
+                                                                            qint64 serverId)
 {
     co_return co_await remoteResultOf(sessionStart(automatic, countryId, serverId));
 }

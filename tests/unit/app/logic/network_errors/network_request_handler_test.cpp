@@ -78,14 +78,15 @@ TEST_F(NetworkRequestHandlerTest, EachKindIsPresentedByItsRule)
         RemoteExceptionKind kind;
         bool noInternetForTimeout;
         bool withCallback;
-        QString title;   // empty: no dialog
+        QString title; // empty: no dialog
         QString message;
         bool blocking;
         bool callbackRuns;
     };
     const AppLocalizations &t = english();
     const QList<Case> cases{
-        {RemoteExceptionKind::noInternet, false, true, t.errorNoInternetTitle(), t.errorNoInternetMessage(), true, false},
+        {RemoteExceptionKind::noInternet, false, true, t.errorNoInternetTitle(), t.errorNoInternetMessage(), true,
+         false},
         {RemoteExceptionKind::network, false, false, t.errorNoInternetTitle(), t.errorNoInternetMessage(), true, false},
         {RemoteExceptionKind::timeout, false, false, t.errorTimeoutExceptionTitle(), t.errorTimeoutExceptionMessage(),
          true, false},

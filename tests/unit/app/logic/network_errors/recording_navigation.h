@@ -51,10 +51,7 @@ public:
 // The English texts, or none while "no view is up".
 class EnglishTexts final : public TextLookup {
 public:
-    const AppLocalizations *table() const override
-    {
-        return viewUp ? AppLocalizations::forLanguage(u"en") : nullptr;
-    }
+    const AppLocalizations *table() const override { return viewUp ? AppLocalizations::forLanguage(u"en") : nullptr; }
     bool viewUp = true;
 };
 

@@ -12,7 +12,7 @@ using test::processEvents;
 using test::remoteFailure;
 using test::runSync;
 
-const QStringList kAllStages{"network_check", "healthcheck",   "network_start",  "vpn_permission",
+const QStringList kAllStages{"network_check",   "healthcheck",  "network_start",  "vpn_permission",
                              "config_download", "config_check", "engine_connect", "service_started"};
 
 QStringList successfulStages(const QStringList &stages)

@@ -29,10 +29,10 @@ TEST(Meta, ReadsAnyNumberCutTowardZero)
 
 TEST(Meta, RejectsWhatIsNoCountWithoutQuotingIt)
 {
-    for (const char *text : {R"({"max_results":"secret-25"})", R"({"page":true})", R"({"total":[1]})",
-                             R"({"total":{"n":1}})", R"({"total":1e30})", R"({"page":2147483648})",
-                             R"({"page":-2147483649.5})", R"({"page":18446744073709551615})", R"("secret-25")",
-                             R"([1,2])"}) {
+    for (const char *text :
+         {R"({"max_results":"secret-25"})", R"({"page":true})", R"({"total":[1]})", R"({"total":{"n":1}})",
+          R"({"total":1e30})", R"({"page":2147483648})", R"({"page":-2147483649.5})",
+          R"({"page":18446744073709551615})", R"("secret-25")", R"([1,2])"}) {
         try {
             Meta::fromJson(Json::parse(text));
             ADD_FAILURE() << "accepted " << text;

@@ -220,10 +220,10 @@ TEST(DataWithoutDataMapper, NeedsAnObjectBody)
 
 TEST(DataListMapper, DecodesDataAndChecksMeta)
 {
-    EXPECT_EQ(DataJsonArrayResponseMapper::map<Server>(json(R"({"data":[{"id":1},{"id":2}],"meta":{"page":1}})"),
-                                                       kServer)
-                  .data,
-              (QList<Server>{{1, {}}, {2, {}}}));
+    EXPECT_EQ(
+        DataJsonArrayResponseMapper::map<Server>(json(R"({"data":[{"id":1},{"id":2}],"meta":{"page":1}})"), kServer)
+            .data,
+        (QList<Server>{{1, {}}, {2, {}}}));
     EXPECT_FALSE(DataJsonArrayResponseMapper::map<Server>(json(R"({"meta":null})"), kServer).data);
     EXPECT_EQ(typeErrorOf([] {
                   DataJsonArrayResponseMapper::map<Server>(json(R"({"data":[],"meta":{"page":"secret"}})"), kServer);

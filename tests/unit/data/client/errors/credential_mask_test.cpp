@@ -32,7 +32,8 @@ TEST(CredentialMask, MasksCredentialValuesAtAnyDepthAndKeepsTheRest)
         "tokens": ["********1111", "*****6789", {"inner": "********2222"}],
         "token_valid": true,
         "password": null
-    })").dump());
+    })")
+                                 .dump());
 }
 
 TEST(CredentialMask, LeavesValuesWithoutCredentialsAlone)
@@ -67,9 +68,9 @@ TEST(CredentialMask, HeaderValues)
 
 TEST(CredentialMask, Addresses)
 {
-    EXPECT_EQ(maskUrl(QUrl(
-                  QStringLiteral("https://ann:hunter22@api.orlix.test/api/x?page=2&access_token=abcd12345678&q"))),
-              QStringLiteral("https://api.orlix.test/api/x?page=2&access_token=********5678&q"));
+    EXPECT_EQ(
+        maskUrl(QUrl(QStringLiteral("https://ann:hunter22@api.orlix.test/api/x?page=2&access_token=abcd12345678&q"))),
+        QStringLiteral("https://api.orlix.test/api/x?page=2&access_token=********5678&q"));
     EXPECT_EQ(maskUrl(QUrl(QStringLiteral("https://api.orlix.test/api/login?password=hunter%2022"))),
               QStringLiteral("https://api.orlix.test/api/login?password=********"));
     EXPECT_EQ(maskUrl(QUrl(QStringLiteral("https://api.orlix.test/api/status"))),

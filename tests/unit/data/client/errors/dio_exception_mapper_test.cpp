@@ -70,8 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
                  RemoteExceptionKind::network},
         KindCase{"UnknownFormatCause", unknownWith(error(FormatError(QStringLiteral("not JSON")))),
                  RemoteExceptionKind::network},
-        KindCase{"UnknownJsonParseCause",
-                 unknownWith([] {
+        KindCase{"UnknownJsonParseCause", unknownWith([] {
                      try {
                          const Json parsed = Json::parse("{");
                          (void)parsed;

@@ -95,8 +95,8 @@ INSTANTIATE_TEST_SUITE_P(
                    RemoteExceptionKind::serverDefined, 400, 400, Json::object()},
         FailedCall{"IssuesNotAnObject", badResponse(400, json(R"({"_error":{"message":"M"},"_issues":["x"]})")),
                    RemoteExceptionKind::serverDefined, 400, 400, message("M")},
-        FailedCall{"PlainTextBody", badResponse(400, QStringLiteral("Bad request")),
-                   RemoteExceptionKind::serverDefined, 400, 400, json(R"({"error":"Bad request"})")},
+        FailedCall{"PlainTextBody", badResponse(400, QStringLiteral("Bad request")), RemoteExceptionKind::serverDefined,
+                   400, 400, json(R"({"error":"Bad request"})")},
         FailedCall{"EmptyJsonReply", badResponse(502), RemoteExceptionKind::serverUndefined, 502, 502, message("")},
         FailedCall{"FirstValueAnObject", badResponse(409, json(R"({"detail":{"a":"x"}})")),
                    RemoteExceptionKind::serverDefined, 409, 409, Json::object()},
@@ -108,19 +108,18 @@ INSTANTIATE_TEST_SUITE_P(
 
 INSTANTIATE_TEST_SUITE_P(
     WithoutReply, FailedCallThrows,
-    testing::Values(
-        FailedCall{"ConnectionRefused", transportError(HttpErrorType::connectionError), RemoteExceptionKind::network,
-                   std::nullopt, 0, message("")},
-        FailedCall{"ReceiveTimeout", transportError(HttpErrorType::receiveTimeout), RemoteExceptionKind::timeout,
-                   std::nullopt, 0, message("")},
-        FailedCall{"Cancelled", transportError(HttpErrorType::cancel), RemoteExceptionKind::cancellation,
-                   std::nullopt, 0, message("")},
-        FailedCall{"RefreshFailedInTheChain",
-                   transportError(HttpErrorType::unknown, std::nullopt,
-                                  std::make_exception_ptr(RemoteException::refreshTokenFailed())),
-                   RemoteExceptionKind::refreshTokenFailed, std::nullopt, 0, message("")},
-        FailedCall{"UnreadableRecord", textError("\"id\" is a text, expected a number"),
-                   RemoteExceptionKind::invalidResponse, std::nullopt, 0, message("")}),
+    testing::Values(FailedCall{"ConnectionRefused", transportError(HttpErrorType::connectionError),
+                               RemoteExceptionKind::network, std::nullopt, 0, message("")},
+                    FailedCall{"ReceiveTimeout", transportError(HttpErrorType::receiveTimeout),
+                               RemoteExceptionKind::timeout, std::nullopt, 0, message("")},
+                    FailedCall{"Cancelled", transportError(HttpErrorType::cancel), RemoteExceptionKind::cancellation,
+                               std::nullopt, 0, message("")},
+                    FailedCall{"RefreshFailedInTheChain",
+                               transportError(HttpErrorType::unknown, std::nullopt,
+                                              std::make_exception_ptr(RemoteException::refreshTokenFailed())),
+                               RemoteExceptionKind::refreshTokenFailed, std::nullopt, 0, message("")},
+                    FailedCall{"UnreadableRecord", textError("\"id\" is a text, expected a number"),
+                               RemoteExceptionKind::invalidResponse, std::nullopt, 0, message("")}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(FailedCall, KeepsTheMappedServerErrorWhenTheBodyGivesNoText)
@@ -173,9 +172,9 @@ TEST(FailedCall, DiagnosticStackPrefersTheTransportErrorsOwnFrames)
               QStringLiteral("src/data/client/rest/rest_api_client.cpp:70:22"));
     EXPECT_EQ(thrownFor(textError("x")).diagnosticStack(),
               QStringLiteral("src/data/client/rest/rest_api_client.cpp:70:22"));
-    EXPECT_FALSE(completeRemoteException(DioExceptionMapper::map(textError("x")), textError("x"), QString(),
-                                         std::nullopt)
-                     .diagnosticStack());
+    EXPECT_FALSE(
+        completeRemoteException(DioExceptionMapper::map(textError("x")), textError("x"), QString(), std::nullopt)
+            .diagnosticStack());
 }
 
 } // namespace

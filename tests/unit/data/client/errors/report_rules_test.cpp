@@ -41,26 +41,26 @@ RemoteException server(RemoteExceptionKind kind, std::optional<int> code, std::o
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, ShouldReport,
-    testing::Values(
-        ReportCase{"Defined500", server(RemoteExceptionKind::serverDefined, 500), true},
-        ReportCase{"Defined499", server(RemoteExceptionKind::serverDefined, 499), false},
-        ReportCase{"Defined404", server(RemoteExceptionKind::serverDefined, 404), false},
-        ReportCase{"Undefined503", server(RemoteExceptionKind::serverUndefined, 503), true},
-        ReportCase{"UndefinedWithoutReply", server(RemoteExceptionKind::serverUndefined, -1), false},
-        // Without an httpErrorCode the server error's status decides.
-        ReportCase{"DefinedStatusFromServerError", server(RemoteExceptionKind::serverDefined, std::nullopt, 502), true},
-        ReportCase{"DefinedNoStatusAtAll", server(RemoteExceptionKind::serverDefined, std::nullopt), false},
-        ReportCase{"CodeBeforeServerError", server(RemoteExceptionKind::serverDefined, 400, 500), false},
-        ReportCase{"BadCertificate", RemoteException(RemoteExceptionKind::badCertificate), true},
-        ReportCase{"InvalidResponse", RemoteException::invalidResponse(), true},
-        ReportCase{"Unknown", RemoteException(RemoteExceptionKind::unknown), true},
-        ReportCase{"NoInternet", RemoteException::noInternet(), false},
-        ReportCase{"Network", RemoteException(RemoteExceptionKind::network), false},
-        ReportCase{"RefreshTokenFailed", RemoteException::refreshTokenFailed(), false},
-        ReportCase{"Timeout", RemoteException(RemoteExceptionKind::timeout), false},
-        ReportCase{"Cancellation", RemoteException::cancellation(), false},
-        // Network trouble is never reported, whatever status it may carry.
-        ReportCase{"NetworkWithStatus", server(RemoteExceptionKind::network, 500, 500), false}),
+    testing::Values(ReportCase{"Defined500", server(RemoteExceptionKind::serverDefined, 500), true},
+                    ReportCase{"Defined499", server(RemoteExceptionKind::serverDefined, 499), false},
+                    ReportCase{"Defined404", server(RemoteExceptionKind::serverDefined, 404), false},
+                    ReportCase{"Undefined503", server(RemoteExceptionKind::serverUndefined, 503), true},
+                    ReportCase{"UndefinedWithoutReply", server(RemoteExceptionKind::serverUndefined, -1), false},
+                    // Without an httpErrorCode the server error's status decides.
+                    ReportCase{"DefinedStatusFromServerError",
+                               server(RemoteExceptionKind::serverDefined, std::nullopt, 502), true},
+                    ReportCase{"DefinedNoStatusAtAll", server(RemoteExceptionKind::serverDefined, std::nullopt), false},
+                    ReportCase{"CodeBeforeServerError", server(RemoteExceptionKind::serverDefined, 400, 500), false},
+                    ReportCase{"BadCertificate", RemoteException(RemoteExceptionKind::badCertificate), true},
+                    ReportCase{"InvalidResponse", RemoteException::invalidResponse(), true},
+                    ReportCase{"Unknown", RemoteException(RemoteExceptionKind::unknown), true},
+                    ReportCase{"NoInternet", RemoteException::noInternet(), false},
+                    ReportCase{"Network", RemoteException(RemoteExceptionKind::network), false},
+                    ReportCase{"RefreshTokenFailed", RemoteException::refreshTokenFailed(), false},
+                    ReportCase{"Timeout", RemoteException(RemoteExceptionKind::timeout), false},
+                    ReportCase{"Cancellation", RemoteException::cancellation(), false},
+                    // Network trouble is never reported, whatever status it may carry.
+                    ReportCase{"NetworkWithStatus", server(RemoteExceptionKind::network, 500, 500), false}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(SanitizedError, NamesMethodPathKindAndStatusOnly)

@@ -39,7 +39,8 @@ QString isoUtc(const QDateTime &time);
 
 // The envelope JSON text around payload bytes: members key_id, payload,
 // signature, the signature made over exactly `payload`.
-QString envelopeFor(const QByteArray &payload, const Ed25519TestKey &key, const QString &keyId = QStringLiteral("main"));
+QString envelopeFor(const QByteArray &payload, const Ed25519TestKey &key,
+                    const QString &keyId = QStringLiteral("main"));
 QString envelopeFor(const Json &manifest, const Ed25519TestKey &key, const QString &keyId = QStringLiteral("main"));
 
 // zlib (RFC 1950) stream of `data`.
