@@ -1,6 +1,6 @@
 // Renders every case of the kit gallery offscreen in each of the six
 // languages to a PNG under the build folder
-// (ui-shots/gallery/<language>/<case>.png) for people to look at, and fails
+// (ui-gallery/gallery/<language>/<case>.png) for people to look at, and fails
 // on elided, cut or overlapping text and on any warning Qt reports.
 
 #include "fake_endpoint_store.h"

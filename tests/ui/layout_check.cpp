@@ -161,7 +161,7 @@ private:
 
 QString shotRoot()
 {
-    return QDir::cleanPath(QStringLiteral(ORLIX_BIN_DIR) + QStringLiteral("/../ui-shots"));
+    return QDir::cleanPath(QStringLiteral(ORLIX_BIN_DIR) + QStringLiteral("/../ui-gallery"));
 }
 
 } // namespace

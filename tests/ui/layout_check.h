@@ -20,7 +20,7 @@ QStringList layoutFaults(QQuickWindow &window);
 // The six languages of the interface, in the order the application offers them.
 const QStringList &interfaceLanguages();
 
-// Where the scene pictures go: <build>/ui-shots/<set>/<language>/<name>.png.
+// Where the scene pictures go: <build>/ui-gallery/<set>/<language>/<name>.png.
 QString shotFile(const QString &set, const QString &language, const QString &name);
 
 // Draws the view's scene as it stands, saves the picture and reports every
