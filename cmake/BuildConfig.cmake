@@ -64,6 +64,14 @@ endif()
 if(NOT ORLIX_WEBMAIL_HOST MATCHES "^[A-Za-z0-9]([A-Za-z0-9.-]*[A-Za-z0-9])?$")
   message(FATAL_ERROR "ORLIX_WEBMAIL_HOST must be a bare host name, not '${ORLIX_WEBMAIL_HOST}'")
 endif()
+# The company named on the about screen.
+set(ORLIX_COMPANY_NAME "Orlix Networks Ltd." CACHE STRING "Company's legal name shown on the about screen")
+set(ORLIX_COMPANY_NUMBER "00000000" CACHE STRING "Company's registration number shown on the about screen")
+foreach(_text ORLIX_COMPANY_NAME ORLIX_COMPANY_NUMBER)
+  if(NOT ${_text} MATCHES "^[A-Za-z0-9][A-Za-z0-9 .,&()'-]*$")
+    message(FATAL_ERROR "${_text} must be plain letters, digits and punctuation, not '${${_text}}'")
+  endif()
+endforeach()
 
 # Host names the partner-link text shows as they stand (no scheme, no path).
 set(ORLIX_PRODUCT_SITE_HOST "orlixvpn.invalid" CACHE STRING "Product web site host named in the partner-link text")

@@ -93,7 +93,7 @@ QList<Json> historyRows(int days)
     return rows;
 }
 
-AccountAreaData demoData(const BackendUser &user, int historyDays)
+AccountAreaData demoData(const BackendUser &user, AccountDemoSizes sizes)
 {
     AccountAreaData data;
     // The active subscription is an add-on, not a main plan, so the client
@@ -101,7 +101,7 @@ AccountAreaData demoData(const BackendUser &user, int historyDays)
     data.activeSubscription = plan(40, user.id, 4, 1, "Private server", 3.0);
     data.activePlans = {plan(41, user.id, 1, 1, "Basic", 4.99), plan(42, user.id, 3, 1, "Premium", 9.99),
                         plan(43, user.id, 2, 0, "Family (expired)", 14.99)};
-    data.history = historyRows(historyDays);
+    data.history = historyRows(sizes.historyDays);
     data.sessions = {Json{{"_id", 11},
                           {"browser", ""},
                           {"platform", "Linux"},
@@ -118,7 +118,14 @@ AccountAreaData demoData(const BackendUser &user, int historyDays)
                           {"browser", "Edge"},
                           {"platform", "Windows"},
                           {"device_type", "   "},
-                          {"last_seen_at", "2024-03-01T12:00:00Z"}}};
+                          {"last_seen_at", "2024-03-01T12:00:00Z"}},
+                     // Nothing known of this one, not even when it was seen.
+                     Json{{"_id", 14},
+                          {"browser", ""},
+                          {"platform", " "},
+                          {"device_type", ""},
+                          {"is_current", false},
+                          {"last_seen_at", "yesterday"}}};
     for (int i = 0; i < 30; ++i) {
         const QString created = QDate(2024, 1, 1).addDays(i).toString(Qt::ISODate) + QStringLiteral("T09:00:00Z");
         Json invitee{{"_id", 100 + i},
@@ -134,13 +141,19 @@ AccountAreaData demoData(const BackendUser &user, int historyDays)
         }
         data.invitees.append(std::move(invitee));
     }
-    data.coupons = {Json{{"_id", 1},
-                         {"_created", kCreated},
-                         {"_updated", kUpdated},
-                         {"code", "DEMO123"},
-                         {"user_id", user.id},
-                         {"active", true},
-                         {"usage_count", 2.0}}};
+    // The first one's usage count is a real number, as the backend sometimes
+    // writes it.
+    for (int i = 0; i < sizes.coupons; ++i) {
+        const QString code =
+            i == 0 ? QStringLiteral("DEMO123") : QStringLiteral("CPN%1").arg(i, 4, 10, QLatin1Char('0'));
+        data.coupons.append(Json{{"_id", 1 + i},
+                                 {"_created", kCreated},
+                                 {"_updated", kUpdated},
+                                 {"code", code.toStdString()},
+                                 {"user_id", user.id},
+                                 {"active", true},
+                                 {"usage_count", i == 0 ? Json(2.0) : Json(0)}});
+    }
     data.tickets = {Json{{"_id", 31},
                          {"_created", "2024-04-01T10:00:00Z"},
                          {"_updated", "2024-04-02T11:00:00Z"},
@@ -183,13 +196,13 @@ AccountAreaData demoData(const BackendUser &user, int historyDays)
 
 } // namespace
 
-AccountArea::AccountArea(BackendState &state, int historyDays) : state_(state), historyDays_(historyDays) {}
+AccountArea::AccountArea(BackendState &state, AccountDemoSizes sizes) : state_(state), sizes_(sizes) {}
 
 AccountAreaData &AccountArea::of(const BackendUser &user)
 {
     auto found = data_.find(user.id);
     if (found == data_.end())
-        found = data_.insert(user.id, demoData(user, historyDays_));
+        found = data_.insert(user.id, demoData(user, sizes_));
     return *found;
 }
 

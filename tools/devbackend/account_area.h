@@ -2,6 +2,7 @@
 
 #include "api_exchange.h"
 #include "backend_state.h"
+#include "routes.h"
 
 #include <QHash>
 #include <QList>
@@ -35,7 +36,7 @@ struct AccountAreaData {
 // is reset, so the next request starts from the demo set again.
 class AccountArea {
 public:
-    AccountArea(BackendState &state, int historyDays);
+    AccountArea(BackendState &state, AccountDemoSizes sizes);
 
     BackendState &state() { return state_; }
     AccountAreaData &of(const BackendUser &user);
@@ -48,7 +49,7 @@ public:
 
 private:
     BackendState &state_;
-    int historyDays_;
+    AccountDemoSizes sizes_;
     QHash<int, AccountAreaData> data_;
 };
 

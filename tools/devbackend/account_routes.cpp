@@ -73,11 +73,11 @@ ApiReply ok()
 // The account, its plans, the password, the deletion request, push devices,
 // the personal information and the quota. The per-account data lives as
 // long as the program and goes back to the demo set on reset.
-void addAccountRoutes(DevBackendServer &server, BackendState &state, int historyDays)
+void addAccountRoutes(DevBackendServer &server, BackendState &state, AccountDemoSizes sizes)
 {
     // The state keeps the area alive through its reset hook, and the state
     // outlives the server's handlers.
-    auto area = std::make_shared<AccountArea>(state, historyDays);
+    auto area = std::make_shared<AccountArea>(state, sizes);
     state.onReset([area] { area->clear(); });
 
     area->route(server, QStringLiteral("GET"), "/account/own",

@@ -42,7 +42,10 @@ int main(int argc, char **argv)
     const QCommandLineOption historyOption(QStringLiteral("history-days"),
                                            QStringLiteral("Days of demo connection history (1 to 366)."),
                                            QStringLiteral("N"), QStringLiteral("20"));
-    parser.addOptions({portOption, userOption, passwordOption, historyOption});
+    const QCommandLineOption couponsOption(QStringLiteral("coupons"),
+                                           QStringLiteral("Partner coupons the demo account starts with (0 to 10)."),
+                                           QStringLiteral("N"), QStringLiteral("1"));
+    parser.addOptions({portOption, userOption, passwordOption, historyOption, couponsOption});
     addManifestOptions(parser);
     if (!parser.parse(QCoreApplication::arguments())) {
         complain(parser.errorText());
@@ -67,6 +70,12 @@ int main(int argc, char **argv)
         complain(QStringLiteral("--history-days needs a number from 1 to 366"));
         return kBadUsage;
     }
+    bool couponsOk = false;
+    const int coupons = parser.value(couponsOption).toInt(&couponsOk);
+    if (!couponsOk || coupons < 0 || coupons > 10) {
+        complain(QStringLiteral("--coupons needs a number from 0 to 10"));
+        return kBadUsage;
+    }
     const QString user = parser.value(userOption);
     const QString password = parser.value(passwordOption);
     if (user.isEmpty() || password.isEmpty()) {
@@ -79,7 +88,7 @@ int main(int argc, char **argv)
     addServiceRoutes(server);
     addControlRoutes(server, state);
     addAuthRoutes(server, state);
-    addAccountRoutes(server, state, historyDays);
+    addAccountRoutes(server, state, AccountDemoSizes{historyDays, coupons});
     addRegistrationRoutes(server, state);
     addMainRoutes(server);
     addCatalogRoutes(server);

@@ -71,10 +71,18 @@ QList<Json> faq(const QString &language)
                                        "A private tunnel for your traffic.", "Защищённый туннель для вашего трафика."),
                               language,
                               {{"ru", "Что такое VPN?", "Защищённый туннель для вашего трафика."},
-                               {"de", "Was ist ein VPN?", "Ein privater Tunnel."}}),
+                               {"de", "Was ist ein VPN?", "Ein privater Tunnel."},
+                               {"es", "¿Qué es una VPN?", "Un túnel privado para su tráfico."},
+                               {"fr", "Qu'est-ce qu'un VPN ?", "Un tunnel privé pour votre trafic."},
+                               {"tr", "VPN nedir?", "Trafiğiniz için özel bir tünel."}}),
             localizedFaqEntry(faqEntry(12, 2, "How do I connect?", "How do I connect?", "", "Press the button.",
                                        "Press the big button.", "Нажмите большую кнопку."),
-                              language, {{"de", "Wie verbinde ich mich?", "Den Knopf drücken."}}),
+                              language,
+                              {{"de", "Wie verbinde ich mich?", "Den Knopf drücken."},
+                               {"ru", "Как подключиться?", "Нажмите большую кнопку."},
+                               {"es", "¿Cómo me conecto?", "Pulse el botón grande."},
+                               {"fr", "Comment me connecter ?", "Appuyez sur le grand bouton."},
+                               {"tr", "Nasıl bağlanırım?", "Büyük düğmeye basın."}}),
             faqEntry(13, 3, "Which servers are free?", "", "", "Those marked free.", "", "")};
 }
 

@@ -16,8 +16,13 @@ inline const QString kApiPrefix = QStringLiteral("/api");
 void addServiceRoutes(DevBackendServer &server);
 void addControlRoutes(DevBackendServer &server, BackendState &state);
 void addAuthRoutes(DevBackendServer &server, BackendState &state);
-// `historyDays` days of demo connection history, two connections a day.
-void addAccountRoutes(DevBackendServer &server, BackendState &state, int historyDays);
+// How much demo data each account starts with: days of connection history
+// (two connections a day) and partner coupons.
+struct AccountDemoSizes {
+    int historyDays = 20;
+    int coupons = 1;
+};
+void addAccountRoutes(DevBackendServer &server, BackendState &state, AccountDemoSizes sizes);
 void addRegistrationRoutes(DevBackendServer &server, BackendState &state);
 void addMainRoutes(DevBackendServer &server);
 void addCatalogRoutes(DevBackendServer &server);

@@ -1,13 +1,17 @@
 #include "app/di/account_area_wiring.h"
 
+#include "app/app_config/app_config_store.h"
 #include "app/di/app_use_cases.h"
 #include "app/logic/navigation/app_navigation_service.h"
 #include "app/logic/navigation/text_lookup.h"
 #include "app/logic/services/catalog/catalog_service.h"
+#include "app/logic/services/catalog/catalog_store.h"
 #include "app/logic/services/connection_history/connection_history_service.h"
 #include "app/logic/services/connection_history/connection_history_store.h"
 #include "app/logic/services/device_sessions/device_sessions_service.h"
 #include "app/logic/services/device_sessions/device_sessions_store.h"
+#include "app/logic/services/main/app_config_links.h"
+#include "app/logic/services/main/outside_links_store.h"
 #include "app/logic/services/referrals/referral_service.h"
 #include "app/logic/services/referrals/referral_store.h"
 #include "app/logic/services/support/support_service.h"
@@ -18,6 +22,8 @@
 #include "shared/async/clock.h"
 #include "shared/async/scheduler.h"
 #include "shared/di/service_locator.h"
+
+#include <QPointer>
 
 namespace orlix::app {
 
@@ -47,9 +53,28 @@ void registerAccountAreaStores(ServiceLocator &locator)
     const auto shells = locator.getIfRegistered<ShellStores>();
     if (!shells)
         return;
-    shells->add(Shell::main, QStringLiteral("referralStore"), [&locator](ShellScope &) {
+    // The outside pages follow the remote configuration while the shell is up.
+    shells->add(Shell::main, QStringLiteral("outsideLinksStore"), [&locator](ShellScope &) {
+        const auto config = locator.getIfRegistered<AppConfigStore>();
+        auto store = std::make_shared<OutsideLinksStore>(config ? std::make_shared<AppConfigLinks>(config) : nullptr,
+                                                         OutsideAddresses::fromBuild());
+        if (config)
+            QObject::connect(config.get(), &AppConfigStore::cachedConfigChanged, store.get(),
+                             &OutsideLinksStore::refresh);
+        return store;
+    });
+    shells->add(Shell::main, QStringLiteral("catalogStore"),
+                [&locator](ShellScope &) { return std::static_pointer_cast<QObject>(locator.get<CatalogStore>()); });
+    shells->add(Shell::main, QStringLiteral("referralStore"), [&locator](ShellScope &scope) {
         ReferralStore::Dependencies dependencies{locator.get<ReferralService>(), locator.get<NavigationService>(),
                                                  locator.get<TextLookup>()};
+        dependencies.referralCode = [&locator] {
+            const auto users = locator.getIfRegistered<UserService>();
+            return users ? users->currentUser().value().inviteLink : QString();
+        };
+        const QPointer<OutsideLinksStore> links =
+            qobject_cast<OutsideLinksStore *>(scope.store(QStringLiteral("outsideLinksStore")));
+        dependencies.signUpPage = [links] { return links ? links->signUpLink() : QString(); };
         return std::make_shared<ReferralStore>(std::move(dependencies));
     });
     shells->add(Shell::main, QStringLiteral("supportStore"), [&locator](ShellScope &) {

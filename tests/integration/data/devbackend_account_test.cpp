@@ -170,10 +170,11 @@ TEST_F(DevBackendAccountTest, HistoryComesPageByPageAndWithinItsPeriod)
 TEST_F(DevBackendAccountTest, SessionsEndOneByOneAndAllButThisOne)
 {
     const QList<DeviceSessionModel> sessions = value(FetchDeviceSessionsUseCase(user).execute());
-    ASSERT_EQ(sessions.size(), 3);
+    ASSERT_EQ(sessions.size(), 4);
     EXPECT_TRUE(sessions.at(0).isCurrent);
     EXPECT_EQ(sessions.at(0).title(), QStringLiteral("Desktop Linux"));
     EXPECT_EQ(sessions.at(2).title(), QStringLiteral("Windows Edge"));
+    EXPECT_EQ(sessions.at(3).title(), QString());
 
     DeleteDeviceSessionUseCase deleteOne(user);
     EXPECT_TRUE(value(deleteOne.execute(qint64(12))));
@@ -192,7 +193,7 @@ TEST_F(DevBackendAccountTest, SessionsEndOneByOneAndAllButThisOne)
     // The reset brings the demo data back (and signs everybody out).
     resetBackend();
     signIn(kPassword);
-    EXPECT_EQ(value(FetchDeviceSessionsUseCase(user).execute()).size(), 3);
+    EXPECT_EQ(value(FetchDeviceSessionsUseCase(user).execute()).size(), 4);
 }
 
 TEST_F(DevBackendAccountTest, InviteesComeNewestFirstAndPaged)

@@ -46,6 +46,9 @@ Item {
                     isBlur: true
                     title: dialog.dialogModel.title
                     message: dialog.dialogModel.message
+                    okText: dialog.dialogModel.okText ? dialog.dialogModel.okText : undefined
+                    cancelText: dialog.dialogModel.cancelText ? dialog.dialogModel.cancelText : undefined
+                    dialogWidth: dialog.dialogModel.dialogWidth > 0 ? dialog.dialogModel.dialogWidth : undefined
                     okAction: function() { dialog.dialogModel.confirm(); dialog.closeDialog(); }
                     cancelAction: function() { dialog.dialogModel.cancel(); dialog.closeDialog(); }
                 }

@@ -4,6 +4,8 @@
 #include "app/logic/services/locale/locale_service.h"
 #include "shared/async/spawn.h"
 
+#include <QVariantMap>
+
 namespace orlix {
 
 namespace {
@@ -33,7 +35,25 @@ CatalogStore::CatalogStore(std::shared_ptr<CatalogService> catalog, std::shared_
     const LocaleService *language = locale_.get();
     languageCode_.setBinding([language] { return language->selectLocalization().value(); });
     languageReaction_ = languageCode_.addNotifier([this] { reloadFaq(); });
+    faqNotifier_ = faqList_.addNotifier([this] { Q_EMIT faqItemsChanged(); });
+    faqLanguageNotifier_ = languageCode_.addNotifier([this] { Q_EMIT faqItemsChanged(); });
     reloadFaq();
+}
+
+QVariantMap CatalogStore::faqItem(const FaqModel &entry, const QString &languageCode)
+{
+    return QVariantMap{{QStringLiteral("key"), languageCode + u'_' + QString::number(entry.id)},
+                       {QStringLiteral("question"), entry.questionTranslations.value(languageCode, entry.question)},
+                       {QStringLiteral("answer"), entry.answerTranslations.value(languageCode, entry.answer)}};
+}
+
+QVariantList CatalogStore::faqItems() const
+{
+    const QString code = languageCode_.value();
+    QVariantList items;
+    for (const FaqModel &entry : faqList_.value())
+        items << faqItem(entry, code);
+    return items;
 }
 
 void CatalogStore::reloadFaq()

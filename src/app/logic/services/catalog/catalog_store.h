@@ -7,6 +7,8 @@
 #include <QObject>
 #include <QProperty>
 #include <QString>
+#include <QVariantList>
+#include <QVariantMap>
 
 #include <memory>
 
@@ -26,6 +28,8 @@ class CatalogStore : public QObject {
         bool isLoadingFAQList READ isLoadingFAQList NOTIFY isLoadingFAQListChanged BINDABLE bindableIsLoadingFAQList)
     Q_PROPERTY(bool isMoreLoadingFAQList READ isMoreLoadingFAQList NOTIFY isMoreLoadingFAQListChanged BINDABLE
                    bindableIsMoreLoadingFAQList)
+    // The FAQ as the screen shows it, in list order: {key, question, answer}.
+    Q_PROPERTY(QVariantList faqItems READ faqItems NOTIFY faqItemsChanged FINAL)
 
 public:
     CatalogStore(std::shared_ptr<CatalogService> catalog, std::shared_ptr<LocaleService> locale,
@@ -45,6 +49,12 @@ public:
     const QProperty<QList<ServerCountryModel>> &vpnCountries() const { return vpnCountries_; }
     const QProperty<QList<ServerCountryModel>> &allCountries() const { return allCountries_; }
 
+    QVariantList faqItems() const;
+    // An entry in a language: the key is the language code, "_" and the id,
+    // so a new language makes new (collapsed) items; the texts are the
+    // translations under that exact code, else the plain ones.
+    static QVariantMap faqItem(const FaqModel &entry, const QString &languageCode);
+
     // Each member as its name, a colon and its value, joined by a comma and a
     // line break.
     QString toString() const;
@@ -54,6 +64,7 @@ Q_SIGNALS:
     void agreementContentChanged();
     void isLoadingFAQListChanged();
     void isMoreLoadingFAQListChanged();
+    void faqItemsChanged();
 
 private:
     void reloadFaq();
@@ -73,6 +84,8 @@ private:
     // The reaction: the interface language's code, and what runs on its change.
     QProperty<QString> languageCode_;
     QPropertyNotifier languageReaction_;
+    QPropertyNotifier faqNotifier_;
+    QPropertyNotifier faqLanguageNotifier_;
 };
 
 } // namespace orlix

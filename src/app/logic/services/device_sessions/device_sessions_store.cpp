@@ -6,8 +6,10 @@
 #include "app/logic/services/vpn/confirmation_alert_dialog_model.h"
 #include "shared/async/spawn.h"
 #include "shared/log/log.h"
+#include "shared/utils/date_utils.h"
 
 #include <QPointer>
+#include <QVariantMap>
 
 #include <algorithm>
 
@@ -36,16 +38,24 @@ QCoro::Task<> confirmThen(std::shared_ptr<NavigationService> navigation, std::sh
 {
     const std::optional<QString> titleText = texts->text(title);
     const std::optional<QString> messageText = texts->text(message);
-    if (!titleText || !messageText) {
+    const std::optional<QString> yes = texts->text(TextKey::yesButton);
+    const std::optional<QString> no = texts->text(TextKey::noButton);
+    if (!titleText || !messageText || !yes || !no) {
         Log::w(QStringLiteral("Confirmation skipped: no view is up"), kLogName);
         co_return;
     }
     auto accepted = std::make_shared<bool>(false);
     const QString dialogTitle = *titleText;
     const QString dialogMessage = *messageText;
-    NavigationService::DialogBuilder builder = [accepted, dialogTitle, dialogMessage](QObject *context) {
-        return static_cast<QObject *>(new ConfirmationAlertDialogModel(
-            dialogTitle, dialogMessage, [accepted] { *accepted = true; }, context));
+    const QString yesText = *yes;
+    const QString noText = *no;
+    NavigationService::DialogBuilder builder = [accepted, dialogTitle, dialogMessage, yesText,
+                                                noText](QObject *context) {
+        auto *model = new ConfirmationAlertDialogModel(
+            dialogTitle, dialogMessage, [accepted] { *accepted = true; }, context);
+        model->setButtons(yesText, noText);
+        model->setDialogWidth(DeviceSessionsStore::kConfirmationWidth);
+        return static_cast<QObject *>(model);
     };
     auto showing = navigation->showAlertDialog(std::move(builder), true);
     co_await std::move(showing);
@@ -73,8 +83,28 @@ DeviceSessionsStore::DeviceSessionsStore(Dependencies dependencies, QObject *par
         return std::any_of(sessions.cbegin(), sessions.cend(),
                            [](const DeviceSessionModel &session) { return !session.isCurrent; });
     });
-    sessionsNotifier_ = sessions_.addNotifier([this] { Q_EMIT sessionsChanged(); });
+    sessionsNotifier_ = sessions_.addNotifier([this] {
+        Q_EMIT sessionsChanged();
+        Q_EMIT sessionRowsChanged();
+    });
+    deletingNotifier_ = deletingIds_.addNotifier([this] { Q_EMIT sessionRowsChanged(); });
     requestLoad();
+}
+
+QVariantList DeviceSessionsStore::sessionRows() const
+{
+    const QSet<qint64> deleting = deletingIds_.value();
+    QVariantList rows;
+    for (const DeviceSessionModel &session : sessions_.value()) {
+        const std::optional<QDateTime> seen = tryParseISODateToLocal(session.lastSeenAt);
+        rows << QVariantMap{
+            {QStringLiteral("id"), session.id},
+            {QStringLiteral("title"), session.title()},
+            {QStringLiteral("isCurrent"), session.isCurrent},
+            {QStringLiteral("lastLogin"), seen ? seen->date().toString(QStringLiteral("dd.MM.yyyy")) : QString()},
+            {QStringLiteral("isDeleting"), deleting.contains(session.id)}};
+    }
+    return rows;
 }
 
 QCoro::Task<> DeviceSessionsStore::load()

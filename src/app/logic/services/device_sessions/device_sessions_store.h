@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QProperty>
 #include <QSet>
+#include <QVariantList>
 
 #include <memory>
 
@@ -25,6 +26,10 @@ class DeviceSessionsStore : public QObject {
     Q_PROPERTY(
         bool isDeletingOthers READ isDeletingOthers NOTIFY isDeletingOthersChanged BINDABLE bindableIsDeletingOthers)
     Q_PROPERTY(bool canDeleteOthers READ canDeleteOthers NOTIFY canDeleteOthersChanged BINDABLE bindableCanDeleteOthers)
+    // One card per session in the list's order: {id, title ("" for none),
+    // isCurrent, lastLogin (the local date as "dd.MM.yyyy", "" when unreadable),
+    // isDeleting}.
+    Q_PROPERTY(QVariantList sessionRows READ sessionRows NOTIFY sessionRowsChanged FINAL)
 
 public:
     struct Dependencies {
@@ -32,6 +37,9 @@ public:
         std::shared_ptr<NavigationService> navigation;
         std::shared_ptr<TextLookup> texts;
     };
+
+    // The confirmations' width.
+    static constexpr double kConfirmationWidth = 256;
 
     explicit DeviceSessionsStore(Dependencies dependencies, QObject *parent = nullptr);
 
@@ -44,6 +52,7 @@ public:
     const QProperty<QList<DeviceSessionModel>> &sessions() const { return sessions_; }
     const QProperty<QSet<qint64>> &deletingIds() const { return deletingIds_; }
     Q_INVOKABLE bool isDeleting(qint64 id) const { return deletingIds_.value().contains(id); }
+    QVariantList sessionRows() const;
 
     QCoro::Task<> load();
     QCoro::Task<> deleteSession(qint64 id);
@@ -64,6 +73,7 @@ Q_SIGNALS:
     void isDeletingOthersChanged();
     void canDeleteOthersChanged();
     void sessionsChanged();
+    void sessionRowsChanged();
 
 private:
     Dependencies dependencies_;
@@ -76,6 +86,7 @@ private:
     QProperty<QList<DeviceSessionModel>> sessions_;
     QProperty<QSet<qint64>> deletingIds_;
     QPropertyNotifier sessionsNotifier_;
+    QPropertyNotifier deletingNotifier_;
 };
 
 } // namespace orlix

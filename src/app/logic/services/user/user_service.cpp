@@ -30,13 +30,6 @@ QString ticketNameFilter(const QString &text)
     return QString::fromStdString(Json{{"name", pattern.toStdString()}}.dump());
 }
 
-// Built outside the coroutines: g++ 12 cannot brace-initialise a JSON object
-// inside one.
-Json couponsQuery()
-{
-    return Json{{"page", 1}, {"max_results", UserService::kCouponsPageSize}};
-}
-
 } // namespace
 
 UserService::UserService(Dependencies dependencies) : dependencies_(std::move(dependencies)) {}
@@ -79,8 +72,10 @@ QCoro::Task<> UserService::init()
                 co_await std::move(tickets);
                 auto info = fetchPersonalInfo();
                 co_await std::move(info);
-                auto coupons = fetchCouponsList();
-                co_await std::move(coupons);
+                if (dependencies_.fetchCouponsList) {
+                    auto coupons = dependencies_.fetchCouponsList();
+                    co_await std::move(coupons);
+                }
                 auto plan = fetchActivePlan();
                 co_await std::move(plan);
                 auto quota = fetchTrafficQuota();
@@ -181,17 +176,6 @@ QCoro::Task<> UserService::fetchTickets(QString searchTicketText)
         ticketsList_ = page->items;
 }
 
-QCoro::Task<> UserService::fetchCouponsList()
-{
-    std::shared_ptr<UserService> self = shared_from_this();
-    const Json query = couponsQuery();
-    auto fetching = dependencies_.useCases->fetchCouponsListUseCase->execute(query);
-    const RemoteResult<PaginationModel<CouponModel>> result = co_await std::move(fetching);
-    if (!result)
-        throw StateError(QStringLiteral("fetchCouponsList: ") + result.error().toString());
-    couponsList_ = result->items;
-}
-
 QCoro::Task<bool> UserService::logout()
 {
     std::shared_ptr<UserService> self = shared_from_this();
@@ -241,12 +225,8 @@ void UserService::clearAccountValues()
     currentUser_ = UserDetailModel{};
     activeUserPlan_ = UserPlanModel{};
     trafficQuota_ = TrafficQuotaModel{};
-    couponsList_ = QList<CouponModel>{};
-    inviteUsers_ = QList<InviteUserModel>{};
     ticketsList_ = QList<TicketModel>{};
     messageTicketList_ = QList<MessageModel>{};
-    hasMoreInviteUsers_ = true;
-    hasInviteUsersError_ = false;
     if (dependencies_.clearOtherAccountValues)
         dependencies_.clearOtherAccountValues();
 }

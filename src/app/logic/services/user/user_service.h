@@ -1,7 +1,6 @@
 #pragma once
 
 #include "app/logic/network_errors/network_request_handler.h"
-#include "domain/entity/invite_model.h"
 #include "domain/entity/personal_info_model.h"
 #include "domain/entity/support_model.h"
 #include "domain/entity/user_detail_model.h"
@@ -34,7 +33,6 @@ class CrashReporter;
 class UserService : public std::enable_shared_from_this<UserService> {
 public:
     static constexpr int kTicketsPageSize = 500;
-    static constexpr int kCouponsPageSize = 10;
 
     struct Dependencies {
         std::shared_ptr<AppEventBus> bus;
@@ -50,6 +48,10 @@ public:
         // Clears what other services hold of the account (the referral and
         // support services' lists); run where sign-out clears this service's.
         std::function<void()> clearOtherAccountValues;
+        // Loads the account's coupons into the referral service, their one
+        // owner; throws on a failure, which stops the account load. Absent:
+        // the load skips them.
+        std::function<QCoro::Task<>()> fetchCouponsList;
     };
 
     explicit UserService(Dependencies dependencies);
@@ -71,14 +73,8 @@ public:
     const QProperty<QString> &currentCountry() const { return currentCountry_; }
     const QProperty<UserPlanModel> &activeUserPlan() const { return activeUserPlan_; }
     const QProperty<TrafficQuotaModel> &trafficQuota() const { return trafficQuota_; }
-    const QProperty<QList<CouponModel>> &couponsList() const { return couponsList_; }
-    const QProperty<QList<InviteUserModel>> &inviteUsers() const { return inviteUsers_; }
     const QProperty<QList<TicketModel>> &ticketsList() const { return ticketsList_; }
     const QProperty<QList<MessageModel>> &messageTicketList() const { return messageTicketList_; }
-    const QProperty<bool> &isLoadingInviteUsers() const { return isLoadingInviteUsers_; }
-    const QProperty<bool> &isLoadingMoreInviteUsers() const { return isLoadingMoreInviteUsers_; }
-    const QProperty<bool> &hasInviteUsersError() const { return hasInviteUsersError_; }
-    const QProperty<bool> &hasMoreInviteUsers() const { return hasMoreInviteUsers_; }
     const QProperty<bool> &isLoadingMessagesTicket() const { return isLoadingMessagesTicket_; }
 
     // Unless a sign-out runs, the stored sign-in; a result that arrives after
@@ -94,7 +90,6 @@ public:
     // The first page of tickets, newest message first; with a text, only
     // tickets whose name holds it. Failures go to the error presenter.
     QCoro::Task<> fetchTickets(QString searchTicketText = {});
-    QCoro::Task<> fetchCouponsList();
 
     // One sign-out for every caller that asks while it runs; true when the
     // local sign-out reported success.
@@ -131,14 +126,8 @@ private:
     QProperty<QString> currentCountry_;
     QProperty<UserPlanModel> activeUserPlan_;
     QProperty<TrafficQuotaModel> trafficQuota_;
-    QProperty<QList<CouponModel>> couponsList_;
-    QProperty<QList<InviteUserModel>> inviteUsers_;
     QProperty<QList<TicketModel>> ticketsList_;
     QProperty<QList<MessageModel>> messageTicketList_;
-    QProperty<bool> isLoadingInviteUsers_{false};
-    QProperty<bool> isLoadingMoreInviteUsers_{false};
-    QProperty<bool> hasInviteUsersError_{false};
-    QProperty<bool> hasMoreInviteUsers_{true};
     QProperty<bool> isLoadingMessagesTicket_{false};
 };
 

@@ -52,14 +52,8 @@ void UserStore::mirrorService()
     personalInfo_.setBinding([s] { return s->personalInfo().value(); });
     activeUserPlan_.setBinding([s] { return s->activeUserPlan().value(); });
     trafficQuota_.setBinding([s] { return s->trafficQuota().value(); });
-    couponsList_.setBinding([s] { return s->couponsList().value(); });
-    inviteUsers_.setBinding([s] { return s->inviteUsers().value(); });
     ticketsList_.setBinding([s] { return s->ticketsList().value(); });
     messageTicketList_.setBinding([s] { return s->messageTicketList().value(); });
-    isLoadingInviteUsers_.setBinding([s] { return s->isLoadingInviteUsers().value(); });
-    isLoadingMoreInviteUsers_.setBinding([s] { return s->isLoadingMoreInviteUsers().value(); });
-    hasInviteUsersError_.setBinding([s] { return s->hasInviteUsersError().value(); });
-    hasMoreInviteUsers_.setBinding([s] { return s->hasMoreInviteUsers().value(); });
 }
 
 void UserStore::onUserActiveChanged()
@@ -181,6 +175,11 @@ void UserStore::openRecoveryView()
         if (self)
             self->clearPasswordForm();
     });
+}
+
+void UserStore::closeRecoveryView()
+{
+    dependencies_.navigation->pop();
 }
 
 void UserStore::clearPasswordForm()

@@ -2,7 +2,6 @@
 
 #include "app/logic/navigation/store_messages.h"
 #include "app/logic/services/user/account_vpn.h"
-#include "domain/entity/invite_model.h"
 #include "domain/entity/personal_info_model.h"
 #include "domain/entity/support_model.h"
 #include "domain/entity/user_detail_model.h"
@@ -99,14 +98,8 @@ public:
     const QProperty<PersonalInfoModel> &personalInfo() const { return personalInfo_; }
     const QProperty<UserPlanModel> &activeUserPlan() const { return activeUserPlan_; }
     const QProperty<TrafficQuotaModel> &trafficQuota() const { return trafficQuota_; }
-    const QProperty<QList<CouponModel>> &couponsList() const { return couponsList_; }
-    const QProperty<QList<InviteUserModel>> &inviteUsers() const { return inviteUsers_; }
     const QProperty<QList<TicketModel>> &ticketsList() const { return ticketsList_; }
     const QProperty<QList<MessageModel>> &messageTicketList() const { return messageTicketList_; }
-    const QProperty<bool> &isLoadingInviteUsers() const { return isLoadingInviteUsers_; }
-    const QProperty<bool> &isLoadingMoreInviteUsers() const { return isLoadingMoreInviteUsers_; }
-    const QProperty<bool> &hasInviteUsersError() const { return hasInviteUsersError_; }
-    const QProperty<bool> &hasMoreInviteUsers() const { return hasMoreInviteUsers_; }
 
     // The password form's fields, each edit in one action.
     Q_INVOKABLE void setCurrentPasswordText(const QString &text);
@@ -120,6 +113,8 @@ public:
     Q_INVOKABLE void requestLogout();
     Q_INVOKABLE void submitRecoveryPassword();
     Q_INVOKABLE void openRecoveryView();
+    // The password page's back arrow.
+    Q_INVOKABLE void closeRecoveryView();
     void clearPasswordForm();
 
     // The error snack bar for a failed call of this store's screens.
@@ -166,14 +161,8 @@ private:
     QProperty<PersonalInfoModel> personalInfo_;
     QProperty<UserPlanModel> activeUserPlan_;
     QProperty<TrafficQuotaModel> trafficQuota_;
-    QProperty<QList<CouponModel>> couponsList_;
-    QProperty<QList<InviteUserModel>> inviteUsers_;
     QProperty<QList<TicketModel>> ticketsList_;
     QProperty<QList<MessageModel>> messageTicketList_;
-    QProperty<bool> isLoadingInviteUsers_;
-    QProperty<bool> isLoadingMoreInviteUsers_;
-    QProperty<bool> hasInviteUsersError_;
-    QProperty<bool> hasMoreInviteUsers_;
     QPropertyNotifier notActivatedWatch_;
     PropertySignals signals_;
 };

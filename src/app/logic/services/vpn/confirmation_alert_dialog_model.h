@@ -15,6 +15,10 @@ class ConfirmationAlertDialogModel : public QObject {
     Q_PROPERTY(QString title READ title CONSTANT FINAL)
     Q_PROPERTY(QString message READ message CONSTANT FINAL)
     Q_PROPERTY(bool blurred READ blurred CONSTANT FINAL)
+    // The buttons' captions and the box width; empty and 0 leave the kit's.
+    Q_PROPERTY(QString okText READ okText CONSTANT FINAL)
+    Q_PROPERTY(QString cancelText READ cancelText CONSTANT FINAL)
+    Q_PROPERTY(double dialogWidth READ dialogWidth CONSTANT FINAL)
 
 public:
     ConfirmationAlertDialogModel(QString title, QString message, std::function<void()> onConfirm,
@@ -26,6 +30,17 @@ public:
     QString title() const { return title_; }
     QString message() const { return message_; }
     bool blurred() const { return false; }
+    QString okText() const { return okText_; }
+    QString cancelText() const { return cancelText_; }
+    double dialogWidth() const { return dialogWidth_; }
+
+    // Set before the dialog is shown.
+    void setButtons(QString okText, QString cancelText)
+    {
+        okText_ = std::move(okText);
+        cancelText_ = std::move(cancelText);
+    }
+    void setDialogWidth(double width) { dialogWidth_ = width; }
 
     Q_INVOKABLE void confirm()
     {
@@ -38,6 +53,9 @@ private:
     QString title_;
     QString message_;
     std::function<void()> onConfirm_;
+    QString okText_;
+    QString cancelText_;
+    double dialogWidth_ = 0;
 };
 
 } // namespace orlix

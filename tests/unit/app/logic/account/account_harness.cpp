@@ -29,6 +29,12 @@ QCoro::Task<> forceReauthOf(std::shared_ptr<UserService> users)
     co_await std::move(reauth);
 }
 
+QCoro::Task<> fetchCouponsOf(std::shared_ptr<ReferralService> referrals)
+{
+    auto fetching = referrals->fetchCouponsList();
+    co_await std::move(fetching);
+}
+
 } // namespace
 
 void AccountHarness::SetUp()
@@ -91,6 +97,11 @@ void AccountHarness::SetUp()
     handlerDependencies.canImportEndpoint = [] { return false; };
     handlerDependencies.forceReauth = [this] { return forceReauthOf(users); };
     requestHandler = std::make_shared<NetworkRequestHandler>(std::move(handlerDependencies));
+    ReferralService::Dependencies referralDependencies;
+    referralDependencies.useCases = useCases;
+    referralDependencies.requestHandler = requestHandler;
+    referralDependencies.currentUserId = [this] { return users->currentUser().value().id; };
+    referrals = std::make_shared<ReferralService>(std::move(referralDependencies));
     users = makeUserService();
 }
 
@@ -163,7 +174,11 @@ std::shared_ptr<UserService> AccountHarness::makeUserService(std::function<QCoro
     dependencies.unregisterCurrentDevice = std::move(unregisterCurrentDevice);
     app::Router *routes = router.get();
     dependencies.openRoute = [routes](const QString &location) { routes->go(location); };
-    dependencies.clearOtherAccountValues = [this] { ++otherAccountValuesCleared; };
+    dependencies.clearOtherAccountValues = [this] {
+        ++otherAccountValuesCleared;
+        referrals->reset();
+    };
+    dependencies.fetchCouponsList = [this] { return fetchCouponsOf(referrals); };
     return std::make_shared<UserService>(std::move(dependencies));
 }
 

@@ -5,6 +5,7 @@
 #include "app/logic/network_errors/network_request_handler.h"
 #include "app/logic/services/auth/auth_service.h"
 #include "app/logic/services/main/main_service.h"
+#include "app/logic/services/referrals/referral_service.h"
 #include "app/logic/services/user/user_service.h"
 #include "app/router/router.h"
 #include "data/client/rest/backend_clients.h"
@@ -89,6 +90,8 @@ protected:
     std::shared_ptr<EnglishTexts> texts;
     std::shared_ptr<NetworkRequestHandler> requestHandler;
     std::shared_ptr<UserService> users;
+    // The coupons' owner, which the account load fills.
+    std::shared_ptr<ReferralService> referrals;
 
 private:
     QList<AuthEventType> events_;

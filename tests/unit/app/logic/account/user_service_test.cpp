@@ -116,16 +116,15 @@ TEST_F(UserServiceTest, SignOutLeavesNoAccountValuesForTheNextAccount)
     signIn();
     runSync(users->init(), 10s);
     ASSERT_FALSE(users->currentUser().value().username.isEmpty());
-    ASSERT_FALSE(users->couponsList().value().isEmpty());
+    ASSERT_FALSE(referrals->couponsList().value().isEmpty()) << "the account load fills the referral service";
 
     runSync(users->logout(), 10s);
 
     EXPECT_EQ(users->currentUser().value(), UserDetailModel{});
     EXPECT_EQ(users->activeUserPlan().value(), UserPlanModel{});
     EXPECT_EQ(users->trafficQuota().value(), TrafficQuotaModel{});
-    EXPECT_TRUE(users->couponsList().value().isEmpty());
+    EXPECT_TRUE(referrals->couponsList().value().isEmpty());
     EXPECT_TRUE(users->ticketsList().value().isEmpty());
-    EXPECT_TRUE(users->inviteUsers().value().isEmpty());
     EXPECT_TRUE(users->messageTicketList().value().isEmpty());
     EXPECT_EQ(otherAccountValuesCleared, 1); // the referral and support services' lists
 

@@ -47,7 +47,7 @@ TEST_F(UserStoreTest, TheStoreMirrorsTheServiceFromItsInitialValues)
     EXPECT_FALSE(store->isLoadingInitUser());
     EXPECT_EQ(store->username(), test::kAccountUser);
     EXPECT_EQ(store->currentIp(), users->currentIp().value());
-    EXPECT_EQ(store->couponsList().value(), users->couponsList().value());
+    EXPECT_EQ(store->trafficQuota().value(), users->trafficQuota().value());
 }
 
 TEST_F(UserStoreTest, SignOutStopsATunnelUpOrBeingMadeAndOpensTheSignIn)

@@ -196,7 +196,7 @@ TEST_F(AccountAreaBackendTest, SessionsSortThisDeviceFirstAndAllOthersEnd)
     QList<qint64> ids;
     for (const DeviceSessionModel &session : service->sessions().value())
         ids << session.id;
-    EXPECT_EQ(ids, (QList<qint64>{11, 12, 13}));
+    EXPECT_EQ(ids, (QList<qint64>{11, 12, 13, 14})) << "an unreadable last sighting goes last";
     runSync(service->deleteOtherSessions());
     ASSERT_EQ(service->sessions().value().size(), 1);
     EXPECT_TRUE(service->sessions().value().first().isCurrent);

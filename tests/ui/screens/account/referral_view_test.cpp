@@ -1,0 +1,146 @@
+// The referral page over the real referral store and the devbackend: the
+// partner link and its copy, coupons and their "+", the invited users page by
+// page, and the refusals the backend gives.
+#include "account_screens_backend.h"
+#include "layout_check.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QQuickItem>
+#include <QUrlQuery>
+
+namespace orlix::test {
+namespace {
+
+QString textOf(QQuickItem *item)
+{
+    return item ? item->property("text").toString() : QString();
+}
+
+class ReferralViewTest : public AccountScreensBackend {
+protected:
+    void showReferrals(std::function<QString()> signUpPage)
+    {
+        store = makeReferralStore(std::move(signUpPage));
+        show(QStringLiteral("ReferralView { anchors.fill: parent; referralStore: testReferralStore }"),
+             {{QStringLiteral("testReferralStore"), store.get()}});
+    }
+    QQuickItem *fieldPart(const QString &field, const QString &part)
+    {
+        QQuickItem *found = item(field);
+        return found ? found->findChild<QQuickItem *>(part) : nullptr;
+    }
+    std::unique_ptr<ReferralStore> store;
+};
+
+TEST_F(ReferralViewTest, ThePartnerLinkIsCopiedWholeAndTheFieldSaysSoForTwoSeconds)
+{
+    showReferrals([this] { return linksStore->signUpLink(); });
+    ASSERT_TRUE(waitFor([this] { return store->inviteeRows().size() == 25; }));
+    EXPECT_EQ(textOf(fieldPart(QStringLiteral("partnerLinkField"), QStringLiteral("referralFieldText"))),
+              QStringLiteral("?refCode=DEMO1"));
+    // Newest first; every third invitee paid 5.
+    EXPECT_EQ(
+        textOf(
+            item(QStringLiteral("referralUserRow:2"))->findChild<QQuickItem *>(QStringLiteral("referralUserReward"))),
+        QStringLiteral("5,00"));
+    expectCleanInAllLanguages(*view, QStringLiteral("screens"), QStringLiteral("referrals"));
+
+    QGuiApplication::clipboard()->clear();
+    view->click(fieldPart(QStringLiteral("partnerLinkField"), QStringLiteral("referralFieldCopy")));
+    view->settle();
+    const QUrl copied(QGuiApplication::clipboard()->text());
+    EXPECT_EQ(copied.toString(QUrl::RemoveQuery), QUrl(OutsideAddresses::fromBuild().signUp).toString());
+    EXPECT_EQ(QUrlQuery(copied).queryItemValue(QStringLiteral("refCode")), QStringLiteral("DEMO1"));
+    const QString copiedText = AppLocalizations::forLanguage(u"en")->text(TextKey::dataIsCopied);
+    EXPECT_EQ(textOf(fieldPart(QStringLiteral("partnerLinkField"), QStringLiteral("referralFieldText"))), copiedText);
+    expectCleanInAllLanguages(*view, QStringLiteral("screens"), QStringLiteral("referrals_copied"));
+
+    // A second tap while it says so changes nothing.
+    QGuiApplication::clipboard()->setText(QStringLiteral("something else"));
+    view->click(fieldPart(QStringLiteral("partnerLinkField"), QStringLiteral("referralFieldCopy")));
+    view->settle();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("something else"));
+
+    ASSERT_TRUE(waitFor(
+        [this] {
+            return textOf(fieldPart(QStringLiteral("partnerLinkField"), QStringLiteral("referralFieldText"))) ==
+                   QStringLiteral("?refCode=DEMO1");
+        },
+        3000));
+}
+
+TEST_F(ReferralViewTest, TheNextInviteePageLoadsNearTheEndOfThePage)
+{
+    showReferrals([this] { return linksStore->signUpLink(); });
+    ASSERT_TRUE(waitFor([this] { return store->inviteeRows().size() == 25; }));
+    auto *page = qobject_cast<QQuickItem *>(item(QStringLiteral("referralPage")));
+    ASSERT_NE(page, nullptr);
+    const double end = page->property("contentHeight").toDouble() - page->height();
+    ASSERT_GT(end, 200) << "the first page is longer than the panel";
+    page->setProperty("contentY", end - 201);
+    view->settle();
+    EXPECT_EQ(store->inviteeRows().size(), 25) << "not near the end yet";
+    page->setProperty("contentY", end - 150);
+    ASSERT_TRUE(waitFor([this] { return store->inviteeRows().size() == 30; }));
+    EXPECT_FALSE(store->hasMoreInviteUsers());
+}
+
+TEST_F(ReferralViewTest, WithoutASignUpPageThereIsNoPartnerLink)
+{
+    showReferrals([] { return QString(); });
+    EXPECT_FALSE(item(QStringLiteral("partnerLinkSection"))->isVisible());
+    EXPECT_TRUE(item(QStringLiteral("couponTitle"))->isVisible());
+}
+
+TEST_F(ReferralViewTest, AFailedInviteeLoadOffersARetry)
+{
+    failNext(QStringLiteral("GET"), QStringLiteral("/lookup/invite"), 500, {});
+    showReferrals([this] { return linksStore->signUpLink(); });
+    ASSERT_TRUE(waitFor([this] { return store->hasInviteUsersError(); }));
+    EXPECT_TRUE(item(QStringLiteral("referralUsersError"))->isVisible());
+    expectCleanInAllLanguages(*view, QStringLiteral("screens"), QStringLiteral("referrals_error"));
+    view->click(item(QStringLiteral("referralUsersRetry")));
+    ASSERT_TRUE(waitFor([this] { return store->inviteeRows().size() == 25; }));
+    EXPECT_FALSE(item(QStringLiteral("referralUsersError"))->isVisible());
+}
+
+TEST_F(ReferralViewTest, TheCouponPlusMovesFromTheTitleToTheLastCoupon)
+{
+    ASSERT_EQ(referrals->couponsList().value().size(), 1);
+    showReferrals([this] { return linksStore->signUpLink(); });
+    EXPECT_FALSE(item(QStringLiteral("couponTitleAdd"))->isVisible());
+    QQuickItem *add = fieldPart(QStringLiteral("couponField:0"), QStringLiteral("referralFieldAdd"));
+    ASSERT_NE(add, nullptr);
+    EXPECT_TRUE(add->isVisible());
+    view->click(add);
+    ASSERT_TRUE(waitFor([this] { return store->couponRows().size() == 2; }));
+    EXPECT_FALSE(fieldPart(QStringLiteral("couponField:0"), QStringLiteral("referralFieldAdd"))->isVisible());
+    EXPECT_TRUE(fieldPart(QStringLiteral("couponField:1"), QStringLiteral("referralFieldAdd"))->isVisible());
+    EXPECT_EQ(textOf(fieldPart(QStringLiteral("couponField:1"), QStringLiteral("referralFieldText"))),
+              referrals->couponsList().value().last().code);
+}
+
+// The account starts with nine coupons; the backend takes one more, then
+// refuses with its field problems.
+class ReferralViewAtTheCouponLimit : public ReferralViewTest {
+protected:
+    ReferralViewAtTheCouponLimit() { backendArguments = {QStringLiteral("--coupons"), QStringLiteral("9")}; }
+};
+
+TEST_F(ReferralViewAtTheCouponLimit, ARefusedCouponShowsTheCouponErrorAndLeavesTheList)
+{
+    showReferrals([this] { return linksStore->signUpLink(); });
+    ASSERT_EQ(store->couponRows().size(), 9);
+    view->click(fieldPart(QStringLiteral("couponField:8"), QStringLiteral("referralFieldAdd")));
+    ASSERT_TRUE(waitFor([this] { return store->couponRows().size() == 10; }));
+    EXPECT_TRUE(snackBars.isEmpty());
+
+    view->click(fieldPart(QStringLiteral("couponField:9"), QStringLiteral("referralFieldAdd")));
+    ASSERT_TRUE(waitFor([this] { return !snackBars.isEmpty(); }));
+    EXPECT_EQ(snackBars.last(), AppLocalizations::forLanguage(u"en")->text(TextKey::couponError));
+    EXPECT_EQ(store->couponRows().size(), 10);
+}
+
+} // namespace
+} // namespace orlix::test
