@@ -66,15 +66,15 @@ void registerAccountAreaStores(ServiceLocator &locator)
     shells->add(Shell::main, QStringLiteral("catalogStore"),
                 [&locator](ShellScope &) { return std::static_pointer_cast<QObject>(locator.get<CatalogStore>()); });
     shells->add(Shell::main, QStringLiteral("referralStore"), [&locator](ShellScope &scope) {
-        ReferralStore::Dependencies dependencies{locator.get<ReferralService>(), locator.get<NavigationService>(),
-                                                 locator.get<TextLookup>()};
-        dependencies.referralCode = [&locator] {
-            const auto users = locator.getIfRegistered<UserService>();
-            return users ? users->currentUser().value().inviteLink : QString();
-        };
         const QPointer<OutsideLinksStore> links =
             qobject_cast<OutsideLinksStore *>(scope.store(QStringLiteral("outsideLinksStore")));
-        dependencies.signUpPage = [links] { return links ? links->signUpLink() : QString(); };
+        ReferralStore::Dependencies dependencies{locator.get<ReferralService>(), locator.get<NavigationService>(),
+                                                 locator.get<TextLookup>(),
+                                                 [&locator] {
+                                                     const auto users = locator.getIfRegistered<UserService>();
+                                                     return users ? users->currentUser().value().inviteLink : QString();
+                                                 },
+                                                 [links] { return links ? links->signUpLink() : QString(); }};
         return std::make_shared<ReferralStore>(std::move(dependencies));
     });
     shells->add(Shell::main, QStringLiteral("supportStore"), [&locator](ShellScope &) {

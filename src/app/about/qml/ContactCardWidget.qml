@@ -42,6 +42,7 @@ CustomInkWell {
             }
         }
         Item { width: 1; height: 8 }
+        // Two lines fit the box; a long title wraps rather than being cut.
         Text {
             objectName: "contactCardTitle"
             width: parent.width
@@ -51,7 +52,8 @@ CustomInkWell {
             color: "white"
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
-            maximumLineCount: 1
+            wrapMode: Text.WordWrap
+            maximumLineCount: 2
             elide: Text.ElideRight
         }
     }

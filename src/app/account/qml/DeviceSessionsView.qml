@@ -81,7 +81,8 @@ Item {
             clip: true
             spacing: 10
             boundsBehavior: Flickable.StopAtBounds
-            footer: Item { width: 1; height: 12 }
+            // Room after the last card.
+            bottomMargin: 12
             ScrollBar.vertical: CustomScrollbarWidget {
                 objectName: "sessionsScrollbar"
             }

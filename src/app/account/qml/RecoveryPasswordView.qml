@@ -24,6 +24,7 @@ AppScaffold {
             hintText: Texts.currentPass
             textFont: UIThemes.body14Regular
             hintFont: UIThemes.headline11SemiBold
+            height: Math.max(46, implicitHeight - KitRules.inputHeight + 46)
             initiallyObscured: true
             passwordToggle: true
             text: root.userStore ? root.userStore.currentPasswordText : ""
@@ -37,6 +38,7 @@ AppScaffold {
             hintText: Texts.newPass
             textFont: UIThemes.body14Regular
             hintFont: UIThemes.headline11SemiBold
+            height: Math.max(46, implicitHeight - KitRules.inputHeight + 46)
             initiallyObscured: true
             passwordToggle: true
             text: root.userStore ? root.userStore.newPasswordText : ""
@@ -50,6 +52,7 @@ AppScaffold {
             hintText: Texts.confirmNewPass
             textFont: UIThemes.body14Regular
             hintFont: UIThemes.headline11SemiBold
+            height: Math.max(46, implicitHeight - KitRules.inputHeight + 46)
             initiallyObscured: true
             passwordToggle: true
             text: root.userStore ? root.userStore.repeatNewPasswordText : ""

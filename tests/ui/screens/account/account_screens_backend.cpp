@@ -17,6 +17,7 @@
 #include "data/source/remote/user/user_remote_data_source.h"
 #include "domain/use_cases/auth/auth_use_cases.h"
 #include "domain/use_cases/main/main_use_cases.h"
+#include "shared/events/app_event_bus.h"
 #include "support/http/devbackend_process.h"
 #include "support/run_sync.h"
 
@@ -240,13 +241,14 @@ void AccountScreensBackend::typeInto(const QString &fieldName, const QString &te
     ASSERT_NE(input, nullptr);
     view->click(input);
     input->forceActiveFocus();
-    QTest::keyClicks(&view->window(), text);
+    for (const QChar character : text)
+        QTest::sendKeyEvent(QTest::Click, &view->window(), Qt::Key_unknown, QString(character), Qt::NoModifier);
     view->settle();
 }
 
 std::unique_ptr<ReferralStore> AccountScreensBackend::makeReferralStore(std::function<QString()> signUpPage)
 {
-    ReferralStore::Dependencies dependencies{referrals, navigation, texts};
+    ReferralStore::Dependencies dependencies{referrals, navigation, texts, {}, {}};
     dependencies.referralCode = [this] { return users->currentUser().value().inviteLink; };
     dependencies.signUpPage = std::move(signUpPage);
     return std::make_unique<ReferralStore>(std::move(dependencies));

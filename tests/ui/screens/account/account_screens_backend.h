@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kit_view.h"
+#include "ui/kit_view.h"
 
 #include "app/di/app_use_cases.h"
 #include "app/logic/navigation/app_navigation_service.h"

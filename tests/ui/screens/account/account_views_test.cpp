@@ -2,7 +2,7 @@
 // stores and the devbackend: clean in the six languages, and what a person
 // does on each reaches the backend and comes back on the page.
 #include "account_screens_backend.h"
-#include "layout_check.h"
+#include "ui/layout_check.h"
 
 #include "app/app_config/package_info.h"
 #include "support/run_sync.h"

@@ -2,7 +2,7 @@
 // cards, one other device signed out and then all others, each after its
 // confirmation, and a refused sign-out that brings the close icon back.
 #include "account_screens_backend.h"
-#include "layout_check.h"
+#include "ui/layout_check.h"
 
 #include "app/logic/services/vpn/confirmation_alert_dialog_model.h"
 

@@ -2,12 +2,14 @@
 // partner link and its copy, coupons and their "+", the invited users page by
 // page, and the refusals the backend gives.
 #include "account_screens_backend.h"
-#include "layout_check.h"
+#include "ui/layout_check.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QQuickItem>
 #include <QUrlQuery>
+
+#include <algorithm>
 
 namespace orlix::test {
 namespace {
@@ -24,6 +26,18 @@ protected:
         store = makeReferralStore(std::move(signUpPage));
         show(QStringLiteral("ReferralView { anchors.fill: parent; referralStore: testReferralStore }"),
              {{QStringLiteral("testReferralStore"), store.get()}});
+    }
+    // Scrolls the page until the item is in view, as a person would.
+    QQuickItem *revealed(QQuickItem *target)
+    {
+        QQuickItem *page = item(QStringLiteral("referralPage"));
+        auto *content = page->property("contentItem").value<QQuickItem *>();
+        if (!target || !content)
+            return target;
+        const double end = page->property("contentHeight").toDouble() - page->height();
+        page->setProperty("contentY", std::clamp(target->mapToItem(content, QPointF(0, 0)).y() - 20, 0.0, end));
+        view->settle();
+        return target;
     }
     QQuickItem *fieldPart(const QString &field, const QString &part)
     {
@@ -132,11 +146,11 @@ TEST_F(ReferralViewAtTheCouponLimit, ARefusedCouponShowsTheCouponErrorAndLeavesT
 {
     showReferrals([this] { return linksStore->signUpLink(); });
     ASSERT_EQ(store->couponRows().size(), 9);
-    view->click(fieldPart(QStringLiteral("couponField:8"), QStringLiteral("referralFieldAdd")));
+    view->click(revealed(fieldPart(QStringLiteral("couponField:8"), QStringLiteral("referralFieldAdd"))));
     ASSERT_TRUE(waitFor([this] { return store->couponRows().size() == 10; }));
     EXPECT_TRUE(snackBars.isEmpty());
 
-    view->click(fieldPart(QStringLiteral("couponField:9"), QStringLiteral("referralFieldAdd")));
+    view->click(revealed(fieldPart(QStringLiteral("couponField:9"), QStringLiteral("referralFieldAdd"))));
     ASSERT_TRUE(waitFor([this] { return !snackBars.isEmpty(); }));
     EXPECT_EQ(snackBars.last(), AppLocalizations::forLanguage(u"en")->text(TextKey::couponError));
     EXPECT_EQ(store->couponRows().size(), 10);

@@ -11,6 +11,8 @@
 #include "app/logic/services/locale/locale_store.h"
 #include "app/logic/services/main/main_service.h"
 #include "app/logic/services/main/main_store.h"
+#include "app/logic/services/main/outside_links_store.h"
+#include "app/logic/services/referrals/referral_store.h"
 #include "app/logic/services/user/user_service.h"
 #include "app/logic/services/version_check/version_check_service.h"
 #include "app/logic/services/vpn/vpn_service.h"
@@ -104,6 +106,22 @@ TEST_F(AppWiringTest, EachStayOfTheMainShellMakesItsOwnVpnStore)
     EXPECT_NE(qobject_cast<VpnStore *>(second.store(QStringLiteral("vpnStore"))), nullptr);
     app::ShellScope auth(app::Shell::auth, shellStores->of(app::Shell::auth));
     EXPECT_EQ(auth.store(QStringLiteral("vpnStore")), nullptr);
+}
+
+TEST_F(AppWiringTest, TheMainShellHandsTheAccountPagesTheirStores)
+{
+    app::ShellScope scope(app::Shell::main, shellStores->of(app::Shell::main));
+    auto *links = qobject_cast<OutsideLinksStore *>(scope.store(QStringLiteral("outsideLinksStore")));
+    ASSERT_NE(links, nullptr);
+    // No configuration loaded yet: the build's own pages.
+    EXPECT_EQ(links->siteLink(), QUrl(OutsideAddresses::fromBuild().site).toString(QUrl::FullyEncoded));
+    EXPECT_EQ(links->signUpLink(), QUrl(OutsideAddresses::fromBuild().signUp).toString(QUrl::FullyEncoded));
+    EXPECT_EQ(scope.store(QStringLiteral("catalogStore")), locator().get<CatalogStore>().get());
+    auto *referrals = qobject_cast<ReferralStore *>(scope.store(QStringLiteral("referralStore")));
+    ASSERT_NE(referrals, nullptr);
+    // Signed out, the code is empty, but the link starts from the sign-up page.
+    EXPECT_TRUE(referrals->partnerLink().startsWith(links->signUpLink())) << referrals->partnerLink().toStdString();
+    EXPECT_EQ(referrals->partnerLinkText(), QStringLiteral("?refCode="));
 }
 
 TEST_F(AppWiringTest, TheCatalogueAndLanguageRowsAreMadeAtRegistrationAndHaveStartedTheirWork)

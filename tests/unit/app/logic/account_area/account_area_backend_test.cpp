@@ -115,7 +115,7 @@ TEST_F(AccountAreaBackendTest, InviteesComeNewestFirstPageByPageUntilTheTotal)
 TEST_F(AccountAreaBackendTest, CouponsAreMadeWithSecureCodesUntilTheBackendRefusesWithItsIssues)
 {
     auto referrals = makeReferrals();
-    ReferralStore store({referrals, navigation, texts});
+    ReferralStore store({referrals, navigation, texts, {}, {}});
     runSync(referrals->fetchCouponsList());
     ASSERT_EQ(referrals->couponsList().value().size(), 1);
 

@@ -230,7 +230,7 @@ TEST_F(ReferralServiceTest, ANewCouponIsPostedInTheBodysOrderThenTheListReloads)
 
 TEST_F(ReferralServiceTest, ARefusedCouponShowsTheCouponErrorAndReloadsNothing)
 {
-    ReferralStore store({service, navigation, texts});
+    ReferralStore store({service, navigation, texts, {}, {}});
     repository->newCoupon.answer = [](int) -> RemoteResult<bool> {
         return std::unexpected(backendError("error.validation, coupon limit reached", 422));
     };
@@ -241,7 +241,7 @@ TEST_F(ReferralServiceTest, ARefusedCouponShowsTheCouponErrorAndReloadsNothing)
 
 TEST_F(ReferralServiceTest, TheStoreMirrorsTheServiceAndItsActionsReachIt)
 {
-    ReferralStore store({service, navigation, texts});
+    ReferralStore store({service, navigation, texts, {}, {}});
     EXPECT_TRUE(store.hasMoreInviteUsers());
     repository->invitees.answer = [](int call) -> RemoteResult<PaginationModel<InviteUserModel>> {
         return inviteePage(call * 25 + 1, call == 0 ? 25 : 5, 30);

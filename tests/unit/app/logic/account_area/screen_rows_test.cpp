@@ -109,7 +109,7 @@ TEST_F(ReferralStoreRows, RowsFollowTheServiceAndTheLinkFollowsItsSources)
     auto referrals = std::make_shared<ReferralService>(std::move(service));
     QProperty<QString> code(QStringLiteral("AB12"));
     QProperty<QString> page(QStringLiteral("https://my.orlix.test/s?x=1"));
-    ReferralStore::Dependencies dependencies{referrals, navigation, texts};
+    ReferralStore::Dependencies dependencies{referrals, navigation, texts, {}, {}};
     dependencies.referralCode = [&code] { return code.value(); };
     dependencies.signUpPage = [&page] { return page.value(); };
     ReferralStore store(std::move(dependencies));
