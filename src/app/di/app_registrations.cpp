@@ -94,12 +94,6 @@ QCoro::Task<> forceReauthOf(std::shared_ptr<UserService> users)
     co_await std::move(reauth);
 }
 
-QCoro::Task<> fetchCouponsOf(std::shared_ptr<ReferralService> referrals)
-{
-    auto fetching = referrals->fetchCouponsList();
-    co_await std::move(fetching);
-}
-
 AuthService::UseCases authUseCases(ServiceLocator &locator)
 {
     return AuthService::UseCases{locator.get<FetchIsAuthUseCase>(),   locator.get<FetchSpParamUseCase>(),
@@ -126,7 +120,8 @@ std::shared_ptr<UserService> makeUserService(ServiceLocator &locator)
         if (const auto support = locator.getIfRegistered<SupportService>())
             support->reset();
     };
-    dependencies.fetchCouponsList = [&locator] { return fetchCouponsOf(locator.get<ReferralService>()); };
+    // The running load keeps the referral service (it holds itself).
+    dependencies.fetchCouponsList = [&locator] { return locator.get<ReferralService>()->fetchCouponsList(); };
     return std::make_shared<UserService>(std::move(dependencies));
 }
 

@@ -1,9 +1,9 @@
 #include "account_screens_backend.h"
 
-#include "app/logic/navigation/dialog_host.h"
+#include "unit/app/logic/account_area/dialog_answers.h"
+
 #include "app/logic/navigation/snack_bar_host.h"
 #include "app/logic/services/device_sessions/device_sessions_service.h"
-#include "app/logic/services/vpn/confirmation_alert_dialog_model.h"
 #include "data/repositories/auth_repository_impl.h"
 #include "data/repositories/locale_repository_impl.h"
 #include "data/repositories/refresh_token_repository_impl.h"
@@ -36,12 +36,6 @@ using namespace std::chrono_literals;
 
 const QString kUser = QStringLiteral("tester@orlixvpn.invalid");
 const QString kPassword = QStringLiteral("test-only password");
-
-QCoro::Task<> fetchCouponsOf(std::shared_ptr<ReferralService> referrals)
-{
-    auto fetching = referrals->fetchCouponsList();
-    co_await std::move(fetching);
-}
 
 } // namespace
 
@@ -124,7 +118,7 @@ void AccountScreensBackend::SetUp()
     userDependencies.requestHandler = requestHandler;
     userDependencies.bus = std::make_shared<AppEventBus>();
     userDependencies.openRoute = [this](const QString &location) { router->go(location); };
-    userDependencies.fetchCouponsList = [this] { return fetchCouponsOf(referrals); };
+    userDependencies.fetchCouponsList = [this] { return referrals->fetchCouponsList(); };
     users = std::make_shared<UserService>(std::move(userDependencies));
     main = std::make_shared<MainService>(
         MainService::Dependencies{useCases, nullptr, OutsideAddresses::fromBuild(), [this](const QUrl &url) {
@@ -214,21 +208,12 @@ void AccountScreensBackend::failNext(const QString &method, const QString &apiPa
 
 QObject *AccountScreensBackend::topDialogModel() const
 {
-    const QList<QObject *> open = navigation->dialogs().dialogs();
-    return open.isEmpty() ? nullptr : qobject_cast<DialogEntry *>(open.last())->model();
+    return topDialogModelOf(navigation->dialogs());
 }
 
 void AccountScreensBackend::answerTopDialog(bool confirm)
 {
-    const QList<QObject *> open = navigation->dialogs().dialogs();
-    ASSERT_FALSE(open.isEmpty()) << "no dialog is open";
-    auto *model = qobject_cast<ConfirmationAlertDialogModel *>(qobject_cast<DialogEntry *>(open.last())->model());
-    ASSERT_NE(model, nullptr) << "the top dialog is not a confirmation";
-    if (confirm)
-        model->confirm();
-    else
-        model->cancel();
-    navigation->dialogs().close(open.last());
+    answerTopConfirmation(navigation->dialogs(), confirm);
     if (view)
         view->settle();
 }

@@ -29,12 +29,6 @@ QCoro::Task<> forceReauthOf(std::shared_ptr<UserService> users)
     co_await std::move(reauth);
 }
 
-QCoro::Task<> fetchCouponsOf(std::shared_ptr<ReferralService> referrals)
-{
-    auto fetching = referrals->fetchCouponsList();
-    co_await std::move(fetching);
-}
-
 } // namespace
 
 void AccountHarness::SetUp()
@@ -178,7 +172,7 @@ std::shared_ptr<UserService> AccountHarness::makeUserService(std::function<QCoro
         ++otherAccountValuesCleared;
         referrals->reset();
     };
-    dependencies.fetchCouponsList = [this] { return fetchCouponsOf(referrals); };
+    dependencies.fetchCouponsList = [this] { return referrals->fetchCouponsList(); };
     return std::make_shared<UserService>(std::move(dependencies));
 }
 

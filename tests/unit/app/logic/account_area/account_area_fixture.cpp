@@ -1,8 +1,8 @@
 #include "unit/app/logic/account_area/account_area_fixture.h"
 
-#include "app/logic/navigation/dialog_host.h"
+#include "unit/app/logic/account_area/dialog_answers.h"
+
 #include "app/logic/navigation/snack_bar_host.h"
-#include "app/logic/services/vpn/confirmation_alert_dialog_model.h"
 
 #include <QCoreApplication>
 
@@ -46,21 +46,12 @@ AccountAreaFixture::~AccountAreaFixture()
 
 QObject *AccountAreaFixture::topDialogModel() const
 {
-    const QList<QObject *> open = navigation->dialogs().dialogs();
-    return open.isEmpty() ? nullptr : qobject_cast<DialogEntry *>(open.last())->model();
+    return topDialogModelOf(navigation->dialogs());
 }
 
 void AccountAreaFixture::answerTopDialog(bool confirm)
 {
-    const QList<QObject *> open = navigation->dialogs().dialogs();
-    ASSERT_FALSE(open.isEmpty()) << "no dialog is open";
-    auto *model = qobject_cast<ConfirmationAlertDialogModel *>(qobject_cast<DialogEntry *>(open.last())->model());
-    ASSERT_NE(model, nullptr) << "the top dialog is not a confirmation";
-    if (confirm)
-        model->confirm();
-    else
-        model->cancel();
-    navigation->dialogs().close(open.last());
+    answerTopConfirmation(navigation->dialogs(), confirm);
     settle();
 }
 
