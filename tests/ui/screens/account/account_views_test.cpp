@@ -5,6 +5,9 @@
 #include "ui/layout_check.h"
 
 #include "app/app_config/package_info.h"
+#include "app/main/app_root.h"
+#include "app/main/root_view_state.h"
+#include "app/router/shell_scope.h"
 #include "support/run_sync.h"
 
 #include <QTest>
@@ -172,6 +175,38 @@ TEST_F(AccountViews, TheFaqFollowsTheInterfaceLanguageAndStartsCollapsedAfterASw
     EXPECT_EQ(textOf(item(QStringLiteral("faqItem:de_13"))->findChild<QQuickItem *>(QStringLiteral("faqQuestion"))),
               QStringLiteral("Which servers are free?"));
     view->texts().setLanguage(u"en");
+}
+
+TEST_F(AccountViews, TheRoutedPagesFindTheirStoresInTheMainShell)
+{
+    // The stores the main shell hands out, as the wiring registers them.
+    const auto lend = [](QObject *store) {
+        return [store](app::ShellScope &) { return std::shared_ptr<QObject>(store, [](QObject *) {}); };
+    };
+    shells->add(app::Shell::main, QStringLiteral("userStore"), lend(userStore.get()));
+    shells->add(app::Shell::main, QStringLiteral("mainStore"), lend(mainStore.get()));
+    shells->add(app::Shell::main, QStringLiteral("catalogStore"), lend(catalogStore.get()));
+    router->go(QStringLiteral("/auth"));
+    router->go(QStringLiteral("/account"));
+    ASSERT_TRUE(waitFor([this] { return catalogStore->faqItems().size() == 3; }));
+
+    app::RootViewState state;
+    app::AppRoot appRoot(router.get(), &state, &navigation->dialogs(), &navigation->snackBars());
+    view = std::make_unique<KitView>(890, 625);
+    appRoot.exposeTo(view->engine());
+    QQuickItem *made = view->load(QStringLiteral("import QtQuick\nimport Orlix.App\n"
+                                                 "RoutedPage { anchors.fill: parent; "
+                                                 "page: ({ path: \"/account\", view: \"AccountView\" }) }"));
+    ASSERT_NE(made, nullptr) << view->errors().toStdString();
+    view->settle();
+    EXPECT_NE(view->find(QStringLiteral("mainFlow")), nullptr) << "a main-shell page stands in the shell's frame";
+    EXPECT_EQ(textOf(item(QStringLiteral("accountUsername"))), kUser);
+
+    made->setProperty("page", QVariantMap{{QStringLiteral("path"), QStringLiteral("/faq")},
+                                          {QStringLiteral("view"), QStringLiteral("FAQBodyView")}});
+    view->settle();
+    EXPECT_NE(view->find(QStringLiteral("faqItem:en_11")), nullptr);
+    view.reset();
 }
 
 } // namespace
