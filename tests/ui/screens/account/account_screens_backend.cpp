@@ -34,7 +34,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const QString kUser = QStringLiteral("tester@orlixvpn.invalid");
 const QString kPassword = QStringLiteral("test-only password");
 
 } // namespace
@@ -43,7 +42,7 @@ void AccountScreensBackend::SetUp()
 {
     ASSERT_TRUE(dir.isValid());
     root = startDevBackend(backend, QStringLiteral(ORLIX_BIN_DIR "/orlix-devbackend"),
-                           QStringList{QStringLiteral("--user"), kUser, QStringLiteral("--password"), kPassword} +
+                           QStringList{QStringLiteral("--user"), accountUser, QStringLiteral("--password"), kPassword} +
                                backendArguments);
     ASSERT_FALSE(root.isEmpty()) << backend.readAllStandardError().toStdString();
 
@@ -67,7 +66,7 @@ void AccountScreensBackend::SetUp()
         preferences);
     auto mainRepository = std::make_shared<LocaleRepositoryImpl>(std::make_shared<MainRemoteDataSource>(
         std::make_shared<MainApiService>(std::make_shared<MainAppServerApiClient>(deps)), preferences));
-    const RemoteResult<bool> signedIn = runSync(RequestLoginUseCase(auth).execute(kUser, kPassword), 10s);
+    const RemoteResult<bool> signedIn = runSync(RequestLoginUseCase(auth).execute(accountUser, kPassword), 10s);
     ASSERT_TRUE(signedIn && *signedIn) << "the devbackend account did not sign in";
 
     useCases = std::make_shared<app::AppUseCases>();

@@ -64,7 +64,9 @@ protected:
     std::unique_ptr<ReferralStore> makeReferralStore(std::function<QString()> signUpPage);
     std::unique_ptr<DeviceSessionsStore> makeSessionsStore();
 
-    // More of the devbackend's options, set before SetUp.
+    // The demo account's name and more of the devbackend's options, set
+    // before SetUp.
+    QString accountUser = QStringLiteral("tester@orlixvpn.invalid");
     QStringList backendArguments;
 
     WarningRecorder recorder;

@@ -53,6 +53,22 @@ TEST_F(AccountViews, TheAccountShowsTheSignedInNameAndLeadsToThePasswordAndTheDe
     EXPECT_EQ(mainStore->activeDialog(), ActiveDialog::DeleteAccount);
 }
 
+// An account whose name is far too long for the page.
+class AccountViewWithALongName : public AccountScreensBackend {
+protected:
+    AccountViewWithALongName() { accountUser = QString(120, u'x') + QStringLiteral("@orlixvpn.invalid"); }
+};
+
+TEST_F(AccountViewWithALongName, TheNameTakesAtMostTwoLinesAndEndsWithAnEllipsis)
+{
+    show(QStringLiteral("AccountView { anchors.fill: parent; userStore: testUserStore; mainStore: testMainStore }"));
+    QQuickItem *name = item(QStringLiteral("accountUsername"));
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(textOf(name), accountUser);
+    EXPECT_EQ(name->property("lineCount").toInt(), 2);
+    EXPECT_TRUE(name->property("truncated").toBool());
+}
+
 TEST_F(AccountViews, APasswordChangeChecksTheFormSendsItAndEmptiesTheFields)
 {
     userStore->openRecoveryView();
