@@ -1,0 +1,117 @@
+// The device-sessions and referral pages while their first load runs and
+// after it found nothing, over replies the test holds: placeholders first,
+// then the empty states, clean in the six languages.
+#include "unit/app/logic/account_area/held_user_repository.h"
+#include "unit/app/logic/network_errors/recording_navigation.h"
+
+#include "ui/kit_view.h"
+#include "ui/layout_check.h"
+
+#include "app/di/app_use_cases.h"
+#include "app/logic/navigation/app_navigation_service.h"
+#include "app/logic/network_errors/network_request_handler.h"
+#include "app/logic/services/device_sessions/device_sessions_service.h"
+#include "app/logic/services/device_sessions/device_sessions_store.h"
+#include "app/logic/services/main/outside_links.h"
+#include "app/logic/services/referrals/referral_service.h"
+#include "app/logic/services/referrals/referral_store.h"
+#include "app/router/router.h"
+
+#include <QQmlContext>
+
+namespace orlix::test {
+namespace {
+
+class AccountStates : public ::testing::Test {
+protected:
+    AccountStates()
+    {
+        useCases->fetchDeviceSessionsUseCase = std::make_shared<FetchDeviceSessionsUseCase>(repository);
+        useCases->fetchInviteUsersUseCase = std::make_shared<FetchInviteUsersUseCase>(repository);
+        useCases->fetchCouponsListUseCase = std::make_shared<FetchCouponsListUseCase>(repository);
+        navigation->setRouter(router.get());
+        navigation->setViewAttached(true);
+        NetworkRequestHandler::Dependencies handler;
+        handler.navigation = navigation;
+        handler.texts = texts;
+        handler.canImportEndpoint = [] { return false; };
+        requests = std::make_shared<NetworkRequestHandler>(std::move(handler));
+    }
+
+    void TearDown() override
+    {
+        view.reset();
+        EXPECT_TRUE(recorder.warnings().isEmpty()) << recorder.warnings().join(u'\n').toStdString();
+    }
+
+    void show(const QString &qml, QObject *store)
+    {
+        view = std::make_unique<KitView>(380, 575);
+        view->engine().rootContext()->setContextProperty(QStringLiteral("testStore"), store);
+        ASSERT_NE(view->load(QStringLiteral("import QtQuick\nimport Orlix.App\n") + qml), nullptr)
+            << view->errors().toStdString();
+        view->settle();
+    }
+
+    bool shown(const QString &name) const
+    {
+        QQuickItem *found = view->find(name);
+        return found && found->isVisible();
+    }
+
+    WarningRecorder recorder;
+    std::shared_ptr<HeldUserRepository> repository = std::make_shared<HeldUserRepository>();
+    std::shared_ptr<app::AppUseCases> useCases = std::make_shared<app::AppUseCases>();
+    std::shared_ptr<app::Router> router = std::make_shared<app::Router>(std::make_shared<app::ShellStores>());
+    std::shared_ptr<AppNavigationService> navigation = std::make_shared<AppNavigationService>();
+    std::shared_ptr<EnglishTexts> texts = std::make_shared<EnglishTexts>();
+    std::shared_ptr<NetworkRequestHandler> requests;
+    std::unique_ptr<KitView> view;
+};
+
+TEST_F(AccountStates, TheSessionsShowPlaceholdersWhileLoadingThenTheEmptyText)
+{
+    auto service = std::make_shared<DeviceSessionsService>(DeviceSessionsService::Dependencies{useCases, requests});
+    DeviceSessionsStore store(DeviceSessionsStore::Dependencies{service, navigation, texts});
+    show(QStringLiteral("DeviceSessionsView { anchors.fill: parent; sessionsStore: testStore }"), &store);
+    ASSERT_TRUE(store.isLoading());
+    EXPECT_TRUE(shown(QStringLiteral("sessionsShimmer")));
+    EXPECT_EQ(view->find(QStringLiteral("sessionsShimmer"))
+                  ->findChild<QQuickItem *>(QStringLiteral("shimmerRepeater"))
+                  ->property("count")
+                  .toInt(),
+              7);
+    EXPECT_FALSE(view->find(QStringLiteral("signOutAllButton"))->property("enabledState").toBool());
+    expectCleanInAllLanguages(*view, QStringLiteral("screens"), QStringLiteral("device_sessions_loading"));
+
+    while (repository->sessions.held() > 0)
+        repository->sessions.reply(QList<DeviceSessionModel>{});
+    view->settle();
+    EXPECT_FALSE(shown(QStringLiteral("sessionsShimmer")));
+    EXPECT_TRUE(shown(QStringLiteral("sessionsEmpty")));
+    expectCleanInAllLanguages(*view, QStringLiteral("screens"), QStringLiteral("device_sessions_empty"));
+}
+
+TEST_F(AccountStates, TheReferralsShowPlaceholdersWhileLoadingThenNoReferrals)
+{
+    ReferralService::Dependencies dependencies;
+    dependencies.useCases = useCases;
+    dependencies.requestHandler = requests;
+    auto referrals = std::make_shared<ReferralService>(std::move(dependencies));
+    ReferralStore store({referrals, navigation, texts, [] { return QStringLiteral("CODE7"); },
+                         [] { return OutsideAddresses::fromBuild().signUp; }});
+    show(QStringLiteral("ReferralView { anchors.fill: parent; referralStore: testStore }"), &store);
+    ASSERT_EQ(repository->invitees.held(), 1) << "the page asks for the first page when it opens";
+    EXPECT_TRUE(shown(QStringLiteral("referralUsersShimmer")));
+    EXPECT_TRUE(shown(QStringLiteral("couponTitleAdd"))) << "no coupons: the \"+\" sits by the title";
+    expectCleanInAllLanguages(*view, QStringLiteral("screens"), QStringLiteral("referrals_loading"));
+
+    repository->invitees.reply(PaginationModel<InviteUserModel>{});
+    view->settle();
+    EXPECT_FALSE(shown(QStringLiteral("referralUsersShimmer")));
+    EXPECT_TRUE(shown(QStringLiteral("referralUsersEmpty")));
+    expectCleanInAllLanguages(*view, QStringLiteral("screens"), QStringLiteral("referrals_empty"));
+}
+
+} // namespace
+} // namespace orlix::test
