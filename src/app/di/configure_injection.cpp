@@ -2,6 +2,7 @@
 
 #include "app/di/account_area_wiring.h"
 #include "app/di/app_registrations.h"
+#include "app/di/sign_in_screens_wiring.h"
 #include "app/di/vpn_store_wiring.h"
 #include "platform/api/connectivity.h"
 #include "platform/api/device_info.h"
@@ -55,6 +56,7 @@ QCoro::Task<> configureInjection(ServiceLocator &locator)
     // The stores each main shell makes for itself.
     registerVpnShellStores(locator);
     registerAccountAreaStores(locator);
+    registerSignInScreens(locator);
     co_return;
 }
 

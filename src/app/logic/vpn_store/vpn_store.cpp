@@ -172,6 +172,20 @@ QCoro::Task<> VpnStore::setSettingsParameters(SettingsPrefKey key)
     co_return;
 }
 
+void VpnStore::flipSetting(const QString &keyName)
+{
+    for (const SettingsPrefKey key : {SettingsPrefKey::isKillSwitch, SettingsPrefKey::isAutoConnect})
+        if (keyName == settingsPrefKeyName(key)) {
+            spawn(setSettingsParameters(key), QStringLiteral("a VPN setting"));
+            return;
+        }
+}
+
+void VpnStore::requestServerSelectionStrategy(bool recommended)
+{
+    spawn(setServerSelectionStrategy(recommended), QStringLiteral("the server choice at start"));
+}
+
 const AppLocalizations *VpnStore::texts() const
 {
     return dependencies_.texts ? dependencies_.texts->table() : nullptr;

@@ -133,6 +133,11 @@ public:
     QCoro::Task<> refreshOutboundPing();
     QCoro::Task<> setServerSelectionStrategy(bool recommended);
     QCoro::Task<> setSettingsParameters(SettingsPrefKey key);
+    // The settings page's switches, which cannot wait. The kill switch and
+    // auto-connect ("isKillSwitch", "isAutoConnect") flip their stored value
+    // whatever the switch shows; any other name changes nothing.
+    Q_INVOKABLE void flipSetting(const QString &keyName);
+    Q_INVOKABLE void requestServerSelectionStrategy(bool recommended);
     // The connect button: the store decides between connect, cancel,
     // disconnect and nothing. A failure is logged.
     Q_INVOKABLE void pressConnectButton();

@@ -1,0 +1,41 @@
+import QtQuick
+import Orlix.App
+
+// "/language_change": the six interface languages, Russian first, each in
+// its own name; the current one ticked. A tap on any row (the ticked one too)
+// asks for that language, and every text follows at once.
+AppScaffold {
+    id: page
+    objectName: "languageChangeView"
+
+    readonly property var scope: AppRoot.router ? AppRoot.router.mainScope : null
+    property var localeStore: page.scope ? page.scope.store("localeStore") : null
+    readonly property int language: page.localeStore ? page.localeStore.selectedLanguage : LanguageFlags.English
+
+    title: Texts.language
+    backAction: function() { AppRoot.router.pop(); }
+
+    Column {
+        width: parent.width
+        spacing: 3
+
+        Repeater {
+            model: LanguageRows.rows()
+
+            delegate: MenuRowFlagWithIcon {
+                id: row
+                required property var modelData
+                objectName: "languageRow:" + row.modelData.language
+                width: parent ? parent.width : 0
+                backgroundCardColor: "#FF141624"
+                countryCode: row.modelData.flagCode
+                widthLeftWidget: 20
+                heightLeftWidget: 20
+                borderRadiusLeftWidget: 4
+                title: row.modelData.name
+                trailingIconPath: row.modelData.language === page.language ? "assets/desktop_icons/checkbox.svg" : ""
+                tapAction: function() { page.localeStore.requestLocalization(row.modelData.language); }
+            }
+        }
+    }
+}

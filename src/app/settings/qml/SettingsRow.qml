@@ -1,0 +1,80 @@
+import QtQuick
+import Orlix.App
+
+// One row of the settings page: a title with an optional subtitle under it,
+// and at the right either a view of its own or a switch showing `value`.
+// Only the switch reacts, unless the row has a tap action of its own.
+Item {
+    id: root
+
+    property string title
+    property string subtitle
+    property bool value: false
+    // Called with the switch's new value; null: the row shows `trailing`.
+    property var switchAction: null
+    property Component trailing: null
+    // A tap anywhere on the row; null for none.
+    property var tapAction: null
+
+    implicitWidth: 300
+    implicitHeight: Math.max(texts.implicitHeight, right.height)
+
+    Column {
+        id: texts
+        anchors.left: parent.left
+        anchors.right: right.left
+        anchors.rightMargin: 15
+        anchors.verticalCenter: parent.verticalCenter
+
+        Text {
+            objectName: "settingsRowTitle"
+            width: parent.width
+            text: root.title
+            font: UIThemes.headline14Medium
+            color: "white"
+            wrapMode: Text.WordWrap
+        }
+
+        Text {
+            objectName: "settingsRowSubtitle"
+            width: parent.width
+            visible: root.subtitle.length > 0
+            text: root.subtitle
+            font: UIThemes.headline12Medium
+            color: UIThemes.inactiveText
+            wrapMode: Text.WordWrap
+        }
+    }
+
+    CustomInkWell {
+        objectName: "settingsRowTap"
+        anchors.fill: parent
+        visible: root.tapAction !== null
+        hoverColor: "transparent"
+        tapAction: root.tapAction
+    }
+
+    Item {
+        id: right
+        anchors.right: parent.right
+        anchors.verticalCenter: parent.verticalCenter
+        width: root.switchAction !== null ? toggle.width : trailingLoader.width
+        height: root.switchAction !== null ? toggle.height : trailingLoader.height
+
+        AnimatedToggle {
+            id: toggle
+            objectName: "settingsSwitch"
+            visible: root.switchAction !== null
+            valueSwitch: root.value
+            activeColor: "#FF147AFF"
+            inactiveColor: UIThemes.inactiveSwitchColor
+            changeAction: root.switchAction
+        }
+
+        Loader {
+            id: trailingLoader
+            active: root.switchAction === null && root.trailing !== null
+            sourceComponent: root.trailing
+        }
+    }
+}

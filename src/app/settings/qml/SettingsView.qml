@@ -1,0 +1,92 @@
+import QtQuick
+import Orlix.App
+
+// "/settings_route": the interface language (leading to the language page)
+// and the four VPN switches. The kill switch and auto-connect flip their
+// stored value; recommended and last selected are one choice shown twice.
+Item {
+    id: page
+    objectName: "settingsView"
+
+    readonly property var scope: AppRoot.router ? AppRoot.router.mainScope : null
+    property var vpnStore: page.scope ? page.scope.store("vpnStore") : null
+    property var localeStore: page.scope ? page.scope.store("localeStore") : null
+    readonly property int language: page.localeStore ? page.localeStore.selectedLanguage : LanguageFlags.English
+
+    Flickable {
+        id: scroller
+        anchors.fill: parent
+        anchors.leftMargin: 17.5
+        anchors.rightMargin: 17.5
+        contentWidth: width
+        contentHeight: rows.implicitHeight + 25 + 25
+        boundsBehavior: Flickable.StopAtBounds
+        interactive: contentHeight > height
+        clip: true
+
+        Column {
+            id: rows
+            y: 25
+            width: scroller.width
+            spacing: 25
+
+            SettingsRow {
+                objectName: "languageRow"
+                width: parent.width
+                title: Texts.language
+                tapAction: function() { AppRoot.router.pushLocation("/language_change"); }
+                trailing: Row {
+                    spacing: 11
+                    Text {
+                        objectName: "languageCode"
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: LanguageRows.code(page.language)
+                        font: UIThemes.body14Bold
+                        color: "white"
+                    }
+                    SafeCircleFlag {
+                        anchors.verticalCenter: parent.verticalCenter
+                        size: 20
+                        flagPathIcon: LanguageRows.flagCode(page.language)
+                    }
+                }
+            }
+
+            SettingsRow {
+                objectName: "killSwitchRow"
+                width: parent.width
+                title: Texts.killSwitch
+                subtitle: Texts.killSwitchDescription
+                value: page.vpnStore !== null && page.vpnStore.isKillSwitch
+                switchAction: function() { page.vpnStore.flipSetting("isKillSwitch"); }
+            }
+
+            SettingsRow {
+                objectName: "autoconnectRow"
+                width: parent.width
+                title: Texts.autoconnect
+                subtitle: Texts.autoconnectDescription
+                value: page.vpnStore !== null && page.vpnStore.isAutoconnect
+                switchAction: function() { page.vpnStore.flipSetting("isAutoConnect"); }
+            }
+
+            SettingsRow {
+                objectName: "recommendedRow"
+                width: parent.width
+                title: Texts.recommended
+                subtitle: Texts.recommendedDescription
+                value: page.vpnStore !== null && page.vpnStore.isRecommended
+                switchAction: function(value) { page.vpnStore.requestServerSelectionStrategy(value); }
+            }
+
+            SettingsRow {
+                objectName: "lastSelectedRow"
+                width: parent.width
+                title: Texts.lastSelected
+                subtitle: Texts.lastSelectedDescription
+                value: page.vpnStore !== null && page.vpnStore.isLastSelected
+                switchAction: function(value) { page.vpnStore.requestServerSelectionStrategy(!value); }
+            }
+        }
+    }
+}

@@ -1,0 +1,98 @@
+#include "app_screen_view.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace orlix::test {
+
+namespace {
+
+QQuickItem *findIn(QQuickItem *item, const QString &name)
+{
+    if (!item || !item->isVisible())
+        return nullptr;
+    if (item->objectName() == name)
+        return item;
+    for (QQuickItem *child : item->childItems())
+        if (QQuickItem *found = findIn(child, name))
+            return found;
+    return nullptr;
+}
+
+} // namespace
+
+AppScreenView::AppScreenView(std::shared_ptr<app::Router> router, std::shared_ptr<AppNavigationService> navigation)
+    : router_(std::move(router)), navigation_(std::move(navigation))
+{
+    view_ = std::make_unique<KitView>(890, 625);
+    texts_->setTexts(&view_->texts());
+    root_ = std::make_unique<app::AppRoot>(router_.get(), &state_, &navigation_->dialogs(), &navigation_->snackBars());
+    root_->exposeTo(view_->engine());
+    QQuickItem *item = view_->load(QStringLiteral("import QtQuick\nimport Orlix.App\nMain {}"));
+    EXPECT_NE(item, nullptr) << view_->errors().toStdString();
+    navigation_->setViewAttached(true);
+}
+
+AppScreenView::~AppScreenView()
+{
+    view_.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+QQuickItem *AppScreenView::onPage(const QString &objectName) const
+{
+    QQuickItem *stack = view_->find(QStringLiteral("pageStack"));
+    QQuickItem *page = stack ? stack->property("currentItem").value<QQuickItem *>() : nullptr;
+    return findIn(page, objectName);
+}
+
+void AppScreenView::click(const QString &objectName)
+{
+    QQuickItem *item = onPage(objectName);
+    if (!item)
+        item = view_->find(objectName);
+    ASSERT_NE(item, nullptr) << objectName.toStdString();
+    view_->click(item);
+}
+
+void AppScreenView::type(const QString &fieldName, const QString &text)
+{
+    QQuickItem *field = onPage(fieldName);
+    ASSERT_NE(field, nullptr) << fieldName.toStdString();
+    auto *input = field->findChild<QQuickItem *>(QStringLiteral("inputText"));
+    ASSERT_NE(input, nullptr) << fieldName.toStdString();
+    input->forceActiveFocus();
+    typeInto(view_->window(), text);
+    view_->settle();
+}
+
+QString AppScreenView::textOf(const QString &objectName) const
+{
+    QQuickItem *item = onPage(objectName);
+    return item ? item->property("text").toString() : QString();
+}
+
+void AppScreenView::typeInto(QWindow &window, const QString &text)
+{
+    for (const QChar character : text)
+        QTest::sendKeyEvent(QTest::Click, &window, Qt::Key_unknown, QString(character), Qt::NoModifier);
+}
+
+bool AppScreenView::waitUntil(const std::function<bool()> &done, std::chrono::milliseconds limit)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > limit.count())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QTest::qWait(5);
+    }
+    QCoreApplication::processEvents();
+    return true;
+}
+
+} // namespace orlix::test
