@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Templates as T
@@ -43,7 +45,11 @@ Popup {
     onOpened: password.input.forceActiveFocus()
     onClosed: password.text = ""
 
-    contentItem: Rectangle {
+    contentWidth: box.implicitWidth
+    contentHeight: box.implicitHeight
+
+    Rectangle {
+        id: box
         implicitWidth: 325
         implicitHeight: column.implicitHeight + 36
         color: UIThemes.buttonPrimaryBackgroundIcon

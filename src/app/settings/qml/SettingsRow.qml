@@ -2,17 +2,18 @@ import QtQuick
 import Orlix.App
 
 // One row of the settings page: a title with an optional subtitle under it,
-// and at the right either a view of its own or a switch showing `value`.
-// Only the switch reacts, unless the row has a tap action of its own.
+// and at the right either a switch showing `value` or a value in bold with
+// its flag. Only the switch reacts, unless the row has a tap action of its own.
 Item {
     id: root
 
     property string title
     property string subtitle
     property bool value: false
-    // Called with the switch's new value; null: the row shows `trailing`.
+    // Called with the switch's new value; null: the row shows the value.
     property var switchAction: null
-    property Component trailing: null
+    property string valueText
+    property string valueFlag
     // A tap anywhere on the row; null for none.
     property var tapAction: null
 
@@ -58,8 +59,8 @@ Item {
         id: right
         anchors.right: parent.right
         anchors.verticalCenter: parent.verticalCenter
-        width: root.switchAction !== null ? toggle.width : trailingLoader.width
-        height: root.switchAction !== null ? toggle.height : trailingLoader.height
+        width: root.switchAction !== null ? toggle.width : valueView.implicitWidth
+        height: root.switchAction !== null ? toggle.height : valueView.implicitHeight
 
         AnimatedToggle {
             id: toggle
@@ -71,10 +72,25 @@ Item {
             changeAction: root.switchAction
         }
 
-        Loader {
-            id: trailingLoader
-            active: root.switchAction === null && root.trailing !== null
-            sourceComponent: root.trailing
+        Row {
+            id: valueView
+            visible: root.switchAction === null
+            spacing: 11
+
+            Text {
+                objectName: "settingsRowValue"
+                anchors.verticalCenter: parent.verticalCenter
+                text: root.valueText
+                font: UIThemes.body14Bold
+                color: "white"
+            }
+
+            SafeCircleFlag {
+                anchors.verticalCenter: parent.verticalCenter
+                visible: root.valueFlag.length > 0
+                size: 20
+                flagPathIcon: root.valueFlag
+            }
         }
     }
 }

@@ -35,21 +35,8 @@ Item {
                 width: parent.width
                 title: Texts.language
                 tapAction: function() { AppRoot.router.pushLocation("/language_change"); }
-                trailing: Row {
-                    spacing: 11
-                    Text {
-                        objectName: "languageCode"
-                        anchors.verticalCenter: parent.verticalCenter
-                        text: LanguageRows.code(page.language)
-                        font: UIThemes.body14Bold
-                        color: "white"
-                    }
-                    SafeCircleFlag {
-                        anchors.verticalCenter: parent.verticalCenter
-                        size: 20
-                        flagPathIcon: LanguageRows.flagCode(page.language)
-                    }
-                }
+                valueText: LanguageRows.code(page.language)
+                valueFlag: LanguageRows.flagCode(page.language)
             }
 
             SettingsRow {

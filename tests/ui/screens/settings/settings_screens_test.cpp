@@ -137,7 +137,7 @@ TEST(LanguageRowsRule, SixLanguagesRussianFirstInTheirOwnNames)
 TEST_F(SettingsScreens, TheSettingsPageIsCleanInAllLanguages)
 {
     ASSERT_NE(app->onPage(u"settingsView"_s), nullptr);
-    EXPECT_EQ(app->textOf(u"languageCode"_s), u"en"_s);
+    EXPECT_EQ(app->textOf(u"settingsRowValue"_s), u"en"_s);
     expectCleanInAllLanguages(app->kit(), u"screens"_s, u"settings"_s);
 }
 
@@ -220,7 +220,7 @@ TEST_F(SettingsScreens, ALanguageRowChangesEveryTextAtOnce)
     // Back on the settings page everything is German as well.
     app->click(u"appBarBack"_s);
     app->kit().settle();
-    EXPECT_EQ(app->textOf(u"languageCode"_s), u"de"_s);
+    EXPECT_EQ(app->textOf(u"settingsRowValue"_s), u"de"_s);
     EXPECT_EQ(app->onPage(u"killSwitchRow"_s)->property("subtitle").toString(),
               u"Die App trennt die Verbindung automatisch, wenn das VPN nicht verfügbar ist"_s);
 }
