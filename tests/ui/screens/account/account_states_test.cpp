@@ -10,17 +10,34 @@
 #include "app/di/app_use_cases.h"
 #include "app/logic/navigation/app_navigation_service.h"
 #include "app/logic/network_errors/network_request_handler.h"
+#include "app/logic/services/catalog/catalog_service.h"
+#include "app/logic/services/catalog/catalog_store.h"
 #include "app/logic/services/device_sessions/device_sessions_service.h"
 #include "app/logic/services/device_sessions/device_sessions_store.h"
+#include "app/logic/services/locale/locale_service.h"
 #include "app/logic/services/main/outside_links.h"
 #include "app/logic/services/referrals/referral_service.h"
 #include "app/logic/services/referrals/referral_store.h"
 #include "app/router/router.h"
+#include "support/fakes/base_main_repository.h"
+#include "support/run_sync.h"
 
 #include <QQmlContext>
 
 namespace orlix::test {
 namespace {
+
+// The interface language is English; the FAQ pages wait for the test.
+class HeldFaqRepository final : public BaseMainRepository {
+public:
+    QCoro::Task<RemoteResult<PaginationModel<FaqModel>>> fetchFAQList(QString language, Json) override
+    {
+        return faq.call(language);
+    }
+    QCoro::Task<QString> fetchLocalization() override { co_return QStringLiteral("en"); }
+
+    HeldCall<PaginationModel<FaqModel>> faq;
+};
 
 class AccountStates : public ::testing::Test {
 protected:
@@ -111,6 +128,40 @@ TEST_F(AccountStates, TheReferralsShowPlaceholdersWhileLoadingThenNoReferrals)
     EXPECT_FALSE(shown(QStringLiteral("referralUsersShimmer")));
     EXPECT_TRUE(shown(QStringLiteral("referralUsersEmpty")));
     expectCleanInAllLanguages(*view, QStringLiteral("screens"), QStringLiteral("referrals_empty"));
+}
+
+TEST_F(AccountStates, TheFaqTurnsTheLogoWhileLoadingThenWrapsLongQuestionsAndAnswers)
+{
+    auto faqRepository = std::make_shared<HeldFaqRepository>();
+    useCases->fetchFaqListUseCase = std::make_shared<FetchFaqListUseCase>(faqRepository);
+    useCases->fetchLocalizationUseCase = std::make_shared<FetchLocalizationUseCase>(faqRepository);
+    auto locale = std::make_shared<LocaleService>(useCases, LocaleService::AfterChange{}, [] { return QLocale::c(); });
+    runSync(locale->init());
+    CatalogStore store(std::make_shared<CatalogService>(useCases, requests), locale);
+    show(QStringLiteral("FAQBodyView { anchors.fill: parent; catalogStore: testStore }"), &store);
+    ASSERT_EQ(faqRepository->faq.held(), 1);
+    EXPECT_TRUE(shown(QStringLiteral("faqLoading")));
+    EXPECT_FALSE(shown(QStringLiteral("faqList")));
+    expectCleanInAllLanguages(*view, QStringLiteral("screens"), QStringLiteral("faq_loading"));
+
+    FaqModel entry;
+    entry.id = 7;
+    entry.question = QStringLiteral("Can I use one account on a laptop, a phone and a tablet at the same time, "
+                                    "and what happens when I sign in on a sixth device?");
+    entry.answer = QString(12, u' ').replace(u' ', QStringLiteral("Every device counts until it is signed out. "));
+    PaginationModel<FaqModel> page;
+    page.items = {entry};
+    page.total = 1;
+    page.maxResults = 25;
+    page.page = 1;
+    faqRepository->faq.reply(page);
+    view->settle();
+    EXPECT_FALSE(shown(QStringLiteral("faqLoading")));
+    QQuickItem *item = view->find(QStringLiteral("faqItem:en_7"));
+    ASSERT_NE(item, nullptr);
+    view->click(item->findChild<QQuickItem *>(QStringLiteral("faqHeader")));
+    view->settle(350);
+    expectCleanInAllLanguages(*view, QStringLiteral("screens"), QStringLiteral("faq_long"));
 }
 
 } // namespace
