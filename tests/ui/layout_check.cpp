@@ -209,7 +209,9 @@ void expectCleanInAllLanguages(KitView &view, const QString &set, const QString 
         expectCleanScene(view, set, name);
     }
     view.texts().setLanguage(u"en");
-    view.settle();
+    // Drawn once more: positioners place what the switch back changed only
+    // when the window polishes, and the test's next click must hit it there.
+    view.grab();
 }
 
 } // namespace orlix::test

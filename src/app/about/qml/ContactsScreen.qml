@@ -14,20 +14,37 @@ Item {
     property var linksStore: root.scope ? root.scope.store("outsideLinksStore") : null
 
     readonly property bool showsWebsite: root.linksStore !== null && root.linksStore.siteLink.length > 0
+    // The cards in order; their titles follow the language without making
+    // the cards again.
     readonly property var cards: {
         const all = [
-            { name: "company", asset: "assets/desktop_images/logo_element.png", title: Texts.contactCompanyData,
-              tap: function() { root.mainStore.setSettingsNavigationMenu(SettingsMenuItems.About); } },
-            { name: "website", asset: "assets/desktop_icons/contacts_browser.svg", title: Texts.contactWebsite,
-              tap: function() { root.mainStore.requestWebsite(); } },
-            { name: "bot", asset: "assets/desktop_icons/contacts_tlg.svg", title: Texts.contactTelegramBot,
-              tap: function() { root.mainStore.requestTelegramBot(); } },
-            { name: "support", asset: "assets/desktop_icons/support.svg", title: Texts.contactTechnicalSupport,
-              tap: function() { root.mainStore.openSupport(); } },
-            { name: "email", asset: "assets/desktop_icons/contacts_mail.svg", title: Texts.contactSendEmail,
-              tap: function() { root.mainStore.requestContactEmail(); } }
+            { name: "company", asset: "assets/desktop_images/logo_element.png" },
+            { name: "website", asset: "assets/desktop_icons/contacts_browser.svg" },
+            { name: "bot", asset: "assets/desktop_icons/contacts_tlg.svg" },
+            { name: "support", asset: "assets/desktop_icons/support.svg" },
+            { name: "email", asset: "assets/desktop_icons/contacts_mail.svg" }
         ];
         return all.filter(card => card.name !== "website" || root.showsWebsite);
+    }
+
+    function titleOf(name: string): string {
+        switch (name) {
+        case "company": return Texts.contactCompanyData;
+        case "website": return Texts.contactWebsite;
+        case "bot": return Texts.contactTelegramBot;
+        case "support": return Texts.contactTechnicalSupport;
+        default: return Texts.contactSendEmail;
+        }
+    }
+
+    function open(name: string) {
+        switch (name) {
+        case "company": root.mainStore.setSettingsNavigationMenu(SettingsMenuItems.About); break;
+        case "website": root.mainStore.requestWebsite(); break;
+        case "bot": root.mainStore.requestTelegramBot(); break;
+        case "support": root.mainStore.openSupport(); break;
+        default: root.mainStore.requestContactEmail(); break;
+        }
     }
 
     Grid {
@@ -44,8 +61,8 @@ Item {
                 required property var modelData
                 objectName: "contactCard:" + card.modelData.name
                 assetPath: card.modelData.asset
-                title: card.modelData.title
-                tapAction: card.modelData.tap
+                title: root.titleOf(card.modelData.name)
+                tapAction: function() { root.open(card.modelData.name); }
             }
         }
     }

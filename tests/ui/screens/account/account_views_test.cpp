@@ -141,6 +141,14 @@ TEST_F(AccountViews, TheContactsShowTheWebsiteOnlyWithAnAcceptableAddress)
     for (const QString &card : all)
         EXPECT_NE(view->find(QStringLiteral("contactCard:") + card), nullptr) << card.toStdString();
     expectCleanInAllLanguages(*view, QStringLiteral("screens"), QStringLiteral("contacts"));
+    view->texts().setLanguage(u"de");
+    view->settle();
+    EXPECT_EQ(
+        textOf(
+            item(QStringLiteral("contactCard:company"))->findChild<QQuickItem *>(QStringLiteral("contactCardTitle"))),
+        QStringLiteral("Unternehmensdaten"));
+    view->texts().setLanguage(u"en");
+    view->grab(); // the grid places its cards when the window polishes
 
     view->click(item(QStringLiteral("contactCard:website")));
     ASSERT_TRUE(waitFor([this] { return !openedLinks.isEmpty(); }));
