@@ -1,0 +1,130 @@
+// The greeting and the notification request in the application's root view:
+// both in the six languages, the consent links opening the documents over the
+// greeting (and back), the acceptance leading to the notification request,
+// and "Continue" asking for the permission. The start-up flow behind them is
+// a stand-in that moves through the real navigation as the splash store does.
+
+#include "ui/layout_check.h"
+#include "ui/screens/app_screen_view.h"
+
+#include "app/onboarding/document_content.h"
+#include "app/onboarding/onboarding_flow.h"
+#include "app/onboarding/onboarding_rules.h"
+#include "shared/di/service_locator.h"
+
+#include <gtest/gtest.h>
+
+#include <QQuickItem>
+
+namespace orlix::test {
+namespace {
+
+using namespace Qt::StringLiterals;
+
+class RecordingFlow final : public OnboardingFlow {
+public:
+    explicit RecordingFlow(std::shared_ptr<AppNavigationService> navigation) : navigation_(std::move(navigation)) {}
+
+    void acceptTerms() override
+    {
+        calls << u"accept"_s;
+        navigation_->go(u"/notif_permit"_s);
+    }
+    void openDocument(const QString &contentKey, const QString &title) override
+    {
+        calls << u"document %1 %2"_s.arg(contentKey, title);
+        navigation_->push(u"/agreement"_s, QVariantMap{{u"title"_s, title}, {u"contentKey"_s, contentKey}});
+    }
+    void allowNotifications() override
+    {
+        calls << u"permission"_s;
+        navigation_->go(u"/splash"_s);
+    }
+
+    QStringList calls;
+
+private:
+    std::shared_ptr<AppNavigationService> navigation_;
+};
+
+class OnboardingScreens : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        router = std::make_shared<app::Router>(std::make_shared<app::ShellStores>());
+        navigation = std::make_shared<AppNavigationService>();
+        navigation->setRouter(router.get());
+        flow = std::make_shared<RecordingFlow>(navigation);
+        ServiceLocator::instance().registerSingleton<OnboardingFlow>(flow);
+        ServiceLocator::instance().registerSingleton<DocumentSource>(std::make_shared<DocumentSource>());
+        app = std::make_unique<AppScreenView>(router, navigation);
+        navigation->go(u"/greeting"_s);
+        // The greeting slides in; the page takes taps once it stands.
+        app->kit().settle(600);
+    }
+    void TearDown() override
+    {
+        app.reset();
+        ServiceLocator::instance().reset();
+        EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join(u'\n').toStdString();
+    }
+    void activateLink(const QString &link)
+    {
+        QQuickItem *consent = app->onPage(u"greetingConsent"_s);
+        ASSERT_NE(consent, nullptr);
+        QMetaObject::invokeMethod(consent, "linkActivated", Q_ARG(QString, link));
+        app->kit().settle();
+    }
+
+    WarningRecorder warnings;
+    std::shared_ptr<app::Router> router;
+    std::shared_ptr<AppNavigationService> navigation;
+    std::shared_ptr<RecordingFlow> flow;
+    std::unique_ptr<AppScreenView> app;
+};
+
+TEST_F(OnboardingScreens, TheGreetingIsCleanInAllLanguages)
+{
+    ASSERT_NE(app->onPage(u"greetingScreen"_s), nullptr);
+    // A quarter of the height left for the column above the button.
+    const double available = app->onPage(u"greetingScroller"_s)->height();
+    EXPECT_EQ(app->onPage(u"greetingSlot"_s)->height(), OnboardingRules().greetingSlotHeight(available));
+    EXPECT_LT(available / 4, 150);
+    expectCleanInAllLanguages(app->kit(), u"screens"_s, u"greeting"_s);
+}
+
+TEST_F(OnboardingScreens, TheConsentLinksOpenTheDocumentsOverTheGreeting)
+{
+    activateLink(u"private-policy"_s);
+    EXPECT_EQ(router->matchedLocations(), (QStringList{u"/greeting"_s, u"/agreement"_s}));
+    EXPECT_EQ(app->textOf(u"documentTitle"_s), u"Privacy Policy"_s);
+    app->click(u"documentBack"_s);
+    EXPECT_EQ(router->location(), u"/greeting"_s);
+
+    activateLink(u"terms"_s);
+    EXPECT_EQ(app->textOf(u"documentTitle"_s), u"Terms of Use"_s);
+    app->click(u"documentBack"_s);
+
+    // Only the two documents open; the title is in the page's language.
+    activateLink(u"https://elsewhere.example/"_s);
+    EXPECT_EQ(router->location(), u"/greeting"_s);
+    app->kit().texts().setLanguage(u"de");
+    activateLink(u"terms"_s);
+    EXPECT_EQ(flow->calls, (QStringList{u"document private-policy Privacy Policy"_s, u"document terms Terms of Use"_s,
+                                        u"document terms Nutzungsbedingungen"_s}));
+}
+
+TEST_F(OnboardingScreens, AcceptingLeadsToTheNotificationRequestAndContinueAsks)
+{
+    app->click(u"greetingAccept"_s);
+    EXPECT_EQ(router->location(), u"/notif_permit"_s);
+    app->kit().settle(600);
+    ASSERT_NE(app->onPage(u"notificationsRequestScreen"_s), nullptr);
+    expectCleanInAllLanguages(app->kit(), u"screens"_s, u"notifications_request"_s);
+    app->click(u"permissionContinue"_s);
+    EXPECT_EQ(flow->calls, (QStringList{u"accept"_s, u"permission"_s}));
+    EXPECT_EQ(router->location(), u"/splash"_s);
+}
+
+} // namespace
+} // namespace orlix::test
