@@ -255,4 +255,17 @@ void ConnectionHistoryStore::requestApplySelectedPeriod()
     spawn(applySelectedPeriod(), QStringLiteral("applying the history period"));
 }
 
+void ConnectionHistoryStore::applyPeriodAndClose()
+{
+    if (!selectedStart_.value().isValid() || !selectedEnd_.value().isValid())
+        return;
+    requestApplySelectedPeriod();
+    closePeriod();
+}
+
+void ConnectionHistoryStore::closePeriod()
+{
+    dependencies_.navigation->pop();
+}
+
 } // namespace orlix

@@ -107,6 +107,10 @@ public:
     Q_INVOKABLE void requestLoad() { startLoad(false); }
     Q_INVOKABLE void requestClearPeriod();
     Q_INVOKABLE void requestApplySelectedPeriod();
+    // The period page's apply: the pending period applies (when both ends
+    // are set) and the page closes; its back arrow closes it unapplied.
+    Q_INVOKABLE void applyPeriodAndClose();
+    Q_INVOKABLE void closePeriod();
 
 Q_SIGNALS:
     void isLoadingChanged();

@@ -3,13 +3,12 @@
 // and the period picking.
 #include "unit/app/logic/account_area/account_area_fixture.h"
 
+#include "support/local_zone.h"
+
 #include "app/logic/services/connection_history/connection_history_service.h"
 #include "app/logic/services/connection_history/connection_history_store.h"
 
 #include <QSignalSpy>
-
-#include <cstdlib>
-#include <ctime>
 
 namespace orlix {
 namespace {
@@ -37,27 +36,7 @@ PaginationModel<ConnectionHistoryModel> historyPage(int first, int count, qint64
     return page;
 }
 
-// The process's local zone for one test.
-class LocalZone {
-public:
-    explicit LocalZone(const char *zone) : old_(qgetenv("TZ")), had_(qEnvironmentVariableIsSet("TZ"))
-    {
-        qputenv("TZ", zone);
-        tzset();
-    }
-    ~LocalZone()
-    {
-        if (had_)
-            qputenv("TZ", old_);
-        else
-            qunsetenv("TZ");
-        tzset();
-    }
-
-private:
-    QByteArray old_;
-    bool had_;
-};
+using test::LocalZone;
 
 class ConnectionHistoryTest : public test::AccountAreaFixture {
 protected:
