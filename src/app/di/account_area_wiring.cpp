@@ -11,6 +11,7 @@
 #include "app/logic/services/device_sessions/device_sessions_service.h"
 #include "app/logic/services/device_sessions/device_sessions_store.h"
 #include "app/logic/services/main/app_config_links.h"
+#include "app/logic/services/main/main_store.h"
 #include "app/logic/services/main/outside_links_store.h"
 #include "app/logic/services/referrals/referral_service.h"
 #include "app/logic/services/referrals/referral_store.h"
@@ -77,10 +78,15 @@ void registerAccountAreaStores(ServiceLocator &locator)
                                                  [links] { return links ? links->signUpLink() : QString(); }};
         return std::make_shared<ReferralStore>(std::move(dependencies));
     });
-    shells->add(Shell::main, QStringLiteral("supportStore"), [&locator](ShellScope &) {
+    shells->add(Shell::main, QStringLiteral("supportStore"), [&locator](ShellScope &scope) {
         SupportStore::Dependencies dependencies{locator.get<SupportService>(), locator.get<AppNavigationService>(),
                                                 locator.get<TextLookup>(), &Scheduler::system()};
-        return std::make_shared<SupportStore>(std::move(dependencies));
+        auto store = std::make_shared<SupportStore>(std::move(dependencies));
+        // A filed ticket is thanked for by the shell's notice.
+        if (auto *main = qobject_cast<MainStore *>(scope.store(QStringLiteral("mainStore"))))
+            QObject::connect(store.get(), &SupportStore::ticketCreated, main,
+                             [main] { main->setIsShowSentFeedbackDialog(); });
+        return store;
     });
     // A new service with each store: both go with the shell.
     shells->add(Shell::main, QStringLiteral("connectionHistoryStore"), [&locator](ShellScope &) {

@@ -120,8 +120,10 @@ std::shared_ptr<UserService> makeUserService(ServiceLocator &locator)
         if (const auto support = locator.getIfRegistered<SupportService>())
             support->reset();
     };
-    // The running load keeps the referral service (it holds itself).
+    // The running loads keep the referral and support services (each holds
+    // itself); each service alone owns its list.
     dependencies.fetchCouponsList = [&locator] { return locator.get<ReferralService>()->fetchCouponsList(); };
+    dependencies.fetchTickets = [&locator] { return locator.get<SupportService>()->fetchTickets(); };
     return std::make_shared<UserService>(std::move(dependencies));
 }
 

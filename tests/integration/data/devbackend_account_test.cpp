@@ -262,7 +262,7 @@ TEST_F(DevBackendAccountTest, TicketsAreSearchedCreatedAndAnswered)
     };
     FetchTicketsUseCase tickets(user);
     const auto all = value(tickets.execute(ticketQuery(std::nullopt)));
-    ASSERT_EQ(all.items.size(), 2);
+    ASSERT_EQ(all.items.size(), 4);
     EXPECT_EQ(all.items.first().id, 31);
     EXPECT_EQ(all.items.first().priority, 2);
     EXPECT_EQ(value(tickets.execute(ticketQuery(QStringLiteral("OFFICE")))).items.size(), 1);

@@ -3,6 +3,7 @@
 #include "app/logic/navigation/app_navigation_service.h"
 #include "app/logic/navigation/remote_error_snack_bar.h"
 #include "app/logic/services/support/support_service.h"
+#include "app/logic/services/support/ticket_form.h"
 #include "app/router/router.h"
 #include "shared/async/scheduler.h"
 #include "shared/async/spawn.h"
@@ -53,6 +54,9 @@ SupportStore::SupportStore(Dependencies dependencies, QObject *parent)
     ticketsList_.setBinding([source] { return source->ticketsList().value(); });
     messageTicketList_.setBinding([source] { return source->messageTicketList().value(); });
     isLoadingMessagesTicket_.setBinding([source] { return source->isLoadingMessagesTicket().value(); });
+    ticketsNotifier_ = ticketsList_.addNotifier([this] { Q_EMIT ticketsListChanged(); });
+    messagesNotifier_ = messageTicketList_.addNotifier([this] { Q_EMIT messageTicketListChanged(); });
+    selectedTicketNotifier_ = selectedTicket_.addNotifier([this] { Q_EMIT selectedTicketChanged(); });
 }
 
 void SupportStore::setSearchTicketText(const QString &text)
@@ -266,6 +270,32 @@ void SupportStore::requestOpenDetailsTicket(int index)
 void SupportStore::requestSendMessage()
 {
     spawn(sendMessage(), QStringLiteral("sending a message"));
+}
+
+void SupportStore::submitTicketForm()
+{
+    const support::TicketFormProblem problem = support::ticketFormProblem(
+        ticketSubjectText_.value(), ticketText_.value(), selectedDepartment_.value(), selectedPriority_.value());
+    if (problem == support::TicketFormProblem::none) {
+        requestCreateTicket();
+        return;
+    }
+    if (const std::optional<QString> text = dependencies_.texts->text(TextKey::enterFieldCreateTicket))
+        dependencies_.navigation->showSnackBar(*text, SnackBarType::Error);
+}
+
+void SupportStore::openOption(const QString &typeOption)
+{
+    const support::OptionKind kind = support::optionKindOf(typeOption);
+    if (kind == support::OptionKind::none)
+        return;
+    dependencies_.navigation->push(QStringLiteral("/selecte_option_create_ticket"),
+                                   QVariantMap{{QStringLiteral("typeOption"), support::optionTypeName(kind)}});
+}
+
+void SupportStore::back()
+{
+    dependencies_.navigation->pop();
 }
 
 } // namespace orlix

@@ -116,6 +116,15 @@ public:
     Q_INVOKABLE void requestCreateTicket();
     Q_INVOKABLE void requestOpenDetailsTicket(int index);
     Q_INVOKABLE void requestSendMessage();
+    // The form's send button: the ticket is filed when every field is filled
+    // (subject, text, department, priority, checked in that order); else an
+    // error snack bar says so and nothing is sent.
+    Q_INVOKABLE void submitTicketForm();
+    // The form's priority or department box: the option page for that
+    // enumeration ("PriorityFeedback" or "SupportDepartmentType").
+    Q_INVOKABLE void openOption(const QString &typeOption);
+    // Any support page's back arrow.
+    Q_INVOKABLE void back();
 
 Q_SIGNALS:
     void isLoadingMessagesTicketChanged();
@@ -132,6 +141,9 @@ Q_SIGNALS:
     void chatScrollRequested(qreal offset, int durationMs);
     // A ticket was filed from requestCreateTicket (the shell shows its notice).
     void ticketCreated();
+    void ticketsListChanged();
+    void messageTicketListChanged();
+    void selectedTicketChanged();
 
 private:
     // The list after the wait: for the current search text, or for
@@ -162,6 +174,9 @@ private:
     QProperty<QList<TicketModel>> ticketsList_;
     QProperty<QList<MessageModel>> messageTicketList_;
     QProperty<TicketModel> selectedTicket_;
+    QPropertyNotifier ticketsNotifier_;
+    QPropertyNotifier messagesNotifier_;
+    QPropertyNotifier selectedTicketNotifier_;
 };
 
 } // namespace orlix

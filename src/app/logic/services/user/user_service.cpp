@@ -18,18 +18,6 @@ AppEvent authEvent(AuthEventType type)
     return AppEvent{AuthAppEvent{type}};
 }
 
-// The ticket search as the backend's filter language has it: the text is
-// escaped so that it cannot end the quoted pattern, and the outer object is
-// written by the JSON writer, never by joining texts.
-QString ticketNameFilter(const QString &text)
-{
-    QString escaped = text;
-    escaped.replace(u'\\', QStringLiteral("\\\\"));
-    escaped.replace(u'"', QStringLiteral("\\\""));
-    const QString pattern = QStringLiteral("ilike(\"%") + escaped + QStringLiteral("%\")");
-    return QString::fromStdString(Json{{"name", pattern.toStdString()}}.dump());
-}
-
 } // namespace
 
 UserService::UserService(Dependencies dependencies) : dependencies_(std::move(dependencies)) {}
@@ -46,17 +34,6 @@ PersonalInfoModel UserService::initialPersonalInfo()
     return info;
 }
 
-Json UserService::ticketsQuery(const QString &searchTicketText)
-{
-    Json query = Json::object();
-    query["sort"] = "-last_message_date";
-    query["where"] =
-        searchTicketText.isEmpty() ? Json(nullptr) : Json(ticketNameFilter(searchTicketText).toStdString());
-    query["page"] = 1;
-    query["max_results"] = kTicketsPageSize;
-    return query;
-}
-
 QCoro::Task<> UserService::init()
 {
     std::shared_ptr<UserService> self = shared_from_this();
@@ -68,8 +45,10 @@ QCoro::Task<> UserService::init()
             auto user = fetchUser();
             co_await std::move(user);
             if (isAuth_.value()) {
-                auto tickets = fetchTickets();
-                co_await std::move(tickets);
+                if (dependencies_.fetchTickets) {
+                    auto tickets = dependencies_.fetchTickets();
+                    co_await std::move(tickets);
+                }
                 auto info = fetchPersonalInfo();
                 co_await std::move(info);
                 if (dependencies_.fetchCouponsList) {
@@ -162,20 +141,6 @@ QCoro::Task<bool> UserService::fetchTrafficQuota()
     co_return true;
 }
 
-QCoro::Task<> UserService::fetchTickets(QString searchTicketText)
-{
-    std::shared_ptr<UserService> self = shared_from_this();
-    std::shared_ptr<FetchTicketsUseCase> useCase = dependencies_.useCases->fetchTicketsUseCase;
-    const Json query = ticketsQuery(searchTicketText);
-    std::function<QCoro::Task<RemoteResult<PaginationModel<TicketModel>>>()> request = [useCase, query] {
-        return useCase->execute(query);
-    };
-    auto handling = dependencies_.requestHandler->handle<PaginationModel<TicketModel>>(std::move(request));
-    const std::optional<PaginationModel<TicketModel>> page = co_await std::move(handling);
-    if (page)
-        ticketsList_ = page->items;
-}
-
 QCoro::Task<bool> UserService::logout()
 {
     std::shared_ptr<UserService> self = shared_from_this();
@@ -225,8 +190,6 @@ void UserService::clearAccountValues()
     currentUser_ = UserDetailModel{};
     activeUserPlan_ = UserPlanModel{};
     trafficQuota_ = TrafficQuotaModel{};
-    ticketsList_ = QList<TicketModel>{};
-    messageTicketList_ = QList<MessageModel>{};
     if (dependencies_.clearOtherAccountValues)
         dependencies_.clearOtherAccountValues();
 }

@@ -2,7 +2,6 @@
 
 #include "app/logic/network_errors/network_request_handler.h"
 #include "domain/entity/personal_info_model.h"
-#include "domain/entity/support_model.h"
 #include "domain/entity/user_detail_model.h"
 #include "domain/entity/user_plan_model.h"
 #include "shared/async/single_flight.h"
@@ -32,8 +31,6 @@ class CrashReporter;
 // One per process.
 class UserService : public std::enable_shared_from_this<UserService> {
 public:
-    static constexpr int kTicketsPageSize = 500;
-
     struct Dependencies {
         std::shared_ptr<AppEventBus> bus;
         std::shared_ptr<app::AppUseCases> useCases;
@@ -52,6 +49,9 @@ public:
         // owner; throws on a failure, which stops the account load. Absent:
         // the load skips them.
         std::function<QCoro::Task<>()> fetchCouponsList;
+        // Loads the account's tickets into the support service, their one
+        // owner. Absent: the load skips them.
+        std::function<QCoro::Task<>()> fetchTickets;
     };
 
     explicit UserService(Dependencies dependencies);
@@ -73,9 +73,6 @@ public:
     const QProperty<QString> &currentCountry() const { return currentCountry_; }
     const QProperty<UserPlanModel> &activeUserPlan() const { return activeUserPlan_; }
     const QProperty<TrafficQuotaModel> &trafficQuota() const { return trafficQuota_; }
-    const QProperty<QList<TicketModel>> &ticketsList() const { return ticketsList_; }
-    const QProperty<QList<MessageModel>> &messageTicketList() const { return messageTicketList_; }
-    const QProperty<bool> &isLoadingMessagesTicket() const { return isLoadingMessagesTicket_; }
 
     // Unless a sign-out runs, the stored sign-in; a result that arrives after
     // a sign-out started is dropped.
@@ -87,9 +84,6 @@ public:
     QCoro::Task<> fetchActivePlan();
     // False on a failure, which shows nothing.
     QCoro::Task<bool> fetchTrafficQuota();
-    // The first page of tickets, newest message first; with a text, only
-    // tickets whose name holds it. Failures go to the error presenter.
-    QCoro::Task<> fetchTickets(QString searchTicketText = {});
 
     // One sign-out for every caller that asks while it runs; true when the
     // local sign-out reported success.
@@ -102,9 +96,6 @@ public:
     // through.
     QCoro::Task<bool> recoveryPassword(QString newPassword, QString currentPassword,
                                        NetworkRequestHandler::OnError onError);
-
-    // The ticket query of fetchTickets, for its tests.
-    static Json ticketsQuery(const QString &searchTicketText);
 
 private:
     QCoro::Task<bool> runLogout();
@@ -126,9 +117,6 @@ private:
     QProperty<QString> currentCountry_;
     QProperty<UserPlanModel> activeUserPlan_;
     QProperty<TrafficQuotaModel> trafficQuota_;
-    QProperty<QList<TicketModel>> ticketsList_;
-    QProperty<QList<MessageModel>> messageTicketList_;
-    QProperty<bool> isLoadingMessagesTicket_{false};
 };
 
 } // namespace orlix

@@ -23,7 +23,6 @@ UserStore::UserStore(Dependencies dependencies, QObject *parent)
     signals_.connect(username_, this, &UserStore::usernameChanged);
     signals_.connect(currentIp_, this, &UserStore::currentIpChanged);
     signals_.connect(currentCountry_, this, &UserStore::currentCountryChanged);
-    signals_.connect(isLoadingMessagesTicket_, this, &UserStore::isLoadingMessagesTicketChanged);
     signals_.connect(currentPasswordText_, this, &UserStore::currentPasswordTextChanged);
     signals_.connect(errorMessageCurrentPassword_, this, &UserStore::errorMessageCurrentPasswordChanged);
     signals_.connect(newPasswordText_, this, &UserStore::newPasswordTextChanged);
@@ -47,13 +46,10 @@ void UserStore::mirrorService()
     username_.setBinding([s] { return s->currentUser().value().username; });
     currentIp_.setBinding([s] { return s->currentIp().value(); });
     currentCountry_.setBinding([s] { return s->currentCountry().value(); });
-    isLoadingMessagesTicket_.setBinding([s] { return s->isLoadingMessagesTicket().value(); });
     currentUser_.setBinding([s] { return s->currentUser().value(); });
     personalInfo_.setBinding([s] { return s->personalInfo().value(); });
     activeUserPlan_.setBinding([s] { return s->activeUserPlan().value(); });
     trafficQuota_.setBinding([s] { return s->trafficQuota().value(); });
-    ticketsList_.setBinding([s] { return s->ticketsList().value(); });
-    messageTicketList_.setBinding([s] { return s->messageTicketList().value(); });
 }
 
 void UserStore::onUserActiveChanged()

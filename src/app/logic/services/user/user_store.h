@@ -35,8 +35,6 @@ class UserStore : public QObject {
     Q_PROPERTY(QString username READ username NOTIFY usernameChanged BINDABLE bindableUsername)
     Q_PROPERTY(QString currentIp READ currentIp NOTIFY currentIpChanged BINDABLE bindableCurrentIp)
     Q_PROPERTY(QString currentCountry READ currentCountry NOTIFY currentCountryChanged BINDABLE bindableCurrentCountry)
-    Q_PROPERTY(bool isLoadingMessagesTicket READ isLoadingMessagesTicket NOTIFY isLoadingMessagesTicketChanged BINDABLE
-                   bindableIsLoadingMessagesTicket)
     Q_PROPERTY(QString currentPasswordText READ currentPasswordText NOTIFY currentPasswordTextChanged BINDABLE
                    bindableCurrentPasswordText)
     Q_PROPERTY(QString errorMessageCurrentPassword READ errorMessageCurrentPassword NOTIFY
@@ -70,7 +68,6 @@ public:
     QString username() const { return username_; }
     QString currentIp() const { return currentIp_; }
     QString currentCountry() const { return currentCountry_; }
-    bool isLoadingMessagesTicket() const { return isLoadingMessagesTicket_; }
     QString currentPasswordText() const { return currentPasswordText_; }
     QString errorMessageCurrentPassword() const { return errorMessageCurrentPassword_; }
     QString newPasswordText() const { return newPasswordText_; }
@@ -85,7 +82,6 @@ public:
     QBindable<QString> bindableUsername() { return &username_; }
     QBindable<QString> bindableCurrentIp() { return &currentIp_; }
     QBindable<QString> bindableCurrentCountry() { return &currentCountry_; }
-    QBindable<bool> bindableIsLoadingMessagesTicket() { return &isLoadingMessagesTicket_; }
     QBindable<QString> bindableCurrentPasswordText() { return &currentPasswordText_; }
     QBindable<QString> bindableErrorMessageCurrentPassword() { return &errorMessageCurrentPassword_; }
     QBindable<QString> bindableNewPasswordText() { return &newPasswordText_; }
@@ -98,8 +94,6 @@ public:
     const QProperty<PersonalInfoModel> &personalInfo() const { return personalInfo_; }
     const QProperty<UserPlanModel> &activeUserPlan() const { return activeUserPlan_; }
     const QProperty<TrafficQuotaModel> &trafficQuota() const { return trafficQuota_; }
-    const QProperty<QList<TicketModel>> &ticketsList() const { return ticketsList_; }
-    const QProperty<QList<MessageModel>> &messageTicketList() const { return messageTicketList_; }
 
     // The password form's fields, each edit in one action.
     Q_INVOKABLE void setCurrentPasswordText(const QString &text);
@@ -128,7 +122,6 @@ Q_SIGNALS:
     void usernameChanged();
     void currentIpChanged();
     void currentCountryChanged();
-    void isLoadingMessagesTicketChanged();
     void currentPasswordTextChanged();
     void errorMessageCurrentPasswordChanged();
     void newPasswordTextChanged();
@@ -150,7 +143,6 @@ private:
     Q_OBJECT_BINDABLE_PROPERTY(UserStore, QString, username_)
     Q_OBJECT_BINDABLE_PROPERTY(UserStore, QString, currentIp_)
     Q_OBJECT_BINDABLE_PROPERTY(UserStore, QString, currentCountry_)
-    Q_OBJECT_BINDABLE_PROPERTY(UserStore, bool, isLoadingMessagesTicket_)
     Q_OBJECT_BINDABLE_PROPERTY(UserStore, QString, currentPasswordText_)
     Q_OBJECT_BINDABLE_PROPERTY(UserStore, QString, errorMessageCurrentPassword_)
     Q_OBJECT_BINDABLE_PROPERTY(UserStore, QString, newPasswordText_)
@@ -161,8 +153,6 @@ private:
     QProperty<PersonalInfoModel> personalInfo_;
     QProperty<UserPlanModel> activeUserPlan_;
     QProperty<TrafficQuotaModel> trafficQuota_;
-    QProperty<QList<TicketModel>> ticketsList_;
-    QProperty<QList<MessageModel>> messageTicketList_;
     QPropertyNotifier notActivatedWatch_;
     PropertySignals signals_;
 };

@@ -168,11 +168,15 @@ std::shared_ptr<UserService> AccountHarness::makeUserService(std::function<QCoro
     dependencies.unregisterCurrentDevice = std::move(unregisterCurrentDevice);
     app::Router *routes = router.get();
     dependencies.openRoute = [routes](const QString &location) { routes->go(location); };
+    if (!support)
+        support = std::make_shared<SupportService>(SupportService::Dependencies{useCases, requestHandler, &time});
     dependencies.clearOtherAccountValues = [this] {
         ++otherAccountValuesCleared;
         referrals->reset();
+        support->reset();
     };
     dependencies.fetchCouponsList = [this] { return referrals->fetchCouponsList(); };
+    dependencies.fetchTickets = [this] { return support->fetchTickets(); };
     return std::make_shared<UserService>(std::move(dependencies));
 }
 

@@ -6,6 +6,7 @@
 #include "app/logic/services/auth/auth_service.h"
 #include "app/logic/services/main/main_service.h"
 #include "app/logic/services/referrals/referral_service.h"
+#include "app/logic/services/support/support_service.h"
 #include "app/logic/services/user/user_service.h"
 #include "app/router/router.h"
 #include "data/client/rest/backend_clients.h"
@@ -92,6 +93,8 @@ protected:
     std::shared_ptr<UserService> users;
     // The coupons' owner, which the account load fills.
     std::shared_ptr<ReferralService> referrals;
+    // The tickets' owner, which the account load fills.
+    std::shared_ptr<SupportService> support;
 
 private:
     QList<AuthEventType> events_;

@@ -117,6 +117,7 @@ TEST_F(UserServiceTest, SignOutLeavesNoAccountValuesForTheNextAccount)
     runSync(users->init(), 10s);
     ASSERT_FALSE(users->currentUser().value().username.isEmpty());
     ASSERT_FALSE(referrals->couponsList().value().isEmpty()) << "the account load fills the referral service";
+    ASSERT_FALSE(support->ticketsList().value().isEmpty()) << "and the support service";
 
     runSync(users->logout(), 10s);
 
@@ -124,8 +125,8 @@ TEST_F(UserServiceTest, SignOutLeavesNoAccountValuesForTheNextAccount)
     EXPECT_EQ(users->activeUserPlan().value(), UserPlanModel{});
     EXPECT_EQ(users->trafficQuota().value(), TrafficQuotaModel{});
     EXPECT_TRUE(referrals->couponsList().value().isEmpty());
-    EXPECT_TRUE(users->ticketsList().value().isEmpty());
-    EXPECT_TRUE(users->messageTicketList().value().isEmpty());
+    EXPECT_TRUE(support->ticketsList().value().isEmpty());
+    EXPECT_TRUE(support->messageTicketList().value().isEmpty());
     EXPECT_EQ(otherAccountValuesCleared, 1); // the referral and support services' lists
 
     // The next account's first load fails: still nothing of the last one.
@@ -193,14 +194,6 @@ TEST_F(UserServiceTest, DeletionAnswersWhetherTheBackendTookIt)
     EXPECT_TRUE(runSync(users->deleteAccount(), 10s));
     failNext(QStringLiteral("DELETE"), QStringLiteral("/user/remove"), 400);
     EXPECT_FALSE(runSync(users->deleteAccount(), 10s));
-}
-
-TEST_F(UserServiceTest, TheTicketQueryEscapesTheSearchText)
-{
-    const Json plain = UserService::ticketsQuery({});
-    EXPECT_EQ(plain.dump(), R"({"sort":"-last_message_date","where":null,"page":1,"max_results":500})");
-    const Json search = UserService::ticketsQuery(QStringLiteral("a\"b\\c"));
-    EXPECT_EQ(search["where"].get<std::string>(), R"x({"name":"ilike(\"%a\\\"b\\\\c%\")"})x");
 }
 
 } // namespace

@@ -153,7 +153,7 @@ TEST_F(AccountAreaBackendTest, ASearchWithAQuoteAndABackslashFindsExactlyThatTic
     body["priority"] = 1;
     body["department"] = 1;
     EXPECT_TRUE(runSync(support->setTicket(body, {})));
-    EXPECT_EQ(support->ticketsList().value().size(), 3);
+    EXPECT_EQ(support->ticketsList().value().size(), 5);
 
     runSync(support->fetchTickets(QStringLiteral(R"(" and back\)")));
     ASSERT_EQ(support->ticketsList().value().size(), 1);
@@ -164,7 +164,7 @@ TEST_F(AccountAreaBackendTest, ASearchWithAQuoteAndABackslashFindsExactlyThatTic
     EXPECT_TRUE(support->ticketsList().value().isEmpty());
     EXPECT_TRUE(navigation->errorDialogs.isEmpty());
     runSync(support->fetchTickets());
-    EXPECT_EQ(support->ticketsList().value().size(), 3);
+    EXPECT_EQ(support->ticketsList().value().size(), 5);
 }
 
 TEST_F(AccountAreaBackendTest, HistoryLoadsPagesOneTwoThreeThenNothing)

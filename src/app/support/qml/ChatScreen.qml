@@ -1,0 +1,158 @@
+pragma ComponentBehavior: Bound
+
+import QtQuick
+import QtQuick.Controls.Basic
+import Orlix.App
+
+// A ticket's chat: messages from the bottom, newest last, and the input (or,
+// for a closed ticket, a line saying so).
+AppScaffold {
+    id: root
+    objectName: "chatScreen"
+
+    readonly property var scope: AppRoot.router ? AppRoot.router.mainScope : null
+    property var store: root.scope ? root.scope.store("supportStore") : null
+    property bool canScroll: false
+
+    title: presenter.chatTitle
+    maxTitleLines: 2
+    backAction: function() { root.store.back(); }
+
+    SupportPresenter {
+        id: presenter
+        store: root.store
+        language: Texts.localeName
+    }
+
+    Connections {
+        target: root.store
+        ignoreUnknownSignals: true
+        function onChatScrollRequested(offset, durationMs) {
+            scrollAnimation.duration = durationMs;
+            scrollAnimation.to = messages.originY + messages.contentHeight - messages.height - offset;
+            scrollAnimation.restart();
+        }
+    }
+
+    Item {
+        anchors.fill: parent
+
+        ListView {
+            id: placeholders
+            objectName: "chatPlaceholders"
+            anchors.fill: messages
+            visible: root.store !== null && root.store.isLoadingMessagesTicket
+            interactive: false
+            verticalLayoutDirection: ListView.BottomToTop
+            model: 5
+            delegate: Item {
+                id: placeholder
+                required property int index
+                width: placeholders.width
+                height: 40 + 12
+                ShimmerWidget {
+                    x: placeholder.index % 2 === 0 ? 0 : parent.width - width
+                    width: Math.min(320, parent.width * 0.7)
+                    height: 40
+                    radius: 10
+                }
+            }
+        }
+
+        ListView {
+            id: messages
+            objectName: "chatMessages"
+            anchors.top: parent.top
+            anchors.bottom: input.top
+            anchors.bottomMargin: 10
+            width: parent.width
+            visible: !placeholders.visible
+            clip: true
+            verticalLayoutDirection: ListView.BottomToTop
+            boundsBehavior: Flickable.StopAtBounds
+            model: presenter.messages
+            ScrollBar.vertical: CustomScrollbarWidget {}
+            onContentHeightChanged: root.canScroll = contentHeight > height
+            onHeightChanged: root.canScroll = contentHeight > height
+            NumberAnimation {
+                id: scrollAnimation
+                target: messages
+                property: "contentY"
+                easing.type: Easing.InCubic
+            }
+            delegate: ChatMessage {
+                required property string text
+                required property bool isSupport
+                required property string time
+                width: messages.width - 10
+                messageText: text
+                fromSupport: isSupport
+                timeText: time
+            }
+        }
+
+        Rectangle {
+            id: input
+            objectName: "chatInputBar"
+            anchors.bottom: parent.bottom
+            anchors.bottomMargin: 17
+            width: parent.width - (root.canScroll ? 10 : 0)
+            height: Math.max(40, closedText.visible ? closedText.implicitHeight + 16 : 40)
+            radius: 10
+            color: UIThemes.buttonPrimaryBackgroundIcon
+
+            Text {
+                id: closedText
+                objectName: "ticketClosed"
+                visible: presenter.isTicketClosed
+                anchors.centerIn: parent
+                width: parent.width - 30
+                horizontalAlignment: Text.AlignHCenter
+                text: Texts.ticketWasClosed
+                font: UIThemes.caption12Medium
+                color: UIThemes.textFieldHintGrey
+                wrapMode: Text.WordWrap
+            }
+
+            CustomTextField {
+                keyText: "chatMessage"
+                visible: !presenter.isTicketClosed
+                anchors.left: parent.left
+                anchors.right: send.left
+                anchors.rightMargin: 10
+                height: 40
+                hintText: Texts.localeName, Texts.message + "..."
+                textFont: UIThemes.headline11Medium
+                textColor: "white"
+                text: root.store ? root.store.ticketText : ""
+                changeAction: function(text) { root.store.ticketText = text; }
+            }
+
+            Item {
+                id: send
+                visible: !presenter.isTicketClosed
+                anchors.right: parent.right
+                anchors.rightMargin: 23
+                anchors.verticalCenter: parent.verticalCenter
+                width: 16
+                height: 16
+                LoadingIndicator {
+                    objectName: "chatSending"
+                    anchors.fill: parent
+                    visible: root.store !== null && root.store.isSendingMessage
+                    color: UIThemes.textFieldHintGrey
+                }
+                CustomInkWell {
+                    objectName: "chatSend"
+                    anchors.fill: parent
+                    visible: !(root.store !== null && root.store.isSendingMessage)
+                    tapAction: function() { root.store.requestSendMessage(); }
+                    AssetIcon {
+                        anchors.fill: parent
+                        path: "assets/desktop_icons/chat_send.svg"
+                    }
+                }
+            }
+        }
+    }
+}

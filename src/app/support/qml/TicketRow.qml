@@ -1,0 +1,42 @@
+import QtQuick
+import Orlix.App
+
+// One ticket: its name and a bell in its priority's colour.
+CustomInkWell {
+    id: root
+
+    property string ticketName
+    property color bell: "transparent"
+
+    kind: CustomInkWellType.InkWell
+    radius: 14
+    implicitHeight: Math.max(47, name.implicitHeight + 24)
+    height: implicitHeight
+
+    Rectangle {
+        anchors.fill: parent
+        radius: root.radius
+        color: UIThemes.buttonPrimaryBackgroundIcon
+    }
+    Text {
+        id: name
+        objectName: "ticketName"
+        x: 15
+        anchors.verticalCenter: parent.verticalCenter
+        width: root.width - 30 - 18 - 10
+        text: root.ticketName
+        font: UIThemes.caption12Semibold
+        color: "white"
+        wrapMode: Text.WrapAtWordBoundaryOrAnywhere
+    }
+    AssetIcon {
+        objectName: "ticketBell"
+        anchors.right: parent.right
+        anchors.rightMargin: 15
+        anchors.verticalCenter: parent.verticalCenter
+        width: 18
+        height: 18
+        path: "assets/desktop_icons/bell.svg"
+        color: root.bell
+    }
+}

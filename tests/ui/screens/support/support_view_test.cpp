@@ -1,0 +1,284 @@
+// The support pages drawn over a store that talks to the devbackend, whose
+// demo account has four tickets (priorities 2, 1, 4 and 3; the second is
+// closed) with messages. Waits of the store run on virtual time.
+#include "ui/screens/account_screens_fixture.h"
+
+#include "support/local_zone.h"
+#include "ui/layout_check.h"
+
+#include "app/logic/services/support/support_service.h"
+#include "app/logic/services/support/support_store.h"
+
+#include <QQuickItem>
+#include <QTest>
+
+namespace orlix::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+class SupportScreens : public AccountScreensFixture {
+protected:
+    void SetUp() override
+    {
+        AccountScreensFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        service = std::make_shared<SupportService>(SupportService::Dependencies{useCases, requests, &time});
+        store = std::make_unique<SupportStore>(SupportStore::Dependencies{service, navigation, texts, &time});
+        runSync(service->fetchTickets(), 10s);
+        ASSERT_EQ(store->ticketsList().value().size(), 4);
+    }
+
+    std::unique_ptr<KitView> show(const QString &screen, const QString &extra = {})
+    {
+        auto view = makeView(
+            QStringLiteral("import QtQuick\nimport Orlix.App\n%1 { width: 380; height: 575 %2}").arg(screen, extra));
+        if (view->root()) {
+            view->root()->setProperty("store", QVariant::fromValue<QObject *>(store.get()));
+            view->settle();
+        }
+        return view;
+    }
+
+    static QQuickItem *child(QQuickItem *item, const QString &name)
+    {
+        return item ? item->findChild<QQuickItem *>(name) : nullptr;
+    }
+
+    static QString text(QQuickItem *item, const QString &name)
+    {
+        QQuickItem *found = child(item, name);
+        return found ? found->property("text").toString() : QStringLiteral("<no %1>").arg(name);
+    }
+
+    static void typeKeys(KitView &view, const QString &text)
+    {
+        for (const QChar c : text)
+            QTest::keyClick(&view.window(), c.toLatin1());
+        view.settle();
+    }
+
+    void type(KitView &view, const QString &field, const QString &text)
+    {
+        QQuickItem *input = child(view.find(field), QStringLiteral("inputText"));
+        ASSERT_NE(input, nullptr) << field.toStdString();
+        input->forceActiveFocus();
+        typeKeys(view, text);
+    }
+
+    // Moves virtual time on in small steps, letting replies in, until `done`
+    // holds: a wait of the store may start only when a reply has come.
+    bool advanceUntil(const std::function<bool()> &done)
+    {
+        for (int step = 0; step < 200; ++step) {
+            if (done())
+                return true;
+            time.advance(100ms);
+            QTest::qWait(25);
+        }
+        return done();
+    }
+
+    int requestsTo(const QString &line) { return int(seenRequests().count(line)); }
+
+    int rowIndexOf(qint64 ticketId)
+    {
+        const QList<TicketModel> tickets = store->ticketsList().value();
+        for (int i = 0; i < tickets.size(); ++i)
+            if (tickets.at(i).id == ticketId)
+                return i;
+        return -1;
+    }
+
+    std::shared_ptr<SupportService> service;
+    std::unique_ptr<SupportStore> store;
+};
+
+TEST_F(SupportScreens, TicketRowsRingTheirPriorityBells)
+{
+    auto view = show(QStringLiteral("TicketsView"));
+    ASSERT_TRUE(view->root());
+    view->grab(); // lays the list out
+    const std::pair<qint64, QRgb> bells[] = {{31, 0xFF60C37F}, {32, 0xFF434363}, {33, 0xFFF44336}, {34, 0xFFD7AA35}};
+    for (const auto &[id, colour] : bells) {
+        QQuickItem *row = view->find(QStringLiteral("ticketRow:%1").arg(rowIndexOf(id)));
+        ASSERT_NE(row, nullptr) << id;
+        EXPECT_EQ(child(row, QStringLiteral("ticketBell"))->property("color").value<QColor>().rgba(), colour) << id;
+    }
+    EXPECT_EQ(text(view->find(QStringLiteral("ticketRow:0")), QStringLiteral("ticketName")),
+              QStringLiteral("Cannot connect from the office"));
+    expectCleanInAllLanguages(*view, QStringLiteral("screens"), QStringLiteral("support_tickets"));
+}
+
+TEST_F(SupportScreens, TheSearchWaitsASecondAfterTheLastLetterThenShowsItsTickets)
+{
+    auto view = show(QStringLiteral("TicketsView"));
+    ASSERT_TRUE(view->root());
+    type(*view, QStringLiteral("searchTicket"), QStringLiteral("crash"));
+    EXPECT_EQ(store->searchTicketText(), QStringLiteral("crash"));
+    // While the search waits the list shows its placeholders.
+    EXPECT_TRUE(view->find(QStringLiteral("ticketPlaceholders"))->isVisible());
+    expectCleanInAllLanguages(*view, QStringLiteral("screens"), QStringLiteral("support_tickets_loading"));
+    ASSERT_TRUE(advanceUntil([&] { return !store->isLoadingTickets(); }));
+    view->settle();
+    ASSERT_EQ(store->ticketsList().value().size(), 1);
+    EXPECT_EQ(text(view->find(QStringLiteral("ticketRow:0")), QStringLiteral("ticketName")),
+              QStringLiteral("The app crashes after the update"));
+
+    type(*view, QStringLiteral("searchTicket"), QStringLiteral("zzz"));
+    ASSERT_TRUE(advanceUntil([&] { return !store->isLoadingTickets() && store->ticketsList().value().isEmpty(); }));
+    view->settle();
+    EXPECT_TRUE(view->find(QStringLiteral("ticketsEmpty"))->isVisible());
+    EXPECT_TRUE(view->find(QStringLiteral("openTicket"))->isVisible());
+    expectCleanInAllLanguages(*view, QStringLiteral("screens"), QStringLiteral("support_tickets_empty"));
+}
+
+TEST_F(SupportScreens, TheFormSendsNothingUntilEveryFieldIsFilled)
+{
+    router->go(QStringLiteral("/support"));
+    auto list = show(QStringLiteral("TicketsView"));
+    list->click(list->find(QStringLiteral("openTicket")));
+    EXPECT_EQ(router->location(), QStringLiteral("/create_ticket"));
+    auto view = show(QStringLiteral("CreateTicketView"));
+    ASSERT_TRUE(view->root());
+    EXPECT_EQ(text(view->find(QStringLiteral("priorityBox")), QStringLiteral("selectionText")), QStringLiteral("Low"));
+    EXPECT_EQ(text(view->find(QStringLiteral("departmentBox")), QStringLiteral("selectionText")),
+              QStringLiteral("Support"));
+    expectCleanInAllLanguages(*view, QStringLiteral("screens"), QStringLiteral("support_new_ticket"));
+
+    const QString sent = QStringLiteral("POST /api/support");
+    view->click(view->find(QStringLiteral("sendTicket")));
+    EXPECT_EQ(snackBars, QStringList{QStringLiteral("Check that all fields are correct")});
+    type(*view, QStringLiteral("ticketSubject"), QStringLiteral("Evening speed"));
+    view->click(view->find(QStringLiteral("sendTicket")));
+    EXPECT_EQ(snackBars.size(), 2) << "the message is still empty";
+    EXPECT_EQ(requestsTo(sent), 0);
+    EXPECT_EQ(router->location(), QStringLiteral("/create_ticket"));
+
+    QQuickItem *message = view->find(QStringLiteral("ticketMessage"));
+    ASSERT_NE(message, nullptr);
+    message->forceActiveFocus();
+    typeKeys(*view, QStringLiteral("Slow after 8 pm."));
+    EXPECT_EQ(store->ticketText(), QStringLiteral("Slow after 8 pm."));
+    bool created = false;
+    QObject::connect(store.get(), &SupportStore::ticketCreated, [&created] { created = true; });
+    view->click(view->find(QStringLiteral("sendTicket")));
+    ASSERT_TRUE(waitFor([&] { return created; }));
+    EXPECT_EQ(requestsTo(sent), 1);
+    EXPECT_EQ(snackBars.size(), 2);
+    EXPECT_EQ(router->location(), QStringLiteral("/support")) << "the form closes";
+    EXPECT_EQ(store->ticketsList().value().size(), 5);
+}
+
+TEST_F(SupportScreens, ChoosingAnOptionMovesTheCheckAndTheFormShowsIt)
+{
+    store->openCreateTicket();
+    auto form = show(QStringLiteral("CreateTicketView"));
+    form->click(form->find(QStringLiteral("priorityBox")));
+    EXPECT_EQ(router->location(), QStringLiteral("/selecte_option_create_ticket"));
+    ASSERT_EQ(router->pages().last().toMap().value(QStringLiteral("extra")).toString(),
+              QStringLiteral("PriorityFeedback"));
+
+    auto view = show(QStringLiteral("SelectOptionScreen"), QStringLiteral("; typeOption: \"PriorityFeedback\" "));
+    ASSERT_TRUE(view->root());
+    EXPECT_EQ(view->find(QStringLiteral("optionList"))->property("count").toInt(), 4);
+    auto checked = [&view](int id) {
+        return view->find(QStringLiteral("optionRow:%1").arg(id))->property("trailingIconPath").toString();
+    };
+    EXPECT_FALSE(checked(1).isEmpty());
+    expectCleanInAllLanguages(*view, QStringLiteral("screens"), QStringLiteral("support_select_priority"));
+    view->click(view->find(QStringLiteral("optionRow:3")));
+    view->settle();
+    EXPECT_EQ(store->selectedPriority(), PriorityFeedback::high);
+    EXPECT_TRUE(checked(1).isEmpty());
+    EXPECT_FALSE(checked(3).isEmpty());
+    EXPECT_EQ(router->location(), QStringLiteral("/selecte_option_create_ticket")) << "the page stays";
+    view->click(view->find(QStringLiteral("appBarBack")));
+    EXPECT_EQ(router->location(), QStringLiteral("/create_ticket"));
+    form->settle();
+    EXPECT_EQ(text(form->find(QStringLiteral("priorityBox")), QStringLiteral("selectionText")), QStringLiteral("High"));
+
+    auto departments =
+        show(QStringLiteral("SelectOptionScreen"), QStringLiteral("; typeOption: \"SupportDepartmentType\" "));
+    expectCleanInAllLanguages(*departments, QStringLiteral("screens"), QStringLiteral("support_select_department"));
+    departments->click(departments->find(QStringLiteral("optionRow:4")));
+    EXPECT_EQ(store->selectedDepartment(), SupportDepartmentType::administration);
+}
+
+TEST_F(SupportScreens, TheChatLoadsAfterItsWaitSendsAndDoesNotPoll)
+{
+    LocalZone moscow("Europe/Moscow");
+    store->requestOpenDetailsTicket(rowIndexOf(33));
+    ASSERT_TRUE(waitFor([&] { return router->location() == u"/ticket_chat"; }));
+    auto view = show(QStringLiteral("ChatScreen"));
+    ASSERT_TRUE(view->root());
+    EXPECT_TRUE(view->find(QStringLiteral("chatPlaceholders"))->isVisible());
+    expectCleanInAllLanguages(*view, QStringLiteral("screens"), QStringLiteral("support_chat_loading"));
+
+    const QString messagesLoad = QStringLiteral("GET /api/support_message");
+    EXPECT_EQ(requestsTo(messagesLoad), 0) << "the messages wait a second";
+    ASSERT_TRUE(advanceUntil([&] { return store->messageTicketList().value().size() == 3; }));
+    view->settle();
+    EXPECT_FALSE(view->find(QStringLiteral("chatPlaceholders"))->isVisible());
+    QQuickItem *support = view->find(QStringLiteral("supportMessage"));
+    QQuickItem *own = view->find(QStringLiteral("ownMessage"));
+    ASSERT_TRUE(support && own);
+    EXPECT_EQ(child(support, QStringLiteral("messageBubble"))->x(), 0);
+    QQuickItem *ownBubble = child(own, QStringLiteral("messageBubble"));
+    EXPECT_EQ(ownBubble->x() + ownBubble->width(), own->width());
+    EXPECT_EQ(child(ownBubble, QStringLiteral("squareCorner"))->x() + 10, ownBubble->width()) << "bottom right";
+    EXPECT_EQ(text(support, QStringLiteral("messageTime")), QStringLiteral("10:05  19.03.2024"));
+    EXPECT_FALSE(view->find(QStringLiteral("ticketClosed"))->isVisible());
+    EXPECT_EQ(text(view->find(QStringLiteral("chatMessage")), QStringLiteral("inputHint")),
+              QStringLiteral("Message..."));
+    expectCleanInAllLanguages(*view, QStringLiteral("screens"), QStringLiteral("support_chat"));
+
+    type(*view, QStringLiteral("chatMessage"), QStringLiteral("Version 2.1"));
+    view->click(view->find(QStringLiteral("chatSend")));
+    view->settle();
+    EXPECT_TRUE(view->find(QStringLiteral("chatSending"))->isVisible()) << "a spinner while it sends";
+    ASSERT_TRUE(advanceUntil([&] { return !store->isSendingMessage(); }));
+    EXPECT_EQ(requestsTo(QStringLiteral("POST /api/support_message")), 1);
+    view->settle();
+    EXPECT_EQ(store->messageTicketList().value().size(), 4);
+    EXPECT_TRUE(store->ticketText().isEmpty());
+    EXPECT_FALSE(view->find(QStringLiteral("chatSending"))->isVisible());
+
+    // Nothing polls while the chat stays open.
+    const int loads = requestsTo(messagesLoad);
+    time.advance(10min);
+    QTest::qWait(50);
+    EXPECT_EQ(requestsTo(messagesLoad), loads);
+}
+
+TEST_F(SupportScreens, AClosedTicketHasNoInput)
+{
+    store->requestOpenDetailsTicket(rowIndexOf(32));
+    ASSERT_TRUE(waitFor([&] { return router->location() == u"/ticket_chat"; }));
+    ASSERT_TRUE(advanceUntil([&] { return store->messageTicketList().value().size() == 1; }));
+    auto view = show(QStringLiteral("ChatScreen"));
+    ASSERT_TRUE(view->root());
+    EXPECT_TRUE(view->find(QStringLiteral("ticketClosed"))->isVisible());
+    EXPECT_FALSE(view->find(QStringLiteral("chatMessage"))->isVisible());
+    expectCleanInAllLanguages(*view, QStringLiteral("screens"), QStringLiteral("support_chat_closed"));
+    view->click(view->find(QStringLiteral("appBarBack")));
+    EXPECT_EQ(store->selectedTicket().value().id, 0) << "leaving the chat clears it";
+}
+
+TEST_F(SupportScreens, AFailedSendKeepsTheInput)
+{
+    store->requestOpenDetailsTicket(rowIndexOf(31));
+    ASSERT_TRUE(waitFor([&] { return router->location() == u"/ticket_chat"; }));
+    ASSERT_TRUE(advanceUntil([&] { return store->messageTicketList().value().size() == 2; }));
+    auto view = show(QStringLiteral("ChatScreen"));
+    type(*view, QStringLiteral("chatMessage"), QStringLiteral("Still stuck"));
+    failNext(QStringLiteral("POST"), QStringLiteral("/support_message"), 500);
+    view->click(view->find(QStringLiteral("chatSend")));
+    ASSERT_TRUE(waitFor([&] { return !store->isSendingMessage() && !snackBars.isEmpty(); }));
+    EXPECT_EQ(store->ticketText(), QStringLiteral("Still stuck"));
+    EXPECT_EQ(store->messageTicketList().value().size(), 2);
+}
+
+} // namespace
+} // namespace orlix::test
