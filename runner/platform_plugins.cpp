@@ -8,6 +8,7 @@
 #include "platform/linux/error_reporting/local_error_reporter.h"
 #include "platform/linux/keychain/secret_service_keychain.h"
 #include "platform/linux/push/null_push.h"
+#include "platform/linux/save_file/dialog_save_file_chooser.h"
 #include "platform/linux/tray/qt_tray_icon.h"
 #include "platform/linux/window/qt_window_control.h"
 
@@ -61,6 +62,7 @@ void registerPlatformPlugins(platform::PluginRegistry &registry, EngineHostKind 
     registry.add<platform::WindowControl>(std::make_shared<platform::QtWindowControl>( // 17
         window, [] { return QSystemTrayIcon::isSystemTrayAvailable(); }));
     registry.add<platform::MethodChannel>(std::make_shared<platform::InProcessMethodChannel>());
+    registry.add<platform::SaveFileChooser>(std::make_shared<platform::DialogSaveFileChooser>());
 }
 
 QStringList platformPluginOrder()
@@ -77,6 +79,7 @@ QStringList platformPluginOrder()
         QString::fromLatin1(platform::TrayIcon::kPluginId),
         QString::fromLatin1(platform::WindowControl::kPluginId),
         QString::fromLatin1(platform::MethodChannel::kPluginId),
+        QString::fromLatin1(platform::SaveFileChooser::kPluginId),
     };
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/di/account_area_wiring.h"
 #include "app/di/app_registrations.h"
+#include "app/di/dev_logs_wiring.h"
 #include "app/di/sign_in_screens_wiring.h"
 #include "app/di/vpn_store_wiring.h"
 #include "platform/api/connectivity.h"
@@ -12,6 +13,7 @@
 #include "platform/api/method_channel.h"
 #include "platform/api/plugin_registry.h"
 #include "platform/api/push_provider.h"
+#include "platform/api/save_file_chooser.h"
 #include "platform/api/window_control.h"
 #include "shared/di/service_locator.h"
 
@@ -45,6 +47,7 @@ void registerPlatformPlugins(ServiceLocator &locator, const platform::PluginRegi
     registerIfGiven<platform::ErrorReporter>(locator, registry);
     registerIfGiven<platform::WindowControl>(locator, registry);
     registerIfGiven<platform::MethodChannel>(locator, registry);
+    registerIfGiven<platform::SaveFileChooser>(locator, registry);
 }
 
 QCoro::Task<> configureInjection(ServiceLocator &locator)
@@ -57,6 +60,7 @@ QCoro::Task<> configureInjection(ServiceLocator &locator)
     registerVpnShellStores(locator);
     registerAccountAreaStores(locator);
     registerSignInScreens(locator);
+    registerDevLogs(locator);
     co_return;
 }
 
