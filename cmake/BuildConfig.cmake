@@ -73,6 +73,12 @@ foreach(_text ORLIX_COMPANY_NAME ORLIX_COMPANY_NUMBER)
   endif()
 endforeach()
 
+set(ORLIX_INTERNET_PROBE_HOST "" CACHE STRING
+    "Host name looked up by the start-up internet check; empty looks up the backend's own host")
+if(ORLIX_INTERNET_PROBE_HOST AND NOT ORLIX_INTERNET_PROBE_HOST MATCHES "^[A-Za-z0-9]([A-Za-z0-9.-]*[A-Za-z0-9])?$")
+  message(FATAL_ERROR "ORLIX_INTERNET_PROBE_HOST must be a bare host name, not '${ORLIX_INTERNET_PROBE_HOST}'")
+endif()
+
 # Host names the partner-link text shows as they stand (no scheme, no path).
 set(ORLIX_PRODUCT_SITE_HOST "orlixvpn.invalid" CACHE STRING "Product web site host named in the partner-link text")
 set(ORLIX_ACCOUNT_PANEL_HOST "my.orlixvpn.invalid" CACHE STRING "Account panel host named in the partner-link text")

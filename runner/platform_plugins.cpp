@@ -7,6 +7,7 @@
 #include "platform/linux/engine/simulated_engine_host.h"
 #include "platform/linux/error_reporting/local_error_reporter.h"
 #include "platform/linux/keychain/secret_service_keychain.h"
+#include "platform/linux/notifications/dbus_local_notifications.h"
 #include "platform/linux/push/null_push.h"
 #include "platform/linux/save_file/dialog_save_file_chooser.h"
 #include "platform/linux/tray/qt_tray_icon.h"
@@ -44,14 +45,14 @@ void registerPlatformPlugins(platform::PluginRegistry &registry, EngineHostKind 
 {
     // The numbers are the places of the plugins in the application's list;
     // a place without a line has no Linux half yet (or is never called).
-    registry.add<platform::Connectivity>(std::make_shared<platform::SystemConnectivity>()); // 1
-    registry.add<platform::DeviceInfo>(std::make_shared<platform::LinuxDeviceInfo>());      // 2
-    registry.add<platform::PushCore>(std::make_shared<platform::NullPushCore>());           // 3
-    registry.add<platform::CrashReporter>(std::make_shared<platform::NullCrashReporter>()); // 4
-    registry.add<platform::PushMessaging>(std::make_shared<platform::NullPushMessaging>()); // 5
-    // 6. local notifications
-    registry.add<platform::Keychain>(std::make_shared<platform::SecretServiceKeychain>()); // 7
-    registry.add<platform::EngineChannel>(makeEngineHost(engine));                         // 8
+    registry.add<platform::Connectivity>(std::make_shared<platform::SystemConnectivity>());           // 1
+    registry.add<platform::DeviceInfo>(std::make_shared<platform::LinuxDeviceInfo>());                // 2
+    registry.add<platform::PushCore>(std::make_shared<platform::NullPushCore>());                     // 3
+    registry.add<platform::CrashReporter>(std::make_shared<platform::NullCrashReporter>());           // 4
+    registry.add<platform::PushMessaging>(std::make_shared<platform::NullPushMessaging>());           // 5
+    registry.add<platform::LocalNotifications>(std::make_shared<platform::DBusLocalNotifications>()); // 6
+    registry.add<platform::Keychain>(std::make_shared<platform::SecretServiceKeychain>());            // 7
+    registry.add<platform::EngineChannel>(makeEngineHost(engine));                                    // 8
     // 9. application version, 10. screen
     registry.add<platform::ErrorReporter>( // 11
         std::make_shared<platform::LocalErrorReporter>(platform::LocalErrorReporter::defaultFilePath()));
@@ -73,6 +74,7 @@ QStringList platformPluginOrder()
         QString::fromLatin1(platform::PushCore::kPluginId),
         QString::fromLatin1(platform::CrashReporter::kPluginId),
         QString::fromLatin1(platform::PushMessaging::kPluginId),
+        QString::fromLatin1(platform::LocalNotifications::kPluginId),
         QString::fromLatin1(platform::Keychain::kPluginId),
         QString::fromLatin1(platform::EngineChannel::kPluginId),
         QString::fromLatin1(platform::ErrorReporter::kPluginId),

@@ -30,6 +30,17 @@ QString shownPage(QQuickWindow &window)
     return name.startsWith(u"page:") ? name.mid(5) : QString();
 }
 
+// The page start-up settled on: any page but the splash, or the splash once
+// it says that there is no internet (it waits there for a retry).
+QString settledPage(QQuickWindow &window)
+{
+    const QString page = shownPage(window);
+    if (page != u"/splash")
+        return page;
+    const auto *errorScreen = window.findChild<QQuickItem *>(QStringLiteral("splashErrorScreen"));
+    return errorScreen && errorScreen->property("showError").toBool() ? page : QString();
+}
+
 void report(QQuickWindow &window, const QString &page)
 {
     QJsonObject line{{QStringLiteral("library"), QStringLiteral("loaded")},
@@ -48,7 +59,7 @@ void reportWindowAndQuit(QQuickWindow &window)
 {
     auto done = std::make_shared<bool>(false);
     QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [&window, done] {
-        const QString page = shownPage(window);
+        const QString page = settledPage(window);
         if (*done || page.isEmpty())
             return;
         *done = true;

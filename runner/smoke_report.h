@@ -4,9 +4,10 @@ class QQuickWindow;
 
 namespace orlix::runner {
 
-// For --smoke-test: once the root view shows its first routed page, prints
-// the window's size and that page as one JSON line and quits; a window that
-// shows no page within the time-out is reported with "page": null.
+// For --smoke-test: once start-up has settled on a page (left the splash, or
+// shows there that there is no internet), prints the window's size and that
+// page as one JSON line and quits; a window that settles on no page within
+// the time-out is reported with "page": null.
 void reportWindowAndQuit(QQuickWindow &window);
 
 } // namespace orlix::runner

@@ -21,11 +21,23 @@ public:
     void setCustomKey(const QString &, const QString &) noexcept override {}
 };
 
+// The permission stays undecided: there is nothing to allow.
 class NullPushMessaging final : public PushMessaging {
 public:
     void setAutoInitEnabled(bool enabled) noexcept override { autoInit_ = enabled; }
     bool isAutoInitEnabled() const noexcept override { return autoInit_; }
     QString token() const noexcept override { return {}; }
+    QString apnsToken() const noexcept override { return {}; }
+    PushAuthorizationStatus requestPermission() noexcept override { return PushAuthorizationStatus::notDetermined; }
+    PushAuthorizationStatus authorizationStatus() const noexcept override
+    {
+        return PushAuthorizationStatus::notDetermined;
+    }
+    std::optional<PushMessage> initialMessage() noexcept override { return std::nullopt; }
+    void setTokenRefreshHandler(TokenHandler) noexcept override {}
+    void setForegroundMessageHandler(MessageHandler) noexcept override {}
+    void setOpenedMessageHandler(MessageHandler) noexcept override {}
+    void setBackgroundMessageHandler(MessageHandler) noexcept override {}
 
 private:
     bool autoInit_ = true;

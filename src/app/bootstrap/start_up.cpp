@@ -9,7 +9,9 @@
 #include "app/client_logs/client_screen_log_tracker.h"
 #include "app/common_ui/app_platform_config.h"
 #include "app/config/app_config.h"
+#include "app/logic/services/notifications/push_token_service.h"
 #include "platform/api/error_reporter.h"
+#include "platform/api/method_channel.h"
 #include "platform/api/window_control.h"
 #include "shared/async/spawn.h"
 #include "shared/config/build_config.h"
@@ -67,6 +69,14 @@ QCoro::Task<> initializeRemoteConfig(std::shared_ptr<LaunchTime> launch)
     delivery->start();
 }
 
+// The runner's channel: tokens it forwards from now on are kept.
+void installPushTokenHandler()
+{
+    auto &locator = ServiceLocator::instance();
+    if (auto channel = locator.getIfRegistered<platform::MethodChannel>())
+        locator.get<PushTokenService>()->init(*channel);
+}
+
 void startScreenTracker()
 {
     ServiceLocator::instance().get<ClientScreenLogTracker>()->initialize();
@@ -87,7 +97,7 @@ QList<StartUpStep> runMyAppSteps(const AppRun &run, std::shared_ptr<LaunchTime> 
         step("configuration coordinators and client logs", startCoordinatorsAndClientLogs),
         step("AppConfigStore.initialize",
              [launch] { spawn(initializeRemoteConfig(launch), QStringLiteral("AppConfigStore.initialize")); }),
-        // PushTokenService.init (the handler of the runner's channel).
+        step("PushTokenService.init", installPushTokenHandler),
         step("ClientScreenLogTracker.initialize", startScreenTracker),
         step("root view", run.showRootView),
     };

@@ -13,6 +13,7 @@
 #include "app/common_ui/layout_constants.h"
 #include "app/di/app_use_cases.h"
 #include "app/di/preference_snooze_store.h"
+#include "app/di/splash_wiring.h"
 #include "app/di/vpn_services.h"
 #include "app/endpoints/endpoint_service.h"
 #include "app/endpoints/endpoint_store.h"
@@ -28,6 +29,8 @@
 #include "app/logic/services/main/app_config_links.h"
 #include "app/logic/services/main/main_service.h"
 #include "app/logic/services/main/main_store.h"
+#include "app/logic/services/notifications/notification_service.h"
+#include "app/logic/services/notifications/push_token_service.h"
 #include "app/logic/services/referrals/referral_service.h"
 #include "app/logic/services/support/support_service.h"
 #include "app/logic/services/user/user_service.h"
@@ -39,6 +42,7 @@
 #include "app/main_flow/main_flow_state.h"
 #include "app/router/router.h"
 #include "app/router/shell_scope.h"
+#include "app/splash/splash_store.h"
 #include "data/dev/dev_config.h"
 #include "data/endpoints/api_failover_service.h"
 #include "domain/diagnostics/http_diagnostic_sink.h"
@@ -109,8 +113,9 @@ std::shared_ptr<UserService> makeUserService(ServiceLocator &locator)
     dependencies.useCases = locator.get<AppUseCases>();
     dependencies.requestHandler = locator.get<NetworkRequestHandler>();
     dependencies.crashReporter = optionalEntry<platform::CrashReporter>(locator);
-    // The push registration of this device is the notification service's;
-    // until it exists there is nothing to remove.
+    dependencies.unregisterCurrentDevice = [&locator] {
+        return locator.get<NotificationService>()->unregisterCurrentDevice();
+    };
     // The router is asked when a sign-out needs it, not now: the service is
     // made before any view.
     dependencies.openRoute = [&locator](const QString &location) { locator.get<AppNavigationService>()->go(location); };
@@ -249,13 +254,11 @@ std::shared_ptr<LocaleService> makeLocaleService(ServiceLocator &locator)
         store->invalidate();
         store->refresh();
     };
+    afterChange.registerPushDevice = [&locator] {
+        spawn(locator.get<NotificationService>()->registerCurrentDevice(),
+              QStringLiteral("push registration in the new language"));
+    };
     return std::make_shared<LocaleService>(locator.get<AppUseCases>(), std::move(afterChange));
-}
-
-QCoro::Task<> initLocale(std::shared_ptr<LocaleService> service)
-{
-    auto loading = service->init();
-    co_await std::move(loading);
 }
 
 } // namespace
@@ -326,7 +329,10 @@ void registerGenerated(ServiceLocator &locator)
     // 13. At registration; making it starts the catalogue loading.
     locator.registerSingleton<CatalogService>(
         CatalogService::createStarted(locator.get<AppUseCases>(), locator.get<NetworkRequestHandler>()));
-    // 14. NotificationService (at registration).
+    // The push token's keeper, which row 14 and the start-up share.
+    locator.registerLazySingleton<PushTokenService>(makePushTokenService);
+    // 14.
+    locator.registerSingleton<NotificationService>(makeNotificationService(locator));
     // 15.
     locator.registerLazySingleton<AppConfigEndpointCoordinator>([](ServiceLocator &l) {
         auto endpoints = l.get<EndpointService>();
@@ -355,8 +361,10 @@ void registerGenerated(ServiceLocator &locator)
                                                               ClientLogDeliveryCoordinator::kDefaultThreshold);
     });
     // 20. The notification service is told of each sign-in once it exists.
-    locator.registerLazySingleton<AuthService>(
-        [](ServiceLocator &l) { return AuthService::createStarted(l.get<AppEventBus>(), {}, authUseCases(l)); });
+    locator.registerLazySingleton<AuthService>([](ServiceLocator &l) {
+        return AuthService::createStarted(
+            l.get<AppEventBus>(), [&l] { l.get<NotificationService>()->onLogin(); }, authUseCases(l));
+    });
     // 21. ClientLogExportService (lazy).
     // 22. Made on first use rather than here: its constructor starts nothing,
     // and the error presenter it holds needs the views' navigation, which
@@ -374,9 +382,8 @@ void registerGenerated(ServiceLocator &locator)
     locator.registerSingleton<LocaleService>(makeLocaleService(locator));
     // 25.
     locator.registerSingleton<LocaleStore>(std::make_shared<LocaleStore>(locator.get<LocaleService>()));
-    // 26. SplashStore (at registration; starts the language loading). Until
-    // it exists the language loads here, before the first frame.
-    spawn(initLocale(locator.get<LocaleService>()), QStringLiteral("LocaleService.init"));
+    // 26. Starts the language loading and arms the splash flow.
+    locator.registerSingleton<SplashStore>(makeSplashStore(locator));
     // 27. ClientLogExportStore (new on every request).
     // 28.
     locator.registerSingleton<CatalogStore>(

@@ -10,6 +10,7 @@
 #include "platform/api/engine_channel.h"
 #include "platform/api/error_reporter.h"
 #include "platform/api/keychain.h"
+#include "platform/api/local_notifications.h"
 #include "platform/api/method_channel.h"
 #include "platform/api/plugin_registry.h"
 #include "platform/api/push_provider.h"
@@ -44,6 +45,7 @@ void registerPlatformPlugins(ServiceLocator &locator, const platform::PluginRegi
     registerIfGiven<platform::PushCore>(locator, registry);
     registerIfGiven<platform::CrashReporter>(locator, registry);
     registerIfGiven<platform::PushMessaging>(locator, registry);
+    registerIfGiven<platform::LocalNotifications>(locator, registry);
     registerIfGiven<platform::ErrorReporter>(locator, registry);
     registerIfGiven<platform::WindowControl>(locator, registry);
     registerIfGiven<platform::MethodChannel>(locator, registry);

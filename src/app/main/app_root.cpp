@@ -38,4 +38,10 @@ void AppRoot::exposeTo(QQmlEngine &engine)
     });
 }
 
+void AppRoot::launchStore()
+{
+    if (launchStore_)
+        launchStore_();
+}
+
 } // namespace orlix::app

@@ -4,10 +4,13 @@
 #include "app/logic/navigation/snack_bar_host.h"
 #include "app/main/root_view_state.h"
 #include "app/router/router.h"
+#include "app/splash/splash_store.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
+
+#include <functional>
 
 class QJSEngine;
 class QQmlEngine;
@@ -26,6 +29,7 @@ class AppRoot : public QObject {
     Q_PROPERTY(orlix::app::RootViewState *state READ state CONSTANT FINAL)
     Q_PROPERTY(orlix::DialogHost *dialogs READ dialogs CONSTANT FINAL)
     Q_PROPERTY(orlix::SnackBarHost *snackBars READ snackBars CONSTANT FINAL)
+    Q_PROPERTY(orlix::SplashStore *splash READ splash CONSTANT FINAL)
 
 public:
     AppRoot(Router *router, RootViewState *state, DialogHost *dialogs, SnackBarHost *snackBars,
@@ -40,12 +44,21 @@ public:
     RootViewState *state() const { return state_; }
     DialogHost *dialogs() const { return dialogs_; }
     SnackBarHost *snackBars() const { return snackBars_; }
+    // The process's splash store; set before the view is made.
+    SplashStore *splash() const { return splash_; }
+    void setSplash(SplashStore *splash) { splash_ = splash; }
+    // Opens the update's address (the required-update page's button); does
+    // nothing where no version check is wired.
+    Q_INVOKABLE void launchStore();
+    void setLaunchStore(std::function<void()> launch) { launchStore_ = std::move(launch); }
 
 private:
     QPointer<Router> router_;
     QPointer<RootViewState> state_;
     QPointer<DialogHost> dialogs_;
     QPointer<SnackBarHost> snackBars_;
+    QPointer<SplashStore> splash_;
+    std::function<void()> launchStore_;
 };
 
 } // namespace orlix::app

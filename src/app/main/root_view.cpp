@@ -10,10 +10,12 @@
 #include "app/logic/services/locale/interface_language.h"
 #include "app/logic/services/locale/locale_service.h"
 #include "app/logic/services/locale/locale_store.h"
+#include "app/logic/services/version_check/version_check_service.h"
 #include "app/logic/services/vpn/vpn_service.h"
 #include "app/logic/tray/tray_store.h"
 #include "app/main/app_root.h"
 #include "app/router/router.h"
+#include "app/splash/splash_store.h"
 #include "platform/api/tray_icon.h"
 #include "platform/api/window_control.h"
 #include "shared/async/spawn.h"
@@ -163,6 +165,13 @@ QString RootView::load()
     auto *appRoot =
         new AppRoot(context_.router, &state_, context_.navigation ? &context_.navigation->dialogs() : nullptr,
                     context_.navigation ? &context_.navigation->snackBars() : nullptr, engine);
+    if (auto splash = ServiceLocator::instance().getIfRegistered<SplashStore>())
+        appRoot->setSplash(splash.get());
+    // Asked for at the press: the version check is made lazily.
+    appRoot->setLaunchStore([] {
+        if (auto versions = ServiceLocator::instance().getIfRegistered<VersionCheckService>())
+            versions->launchStore();
+    });
     appRoot->exposeTo(*engine);
     QQmlComponent component(engine, QUrl(QStringLiteral("qrc:/qt/qml/Orlix/App/main/qml/Main.qml")));
     QObject *object = component.create();

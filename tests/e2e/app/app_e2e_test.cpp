@@ -1,4 +1,9 @@
+#include "support/http/devbackend_process.h"
+
 #include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
 
 #include <QDeadlineTimer>
 #include <QFileInfo>
@@ -15,6 +20,7 @@
 namespace {
 
 const QString kProgram = QStringLiteral(ORLIX_BIN_DIR) + QStringLiteral("/orlixvpn");
+const QString kDevBackend = QStringLiteral(ORLIX_BIN_DIR) + QStringLiteral("/orlix-devbackend");
 
 // Private folders for one run, so it meets neither the developer's
 // preferences nor a running instance.
@@ -31,6 +37,14 @@ public:
         return env;
     }
     QString socketPath() const { return runtime_.filePath(QStringLiteral("orlixvpn.instance")); }
+    // The preference file the program reads at start, written before it runs.
+    bool writePreferences(const QJsonObject &values) const
+    {
+        const QString folder = home_.filePath(QStringLiteral("config/OrlixVPN/OrlixVPN"));
+        QFile file(folder + QStringLiteral("/preferences.json"));
+        return QDir().mkpath(folder) && file.open(QIODevice::WriteOnly) &&
+               file.write(QJsonDocument(values).toJson()) > 0;
+    }
 
 private:
     QTemporaryDir home_;
@@ -67,19 +81,58 @@ protected:
     }
 };
 
-TEST_F(AppUnderXvfb, StartsAndShowsTheSplashInTheFixedWindow)
+QJsonObject settledReport(QProcess &app)
+{
+    if (!app.waitForFinished(60000))
+        return {};
+    const QByteArray out = app.readAllStandardOutput();
+    return QJsonDocument::fromJson(out.trimmed().split('\n').last()).object();
+}
+
+// A first launch: the terms wait, so start-up leaves the splash for the
+// greeting before it asks for the internet.
+TEST_F(AppUnderXvfb, AFirstLaunchLeavesTheSplashForTheGreetingInTheFixedWindow)
 {
     IsolatedHome home;
     QProcess app;
     startUnderXvfb(app, home, {QStringLiteral("--engine=simulated"), QStringLiteral("--smoke-test")});
-    ASSERT_TRUE(app.waitForFinished(40000)) << "no report in time";
-    const QByteArray out = app.readAllStandardOutput();
+    const QJsonObject report = settledReport(app);
     ASSERT_EQ(app.exitCode(), 0) << app.readAllStandardError().toStdString();
-    const QJsonObject report = QJsonDocument::fromJson(out.trimmed().split('\n').last()).object();
-    EXPECT_EQ(report.value(QStringLiteral("page")).toString(), QStringLiteral("/splash")) << out.toStdString();
+    EXPECT_EQ(report.value(QStringLiteral("page")).toString(), QStringLiteral("/greeting"));
     EXPECT_EQ(report.value(QStringLiteral("width")).toInt(), 890);
     EXPECT_EQ(report.value(QStringLiteral("height")).toInt(), 625);
     EXPECT_FALSE(report.value(QStringLiteral("resizable")).toBool(true));
+}
+
+// Terms accepted and signed out: against the local backend start-up goes on
+// to the sign-in; with a backend whose host cannot be resolved it stays on
+// the splash with its retry.
+TEST_F(AppUnderXvfb, WithTheTermsAcceptedStartUpGoesToTheSignInOrStaysWithoutInternet)
+{
+    QProcess backend;
+    const QString address = orlix::test::startDevBackend(backend, kDevBackend, {});
+    ASSERT_FALSE(address.isEmpty());
+    const struct {
+        QString base;
+        const char *page;
+    } cases[] = {
+        {address + QStringLiteral("/api"), "/auth"},
+        {QStringLiteral("https://unreachable.invalid/api"), "/splash"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.base.toStdString());
+        IsolatedHome home;
+        ASSERT_TRUE(home.writePreferences(
+            {{QStringLiteral("privacy"), QStringLiteral("false")}, {QStringLiteral("dev_override_url"), c.base}}));
+        QProcess app;
+        startUnderXvfb(app, home, {QStringLiteral("--engine=simulated"), QStringLiteral("--smoke-test")});
+        const QJsonObject report = settledReport(app);
+        ASSERT_EQ(app.exitCode(), 0) << app.readAllStandardError().toStdString();
+        EXPECT_EQ(report.value(QStringLiteral("page")).toString(), QString::fromLatin1(c.page))
+            << app.readAllStandardError().toStdString();
+    }
+    backend.kill();
+    backend.waitForFinished();
 }
 
 TEST_F(AppUnderXvfb, ASecondLaunchShowsTheFirstWindowAndEnds)

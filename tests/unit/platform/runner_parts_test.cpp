@@ -17,11 +17,11 @@ TEST(RunnerPlugins, AreRegisteredInTheApplicationsOrder)
     QQuickWindow window;
     platform::PluginRegistry registry;
     registerPlatformPlugins(registry, EngineHostKind::simulated, window);
-    EXPECT_EQ(
-        registry.registrationOrder(),
-        (QStringList{"orlix.connectivity", "orlix.device_info", "orlix.push_core", "orlix.crash_reporting",
-                     "orlix.push_messaging", "orlix.keychain", "orlix.engine", "orlix.error_reporting",
-                     "orlix.tray_icon", "orlix.window_control", "orlix.method_channel", "orlix.save_file_chooser"}));
+    EXPECT_EQ(registry.registrationOrder(),
+              (QStringList{"orlix.connectivity", "orlix.device_info", "orlix.push_core", "orlix.crash_reporting",
+                           "orlix.push_messaging", "orlix.local_notifications", "orlix.keychain", "orlix.engine",
+                           "orlix.error_reporting", "orlix.tray_icon", "orlix.window_control", "orlix.method_channel",
+                           "orlix.save_file_chooser"}));
     EXPECT_EQ(registry.registrationOrder(), platformPluginOrder());
 }
 

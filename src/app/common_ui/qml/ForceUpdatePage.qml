@@ -6,7 +6,8 @@ import Orlix.App
 MainScaffold {
     id: root
 
-    property var updateAction: null
+    // The application's own store opening unless a caller gives another.
+    property var updateAction: function() { AppRoot.launchStore(); }
     readonly property bool canGoBack: false
 
     focus: true

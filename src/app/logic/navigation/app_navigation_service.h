@@ -53,9 +53,11 @@ public:
     DialogHost &dialogs() { return dialogs_; }
     SnackBarHost &snackBars() { return snackBars_; }
 
+    // Completes after the end of the next frame.
+    QCoro::Task<> nextFrame();
+
 private:
     app::Router &checkedRouter() const;
-    QCoro::Task<> nextFrame();
 
     QObject context_;
     DialogHost dialogs_;

@@ -21,6 +21,7 @@ Item {
                            : modelData.kind === "SoftUpdateDialogModel" ? softUpdateDialog
                            : modelData.kind === "NoticeDialogModel" ? noticeDialog
                            : modelData.kind === "RegistrationNoticeModel" ? registrationNotice
+                           : modelData.kind === "NoInternetDialogModel" ? noInternetDialog
                            : null
 
             function closeDialog() { AppRoot.dialogs.close(dialog.modelData); }
@@ -77,6 +78,13 @@ Item {
                     email: dialog.dialogModel.email
                     trailingText: dialog.dialogModel.trailingText
                     pressAction: function() { dialog.closeDialog(); }
+                }
+            }
+            Component {
+                id: noInternetDialog
+                NoInternetDialog {
+                    confirmAction: function() { dialog.dialogModel.confirm(); }
+                    cancelAction: function() { dialog.dialogModel.cancel(); }
                 }
             }
             // qmllint enable unqualified

@@ -6,6 +6,7 @@
 #include "platform/api/error_reporter.h"
 #include "platform/api/plugin_registry.h"
 #include "platform/api/window_control.h"
+#include "platform/linux/engine/simulated_engine_host.h"
 #include "platform/linux/push/null_push.h"
 #include "shared/config/flavor.h"
 #include "shared/di/service_locator.h"
@@ -57,6 +58,8 @@ protected:
         registry.add<platform::PushCore>(pushCore);
         registry.add<platform::PushMessaging>(messaging);
         registry.add<platform::WindowControl>(window);
+        // The splash flow starts at registration and waits for the engine.
+        registry.add<platform::EngineChannel>(std::make_shared<platform::SimulatedEngineHost>());
     }
     void SetUp() override
     {
@@ -98,6 +101,7 @@ TEST_F(StartUpSequenceTest, RunMyAppEndsWithTheRootViewAfterTheServicesAndCloseP
                                "AppInitializer.init",
                                "configuration coordinators and client logs",
                                "AppConfigStore.initialize",
+                               "PushTokenService.init",
                                "ClientScreenLogTracker.initialize",
                                "root view"};
     EXPECT_EQ(app::stepNames(app::runMyAppSteps(run, std::make_shared<app::LaunchTime>())), expected);
@@ -117,7 +121,10 @@ TEST_F(StartUpSequenceTest, BootstrapStartsTheReporterAndReportsAFailedStartUp)
     EXPECT_EQ(reporter->inits, 1);
     EXPECT_EQ(reporter->dsn, QString());
     EXPECT_EQ(reporter->environment, flavorName(currentFlavor()));
-    ASSERT_EQ(reporter->reports.size(), 2);
+    QStringList reasons;
+    for (const auto &report : reporter->reports)
+        reasons << report.reason.value_or(QString()) + QStringLiteral(" / ") + report.error;
+    ASSERT_EQ(reporter->reports.size(), 2) << reasons.join('\n').toStdString();
     EXPECT_EQ(reporter->reports[0].reason, "[Early] queued before the hook");
     EXPECT_EQ(reporter->reports[1].reason, "[bootstrap] Start-up failed");
     EXPECT_TRUE(reporter->reports[1].error.contains("no window"));

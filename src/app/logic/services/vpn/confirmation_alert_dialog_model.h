@@ -22,8 +22,9 @@ class ConfirmationAlertDialogModel : public QObject {
 
 public:
     ConfirmationAlertDialogModel(QString title, QString message, std::function<void()> onConfirm,
-                                 QObject *parent = nullptr)
-        : QObject(parent), title_(std::move(title)), message_(std::move(message)), onConfirm_(std::move(onConfirm))
+                                 QObject *parent = nullptr, std::function<void()> onCancel = {})
+        : QObject(parent), title_(std::move(title)), message_(std::move(message)), onConfirm_(std::move(onConfirm)),
+          onCancel_(std::move(onCancel))
     {
     }
 
@@ -47,7 +48,11 @@ public:
         if (onConfirm_)
             onConfirm_();
     }
-    Q_INVOKABLE void cancel() {}
+    Q_INVOKABLE void cancel()
+    {
+        if (onCancel_)
+            onCancel_();
+    }
 
 private:
     QString title_;
@@ -56,6 +61,7 @@ private:
     QString okText_;
     QString cancelText_;
     double dialogWidth_ = 0;
+    std::function<void()> onCancel_;
 };
 
 } // namespace orlix
