@@ -1,6 +1,8 @@
 #include "runner/command_line.h"
 
 #include <QCommandLineParser>
+#include <QHostAddress>
+#include <QUrl>
 
 #include <array>
 
@@ -53,6 +55,20 @@ QStringList withoutQtOptions(const QStringList &arguments)
     return kept;
 }
 
+// A backend given on the command line must be on this machine: the flag is
+// for demos and tests against the local development backend, and must not
+// become a way to send a user's password elsewhere.
+bool isLocalApiBase(const QString &text)
+{
+    const QUrl url(text, QUrl::StrictMode);
+    if (!url.isValid() || url.toString() != text || (url.scheme() != u"http" && url.scheme() != u"https"))
+        return false;
+    if (!url.userInfo().isEmpty() || url.hasQuery() || url.hasFragment())
+        return false;
+    const QString host = url.host();
+    return host == u"localhost" || QHostAddress(host).isLoopback();
+}
+
 } // namespace
 
 CommandLine CommandLine::read(const QStringList &arguments)
@@ -69,6 +85,12 @@ CommandLine CommandLine::read(const QStringList &arguments)
                        "(a stand-in for demos without a real tunnel)."),
         QStringLiteral("host"), QStringLiteral("process"));
     parser.addOption(engine);
+    const QCommandLineOption apiBase(
+        QStringLiteral("api-base"),
+        QStringLiteral("Talk to the backend at this address for this run only: http or https on this machine "
+                       "(127.0.0.1, ::1 or localhost), such as the local development backend."),
+        QStringLiteral("address"));
+    parser.addOption(apiBase);
 
     CommandLine line;
     if (!parser.parse(withoutQtOptions(arguments))) {
@@ -91,7 +113,14 @@ CommandLine CommandLine::read(const QStringList &arguments)
         line.message = QStringLiteral("unknown engine host '%1' (use process or simulated)").arg(parser.value(engine));
         return line;
     }
+    if (parser.isSet(apiBase) && !isLocalApiBase(parser.value(apiBase))) {
+        line.exitCode = 2;
+        line.message = QStringLiteral("--api-base must be an http or https address on this machine, not '%1'")
+                           .arg(parser.value(apiBase));
+        return line;
+    }
     line.run = true;
+    line.apiBase = parser.value(apiBase);
     line.smokeTest = parser.isSet(smokeTest);
     line.engine = *engineKind;
     return line;

@@ -15,6 +15,8 @@ struct CommandLine {
     QString message; // the help text (stdout) or what is wrong (stderr)
     bool smokeTest = false;
     EngineHostKind engine = EngineHostKind::process;
+    // "--api-base": the backend for this run only; an address on this machine.
+    QString apiBase;
 
     // `arguments` as main() got them, the program name first. Qt's own
     // options (-platform, -style, …) are left to the application object.

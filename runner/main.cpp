@@ -1,3 +1,4 @@
+#include "platform/api/launch_options.h"
 #include "runner/app_library.h"
 #include "runner/command_line.h"
 #include "runner/main_window.h"
@@ -52,6 +53,9 @@ int main(int argc, char *argv[])
     orlix::runner::MainWindow window;
     orlix::platform::PluginRegistry registry;
     orlix::runner::registerPlatformPlugins(registry, commandLine.engine, window);
+    if (!commandLine.apiBase.isEmpty())
+        registry.add(
+            std::make_shared<orlix::platform::LaunchOptions>(orlix::platform::LaunchOptions{commandLine.apiBase}));
 
     orlix::runner::AppLibrary library(orlix::runner::AppLibrary::defaultPath());
     if (const QString error = library.load(); !error.isEmpty())

@@ -5,11 +5,13 @@
 #include "app/di/dev_logs_wiring.h"
 #include "app/di/sign_in_screens_wiring.h"
 #include "app/di/vpn_store_wiring.h"
+#include "data/dev/dev_config.h"
 #include "platform/api/connectivity.h"
 #include "platform/api/device_info.h"
 #include "platform/api/engine_channel.h"
 #include "platform/api/error_reporter.h"
 #include "platform/api/keychain.h"
+#include "platform/api/launch_options.h"
 #include "platform/api/local_notifications.h"
 #include "platform/api/method_channel.h"
 #include "platform/api/plugin_registry.h"
@@ -50,6 +52,8 @@ void registerPlatformPlugins(ServiceLocator &locator, const platform::PluginRegi
     registerIfGiven<platform::WindowControl>(locator, registry);
     registerIfGiven<platform::MethodChannel>(locator, registry);
     registerIfGiven<platform::SaveFileChooser>(locator, registry);
+    if (const auto launch = registry.get<platform::LaunchOptions>(); launch && !launch->apiBase.isEmpty())
+        locator.registerSingleton<LaunchApiBase>(std::make_shared<LaunchApiBase>(LaunchApiBase{launch->apiBase}));
 }
 
 QCoro::Task<> configureInjection(ServiceLocator &locator)

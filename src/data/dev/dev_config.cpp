@@ -21,13 +21,15 @@ int defaultPortOf(const QUrl &url)
 
 } // namespace
 
-DevConfig::DevConfig(std::shared_ptr<AppPreferences> preferences, Flavor flavor)
-    : preferences_(std::move(preferences)), flavor_(flavor)
+DevConfig::DevConfig(std::shared_ptr<AppPreferences> preferences, Flavor flavor, QString launchBase)
+    : preferences_(std::move(preferences)), flavor_(flavor), launchBase_(std::move(launchBase))
 {
 }
 
 QString DevConfig::baseUrlOverride() const
 {
+    if (!launchBase_.isEmpty())
+        return launchBase_;
     return preferences_->fetchSpParam(QLatin1String(PrefKeys::devOverrideUrl));
 }
 

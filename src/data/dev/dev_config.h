@@ -11,12 +11,20 @@ namespace orlix {
 
 class AppPreferences;
 
+// A backend address this run was started with (the command line's, checked
+// there to be on this machine): it stands in for the stored override, for
+// this run only.
+struct LaunchApiBase {
+    QString url;
+};
+
 // The developer overrides: a backend address and port, and the local log
 // switch. Nothing is cached; every answer is read from the preference store at
 // the moment of the call, so a change applies to the very next request.
 class DevConfig {
 public:
-    explicit DevConfig(std::shared_ptr<AppPreferences> preferences, Flavor flavor = currentFlavor());
+    explicit DevConfig(std::shared_ptr<AppPreferences> preferences, Flavor flavor = currentFlavor(),
+                       QString launchBase = {});
 
     QString baseUrlOverride() const;
     QString portOverride() const;
@@ -37,6 +45,7 @@ public:
 private:
     std::shared_ptr<AppPreferences> preferences_;
     Flavor flavor_;
+    QString launchBase_;
 };
 
 } // namespace orlix

@@ -16,8 +16,10 @@ QCoro::Task<> configureInjection(ServiceLocator &locator, QString preferencesFil
     locator.registerSingleton<KeyValueStore>(store);
     locator.registerSingleton<AppPreferences>(
         std::make_shared<AppPreferences>(store, locator.get<platform::Keychain>()));
-    locator.registerLazySingleton<DevConfig>(
-        [](ServiceLocator &l) { return std::make_shared<DevConfig>(l.get<AppPreferences>()); });
+    locator.registerLazySingleton<DevConfig>([](ServiceLocator &l) {
+        const auto launch = l.getIfRegistered<LaunchApiBase>();
+        return std::make_shared<DevConfig>(l.get<AppPreferences>(), currentFlavor(), launch ? launch->url : QString());
+    });
     registerEndpointServices(locator);
     registerRemoteChains(locator);
     registerDiagnostics(locator);

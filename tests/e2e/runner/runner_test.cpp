@@ -140,6 +140,7 @@ TEST(Runner, ArgumentsAreReadWithoutADisplay)
     EXPECT_EQ(help.exitCode, 0) << help.err.toStdString();
     EXPECT_TRUE(help.out.contains("--engine <host>")) << help.out.toStdString();
     EXPECT_TRUE(help.out.contains("--smoke-test"));
+    EXPECT_TRUE(help.out.contains("--api-base <address>"));
 
     const struct {
         QStringList arguments;
@@ -149,6 +150,16 @@ TEST(Runner, ArgumentsAreReadWithoutADisplay)
         {{QStringLiteral("--engine")}, "Missing value after '--engine'"},
         {{QStringLiteral("--engine=nothing")}, "unknown engine host 'nothing'"},
         {{QStringLiteral("stray")}, "unexpected argument 'stray'"},
+        // The backend of a run is only ever one on this machine.
+        {{QStringLiteral("--api-base")}, "Missing value after '--api-base'"},
+        {{QStringLiteral("--api-base=https://example.com/api")}, "--api-base must be an http or https address"},
+        {{QStringLiteral("--api-base=http://127.0.0.1.example.com/api")}, "--api-base must be"},
+        {{QStringLiteral("--api-base=ftp://127.0.0.1/api")}, "--api-base must be"},
+        {{QStringLiteral("--api-base=http://user:pw@127.0.0.1/api")}, "--api-base must be"},
+        {{QStringLiteral("--api-base=http://127.0.0.1/api?next=https://example.com")}, "--api-base must be"},
+        {{QStringLiteral("--api-base=http://127.0.0.1/api#x")}, "--api-base must be"},
+        {{QStringLiteral("--api-base=127.0.0.1:8080/api")}, "--api-base must be"},
+        {{QStringLiteral("--api-base=http://[::2]/api")}, "--api-base must be"},
     };
     for (const auto &c : bad) {
         const ProgramRun run = runProgram(program, c.arguments, home, QStringLiteral("xcb"));

@@ -70,6 +70,18 @@ TEST_F(DevConfigTest, EffectiveBaseUrlCombinesOverrideAndPort)
     }
 }
 
+// The command line's backend is for the run it was given to: it wins over
+// the stored override and leaves it stored as it was.
+TEST_F(DevConfigTest, ALaunchBaseStandsInForTheStoredOverrideWithoutReplacingIt)
+{
+    store(QStringLiteral("https://stored.example/api"), QString());
+    const DevConfig launched(preferences_, Flavor::production, QStringLiteral("http://127.0.0.1:18080/api"));
+    EXPECT_EQ(launched.baseUrlOverride(), QStringLiteral("http://127.0.0.1:18080/api"));
+    EXPECT_EQ(launched.effectiveBaseUrl(), QStringLiteral("http://127.0.0.1:18080/api"));
+    EXPECT_FALSE(launched.isUsingProdServer());
+    EXPECT_EQ(make().effectiveBaseUrl(), QStringLiteral("https://stored.example/api"));
+}
+
 TEST_F(DevConfigTest, ProdServerIsJudgedByHost)
 {
     const QString prodHost = QUrl(ApiBases::production()).host();
