@@ -40,6 +40,7 @@
 #include "app/logic/vpn_store/vpn_store.h"
 #include "app/logic/vpn_store/vpn_store_neighbours.h"
 #include "app/main_flow/main_flow_state.h"
+#include "app/onboarding/onboarding_flow.h"
 #include "app/router/router.h"
 #include "app/router/shell_scope.h"
 #include "app/splash/splash_store.h"
@@ -384,6 +385,7 @@ void registerGenerated(ServiceLocator &locator)
     locator.registerSingleton<LocaleStore>(std::make_shared<LocaleStore>(locator.get<LocaleService>()));
     // 26. Starts the language loading and arms the splash flow.
     locator.registerSingleton<SplashStore>(makeSplashStore(locator));
+    locator.registerLazySingleton<OnboardingFlow>(makeOnboardingFlow);
     // 27. ClientLogExportStore (new on every request).
     // 28.
     locator.registerSingleton<CatalogStore>(

@@ -9,6 +9,7 @@
 #include "app/logic/services/notifications/push_token_service.h"
 #include "app/logic/services/version_check/version_check_service.h"
 #include "app/logic/services/vpn/vpn_service.h"
+#include "app/onboarding/onboarding_flow.h"
 #include "app/router/router.h"
 #include "app/splash/internet_check.h"
 #include "app/splash/splash_store.h"
@@ -132,7 +133,27 @@ QCoro::Task<> reloadCatalogue(std::shared_ptr<CatalogService> catalog)
     co_await std::move(loading);
 }
 
+// What the greeting and the notification request ask of the start-up flow.
+class SplashOnboardingFlow final : public OnboardingFlow {
+public:
+    explicit SplashOnboardingFlow(std::shared_ptr<SplashStore> splash) : splash_(std::move(splash)) {}
+    void acceptTerms() override { splash_->acceptTerms(); }
+    void openDocument(const QString &contentKey, const QString &title) override
+    {
+        splash_->openDocument(contentKey, title);
+    }
+    void allowNotifications() override { splash_->allowNotifications(); }
+
+private:
+    std::shared_ptr<SplashStore> splash_;
+};
+
 } // namespace
+
+std::shared_ptr<OnboardingFlow> makeOnboardingFlow(ServiceLocator &locator)
+{
+    return std::make_shared<SplashOnboardingFlow>(locator.get<SplashStore>());
+}
 
 std::shared_ptr<PushTokenService> makePushTokenService(ServiceLocator &locator)
 {

@@ -4,6 +4,7 @@
 
 namespace orlix {
 class NotificationService;
+class OnboardingFlow;
 class PushTokenService;
 class ServiceLocator;
 class SplashStore;
@@ -18,5 +19,7 @@ std::shared_ptr<PushTokenService> makePushTokenService(ServiceLocator &locator);
 std::shared_ptr<NotificationService> makeNotificationService(ServiceLocator &locator);
 // Row 26: starts the language loading and arms the splash flow.
 std::shared_ptr<SplashStore> makeSplashStore(ServiceLocator &locator);
+// The onboarding pages' actions, carried out by the splash store.
+std::shared_ptr<OnboardingFlow> makeOnboardingFlow(ServiceLocator &locator);
 
 } // namespace orlix::app
