@@ -20,14 +20,16 @@ Json country(int id, const char *iso, const char *iso3, const char *name, const 
 }
 
 // A handful of countries; one without an English name, one without servers.
-QList<Json> countries()
+const QList<Json> &countries()
 {
-    return {country(1, "DE", "DEU", "Germany", "Germany", "Германия", true),
-            country(2, "NL", "NLD", "Netherlands", "Netherlands", "Нидерланды", true),
-            country(3, "FI", "FIN", "Finland", "Finland", "Финляндия", false),
-            country(4, "JP", "JPN", "Japan", "Japan", "Япония", true),
-            country(5, "EE", "EST", "Estonia", "", "Эстония", true),
-            country(6, "US", "USA", "United States", "United States", "США", true)};
+    static const QList<Json> list{country(1, "DE", "DEU", "Germany", "Germany", "Германия", true),
+                                  country(2, "NL", "NLD", "Netherlands", "Netherlands", "Нидерланды", true),
+                                  country(3, "FI", "FIN", "Finland", "Finland", "Финляндия", false),
+                                  country(4, "JP", "JPN", "Japan", "Japan", "Япония", true),
+                                  country(5, "EE", "EST", "Estonia", "", "Эстония", true),
+                                  country(6, "US", "USA", "United States", "United States", "США", true),
+                                  country(7, "FR", "FRA", "France", "France", "Франция", true)};
+    return list;
 }
 
 Json faqEntry(int id, int priority, const char *question, const char *questionEn, const char *questionRu,
@@ -126,6 +128,15 @@ void sortBy(QList<Json> &items, QString key)
 }
 
 } // namespace
+
+Json countryRecord(int id)
+{
+    for (const Json &record : countries()) {
+        if (record["_id"] == id)
+            return record;
+    }
+    return Json{{"_id", id}};
+}
 
 void addMainRoutes(DevBackendServer &server)
 {

@@ -19,6 +19,10 @@ ApiReply pageOf(const QList<Json> &items, const QString &query);
 // "_issues" {field: text}.
 ApiReply issuesReply(const Json &issues);
 
+// The country list's record of that id, as "/nation" serves it; servers carry
+// it as their "_country". An unknown id gives a record of the id alone.
+Json countryRecord(int id);
+
 // A decoded query parameter; none when it is absent.
 std::optional<QString> queryValue(const QString &query, const QString &key);
 

@@ -29,11 +29,6 @@ struct Server {
     bool privateServer;
 };
 
-Json countryOf(int id, const char *iso)
-{
-    return Json{{"_id", id}, {"iso_name", iso}, {"name", iso}, {"name_en", iso}, {"with_vpn", true}};
-}
-
 // The number of free servers in France, enough that the free list spans
 // three pages of 100.
 constexpr int kFrenchServers = 230;
@@ -51,7 +46,7 @@ const QList<Server> &servers()
         addresses.reserve(kFrenchServers);
         for (int i = 0; i < kFrenchServers; ++i) {
             addresses.push_back(QStringLiteral("198.18.%1.%2").arg(i / 200).arg(i % 200 + 1).toLatin1());
-            made.append(Server{5001 + i, 5, "FR", addresses.back().constData(), true, false});
+            made.append(Server{5001 + i, 7, "FR", addresses.back().constData(), true, false});
         }
         return made;
     }();
@@ -91,7 +86,7 @@ Json serverItem(const Server &server, bool favourite)
                 {"domain", QStringLiteral("node-%1.orlixvpn.invalid").arg(server.id).toStdString()},
                 {"ip", server.ip},
                 {"desc", ""},
-                {"_country", countryOf(server.countryId, server.iso)},
+                {"_country", countryRecord(server.countryId)},
                 {"active_clients", 3},
                 {"max_clients", 100},
                 {"proto", 1},

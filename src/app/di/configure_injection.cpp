@@ -3,6 +3,7 @@
 #include "app/di/account_area_wiring.h"
 #include "app/di/app_registrations.h"
 #include "app/di/dev_logs_wiring.h"
+#include "app/di/home_wiring.h"
 #include "app/di/sign_in_screens_wiring.h"
 #include "app/di/vpn_store_wiring.h"
 #include "data/dev/dev_config.h"
@@ -64,6 +65,7 @@ QCoro::Task<> configureInjection(ServiceLocator &locator)
     registerGenerated(locator);
     // The stores each main shell makes for itself.
     registerVpnShellStores(locator);
+    registerHomeShellStores(locator);
     registerAccountAreaStores(locator);
     registerSignInScreens(locator);
     registerDevLogs(locator);

@@ -139,7 +139,7 @@ TEST_F(DevBackendChainsTest, CountriesWithServersComeSortedByName)
         EXPECT_EQ(country.flagPathIcon, country.isoName);
         names << country.names.value(QStringLiteral("EN"));
     }
-    EXPECT_EQ(names, (QStringList{"Estonia", "Germany", "Japan", "Netherlands", "United States"}));
+    EXPECT_EQ(names, (QStringList{"Estonia", "France", "Germany", "Japan", "Netherlands", "United States"}));
 
     Json all = Json::object();
     all["sort"] = "name";

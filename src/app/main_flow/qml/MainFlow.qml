@@ -58,9 +58,8 @@ Item {
                     height: parent.height - 25 - (root.openBlock === SidebarItems.Home ? 0 : 25)
                     clip: true
 
-                    // The server list of the home block comes with the home screen.
-                    Item {
-                        objectName: "serverListPlaceholder"
+                    ListServersScreen {
+                        objectName: "homeServerList"
                         anchors.fill: parent
                         visible: root.openBlock === SidebarItems.Home
                     }

@@ -87,9 +87,9 @@ TEST_F(AppOverDevBackendTest, TheCatalogueLoadsAtRegistrationAndTheFaqFollowsThe
     EXPECT_EQ(catalog, locator().get<CatalogService>());
     EXPECT_EQ(store, locator().get<CatalogStore>());
 
-    // Countries paged to their total: five with servers, six in all.
+    // Countries paged to their total: six with servers, seven in all.
     ASSERT_TRUE(test::waitUntil(
-        [&] { return catalog->vpnCountries().value().size() == 5 && catalog->allCountries().value().size() == 6; },
+        [&] { return catalog->vpnCountries().value().size() == 6 && catalog->allCountries().value().size() == 7; },
         10s));
     ASSERT_TRUE(test::waitUntil([&] { return !locale->isLoadingLocale().value(); }, 10s));
     ASSERT_TRUE(test::waitUntil([&] { return store->faqList().value().size() == 3; }, 10s));

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QColor>
+#include <QQuickPaintedItem>
+#include <QtQml/qqmlregistration.h>
+
+class QPainter;
+
+namespace orlix {
+
+// The connect button's progress ring: a band 20 wide along the item's edge,
+// from just clockwise of twelve o'clock, with rounded square caps at both
+// ends; a full ring has none.
+class ConnectRing : public QQuickPaintedItem {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(double progress READ progress WRITE setProgress NOTIFY progressChanged FINAL)
+
+public:
+    static constexpr double kStrokeWidth = 20;
+    static constexpr double kCapRadius = 8;
+    static const QColor &ringColor();
+
+    explicit ConnectRing(QQuickItem *parent = nullptr);
+
+    double progress() const { return progress_; }
+    void setProgress(double progress);
+
+    void paint(QPainter *painter) override;
+    // Paints the ring of `progress` (clamped to 0..1) on a canvas of `size`.
+    static void paintArc(QPainter &painter, QSizeF size, double progress);
+
+Q_SIGNALS:
+    void progressChanged();
+
+private:
+    double progress_ = 0;
+};
+
+} // namespace orlix

@@ -1,0 +1,69 @@
+import QtQuick
+import Orlix.App
+
+// The home screen in the body panel: where the user is seen from, the
+// connect button, the state, the day's traffic and the selected server, in
+// one column standing on the bottom of the panel. Every value comes from the
+// shell's HomeScreenState, and every tap goes to it.
+Item {
+    id: root
+    objectName: "homeScreen"
+
+    // The main shell's stay, whose "homeScreenState" the screen shows.
+    property var scope: AppRoot.router ? AppRoot.router.mainScope : null
+    property var home: root.scope ? root.scope.store("homeScreenState") : null
+
+    readonly property bool loading: root.home === null || root.home.isLoading
+
+    HomeLoadingShimmer {
+        objectName: "homeLoading"
+        anchors.fill: parent
+        visible: root.loading
+    }
+
+    Column {
+        id: column
+        objectName: "homeContent"
+        anchors.bottom: parent.bottom
+        width: parent.width
+        visible: !root.loading && root.home.hasServer
+
+        HomeAddressLine {
+            objectName: "homeAddressLine"
+            anchors.horizontalCenter: parent.horizontalCenter
+            visible: root.home !== null && root.home.addressVisible
+            home: root.home
+        }
+        Item { width: 1; height: 18 }
+
+        ConnectButtonWidget {
+            objectName: "connectButton"
+            anchors.horizontalCenter: parent.horizontalCenter
+            home: root.home
+            status: root.home ? root.home.status : 0
+        }
+        Item { width: 1; height: 17 }
+
+        HomeStatusLine {
+            objectName: "homeStatusLine"
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: Math.min(implicitWidth, column.width - 28)
+            home: root.home
+        }
+        Item { width: 1; height: 18 }
+
+        TrafficWidget {
+            objectName: "trafficWidget"
+            width: column.width
+            visible: root.home !== null && root.home.showsTraffic
+            home: root.home
+        }
+        Item { width: 1; height: root.home !== null && root.home.showsTraffic ? 5 : 77 }
+
+        ServerLocationCard {
+            objectName: "serverLocationCard"
+            width: column.width
+            home: root.home
+        }
+    }
+}

@@ -1,0 +1,25 @@
+import QtQuick
+import Orlix.App
+
+// "Status: " and the state's title in the state's colour.
+Row {
+    id: root
+
+    property var home: null
+
+    readonly property int status: root.home ? root.home.status : 0
+    readonly property var labelParts: KitRules.labelledParts(Texts.statusTitle, Texts.localeName)
+
+    Text {
+        objectName: "statusLabel"
+        text: root.labelParts.before
+        color: "white"
+        font: UIThemes.body14Medium
+    }
+    Text {
+        objectName: "statusTitle"
+        text: (root.home ? root.home.statusTitle(root.status, Texts.localeName) : "") + root.labelParts.after
+        color: root.home ? root.home.statusColor : "white"
+        font: UIThemes.body14Bold
+    }
+}

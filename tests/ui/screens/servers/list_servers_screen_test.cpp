@@ -1,0 +1,138 @@
+// The server list over the whole application on the devbackend and the
+// simulated engine: the list, a search, the empty favourites and a failed
+// load drawn clean in the six languages; a person picks a server beside the
+// home screen, connects, sees that country, and disconnects.
+
+#include "ui/layout_check.h"
+#include "ui/screens/main_shell_over_backend.h"
+
+#include "app/home/home_screen_state.h"
+#include "app/home/server_list_state.h"
+#include "app/logic/vpn_store/vpn_store.h"
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace orlix::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+class ListServersScreenTest : public MainShellOverBackend {
+protected:
+    void openList(const QStringList &screens = {QStringLiteral("ListServersScreen")})
+    {
+        servers = qobject_cast<ServerListState *>(shellStore(QStringLiteral("serverListState")));
+        home = qobject_cast<HomeScreenState *>(shellStore(QStringLiteral("homeScreenState")));
+        vpn = qobject_cast<VpnStore *>(shellStore(QStringLiteral("vpnStore")));
+        ASSERT_TRUE(servers && home && vpn);
+        showScreens(screens);
+        ASSERT_TRUE(waitFor([this] { return servers->area() != 0 && !home->isLoading(); }));
+        view->settle();
+    }
+    int lines() const { return servers->lines()->rowCount(); }
+    VPNStatus status() const { return vpn->stateVpn().value(); }
+    void type(const QString &text)
+    {
+        view->click(item(QStringLiteral("searchCountry")));
+        for (const QChar letter : text)
+            QTest::keyClick(&view->window(), letter.toLatin1());
+        view->settle();
+    }
+
+    ServerListState *servers = nullptr;
+    HomeScreenState *home = nullptr;
+    VpnStore *vpn = nullptr;
+};
+
+TEST_F(ListServersScreenTest, TheListASearchAndTheEmptyFavouritesAreCleanInAllLanguages)
+{
+    openList();
+    ASSERT_EQ(servers->area(), 2);
+    // Every page of the catalogue: one VIP, 232 free over three pages, one
+    // premium server, each section with its title.
+    EXPECT_EQ(lines(), 1 + 1 + 1 + 232 + 1 + 1);
+    EXPECT_TRUE(item(QStringLiteral("autoServerRow"))->isVisible());
+    expectCleanInAllLanguages(*view, QStringLiteral("screens"), QStringLiteral("servers_list"));
+
+    type(QStringLiteral("nether"));
+    ASSERT_TRUE(waitFor([this] { return lines() == 2; }));
+    view->settle();
+    EXPECT_NE(view->find(QStringLiteral("serverRow:201")), nullptr);
+    expectCleanInAllLanguages(*view, QStringLiteral("screens"), QStringLiteral("servers_search"));
+
+    view->click(item(QStringLiteral("serverTab1")));
+    view->settle();
+    EXPECT_EQ(vpn->currentTabVariant().value(), TabVariantServers::favourites);
+    ASSERT_EQ(servers->area(), 1) << "no favourites yet";
+    EXPECT_FALSE(item(QStringLiteral("autoServerRow"))->isVisible());
+    EXPECT_TRUE(item(QStringLiteral("serverListEmpty"))->isVisible());
+    expectCleanInAllLanguages(*view, QStringLiteral("screens"), QStringLiteral("servers_empty"));
+}
+
+TEST_F(ListServersScreenTest, AHeartMakesAFavouriteThatTheFavouritesTabShows)
+{
+    openList();
+    view->click(item(QStringLiteral("serverRow:201"))->findChild<QQuickItem *>(QStringLiteral("serverHeart")));
+    ASSERT_TRUE(waitFor([this] { return vpn->filteredFavouriteFreeServers().value().size() == 1; }));
+    view->click(item(QStringLiteral("serverTab1")));
+    view->settle();
+    ASSERT_EQ(servers->area(), 2);
+    EXPECT_EQ(lines(), 2);
+    EXPECT_NE(view->find(QStringLiteral("serverRow:201")), nullptr);
+}
+
+TEST_F(ListServersScreenTest, APersonPicksAServerConnectsSeesItsCountryAndDisconnects)
+{
+    openList({QStringLiteral("ListServersScreen"), QStringLiteral("HomeScreen")});
+    EXPECT_TRUE(servers->isAutoSelected());
+    view->click(item(QStringLiteral("serverRow:201")));
+    ASSERT_TRUE(waitFor([this] { return vpn->selectedVPNServer().value().id == 201; }));
+    view->settle();
+    EXPECT_FALSE(servers->isAutoSelected());
+    EXPECT_EQ(item(QStringLiteral("serverCardRow"))->property("title").toString(), QStringLiteral("Netherlands"));
+    EXPECT_EQ(status(), VPNStatus::disconnected) << "a choice while disconnected only selects";
+
+    view->click(item(QStringLiteral("connectTapTarget")));
+    ASSERT_TRUE(waitFor([this] { return status() == VPNStatus::connected; }));
+    ASSERT_TRUE(waitFor([this] { return home->addressCountryName() == QStringLiteral("Netherlands"); }));
+    view->settle(600);
+    EXPECT_EQ(item(QStringLiteral("statusTitle"))->property("text").toString(), QStringLiteral("Connected"));
+    EXPECT_EQ(item(QStringLiteral("addressCountryName"))->property("text").toString(), QStringLiteral("Netherlands"));
+    EXPECT_EQ(vpn->currentConnectCountryIp(), QStringLiteral("203.0.113.21")) << "the chosen server's address";
+    EXPECT_FALSE(item(QStringLiteral("yourIpLabel"))->isVisible());
+    expectCleanScene(*view, QStringLiteral("screens"), QStringLiteral("servers_and_home_connected"));
+
+    view->click(item(QStringLiteral("connectTapTarget")));
+    ASSERT_TRUE(waitFor([this] { return status() == VPNStatus::disconnected && !vpn->isDisconnecting(); }));
+    ASSERT_TRUE(waitFor([this] { return home->showsOwnAddress(); }));
+    view->settle(500);
+    EXPECT_EQ(item(QStringLiteral("statusTitle"))->property("text").toString(), QStringLiteral("Not connected"));
+    EXPECT_EQ(item(QStringLiteral("yourIpAddress"))->property("text").toString(), QStringLiteral("203.0.113.7"));
+}
+
+// The catalogue's lists fail to load.
+class ListServersFailedLoad : public ListServersScreenTest {
+protected:
+    void beforeShell() override { failNext(QStringLiteral("GET"), QStringLiteral("/api/network_node"), 500, 3); }
+};
+
+TEST_F(ListServersFailedLoad, AFailedLoadKeepsThePlaceholdersCleanInAllLanguages)
+{
+    servers = qobject_cast<ServerListState *>(shellStore(QStringLiteral("serverListState")));
+    vpn = qobject_cast<VpnStore *>(shellStore(QStringLiteral("vpnStore")));
+    ASSERT_TRUE(servers && vpn);
+    showScreens({QStringLiteral("ListServersScreen")});
+    ASSERT_TRUE(waitFor([this] { return !vpn->isLoadingInitVPN(); }));
+    view->settle();
+    // No server could be chosen: the list keeps its placeholders (it shows
+    // no errors itself).
+    EXPECT_EQ(vpn->selectedServerId(), 0);
+    EXPECT_EQ(servers->area(), 0);
+    EXPECT_TRUE(item(QStringLiteral("serverListLoading"))->isVisible());
+    expectCleanInAllLanguages(*view, QStringLiteral("screens"), QStringLiteral("servers_error"));
+}
+
+} // namespace
+} // namespace orlix::test

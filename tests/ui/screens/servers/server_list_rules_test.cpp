@@ -1,0 +1,153 @@
+// The server list's rules, as tables: the speed badge, what the list area
+// shows, the selected row, the sections and the model's in-place updates.
+
+#include "app/home/server_list_model.h"
+#include "app/home/server_list_rules.h"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+namespace orlix {
+namespace {
+
+ServerModel server(qint64 id, const char *iso, const char *english, bool favourite = false)
+{
+    ServerModel model;
+    model.id = id;
+    model.country.isoName = QString::fromLatin1(iso);
+    model.country.flagPathIcon = model.country.isoName;
+    model.country.name = QString::fromLatin1(iso);
+    model.country.names.insert(QStringLiteral("EN"), QString::fromLatin1(english));
+    model.isFavourite = favourite;
+    return model;
+}
+
+TEST(ServerListRules, TheSpeedBadgeFollowsTheMeasuredDownload)
+{
+    const struct {
+        std::optional<qint64> download;
+        LevelConnectedVpn level;
+    } cases[] = {
+        {std::nullopt, LevelConnectedVpn::empty},
+        {0, LevelConnectedVpn::low},
+        {9'999, LevelConnectedVpn::low},
+        {10'000, LevelConnectedVpn::medium},
+        {49'999, LevelConnectedVpn::medium},
+        {50'000, LevelConnectedVpn::high},
+        {-5, LevelConnectedVpn::low},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.download.value_or(-1));
+        QMap<QString, SpeedtestModel> tests;
+        if (c.download) {
+            SpeedtestModel test;
+            test.download = *c.download;
+            tests.insert(QStringLiteral("7"), test);
+        }
+        EXPECT_EQ(speedLevel(tests, 7), c.level);
+        EXPECT_EQ(speedLevel(tests, 8), LevelConnectedVpn::empty) << "another server's test";
+    }
+}
+
+TEST(ServerListRules, PlaceholdersComeFirstThenTheEmptyStateThenTheList)
+{
+    using A = ServerListArea;
+    const struct {
+        bool searching, userLoading, vpnLoading;
+        qint64 selected;
+        bool allEmpty;
+        A area;
+    } cases[] = {
+        {true, false, false, -1, false, A::loading}, {false, true, false, -1, false, A::loading},
+        {false, false, true, -1, false, A::loading}, {false, false, false, 0, false, A::loading},
+        {false, false, false, -1, true, A::empty},   {false, false, false, 101, true, A::empty},
+        {false, false, false, -1, false, A::list},   {true, false, false, -1, true, A::loading},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(serverListArea(c.searching, c.userLoading, c.vpnLoading, c.selected, c.allEmpty), c.area);
+}
+
+TEST(ServerListRules, OnlyTheChosenServerIsRingedAndNotWhileTheAutomaticOneIs)
+{
+    EXPECT_TRUE(serverRowSelected(false, 101, 101));
+    EXPECT_FALSE(serverRowSelected(true, 101, 101));
+    EXPECT_FALSE(serverRowSelected(false, 102, 101));
+    EXPECT_FALSE(serverRowSelected(true, -1, -1));
+}
+
+TEST(ServerListRules, EachSectionWithServersHasItsTitleAndRowsInOrder)
+{
+    ServerRowContext context;
+    context.selectedServerId = 201;
+    context.language = QStringLiteral("en");
+    SpeedtestModel fast;
+    fast.download = 80'000;
+    context.speedTests.insert(QStringLiteral("201"), fast);
+
+    // Only VIP servers: one section, title included.
+    const QList<ServerListEntry> vipOnly = serverListEntries({{server(401, "JP", "Japan")}, {}, {}}, context);
+    ASSERT_EQ(vipOnly.size(), 2);
+    EXPECT_EQ(vipOnly[0].kind, ServerListEntry::Kind::title);
+    EXPECT_EQ(vipOnly[0].section, ServerType::vip);
+    EXPECT_EQ(vipOnly[1].countryName, QStringLiteral("Japan"));
+    EXPECT_TRUE(vipOnly[1].isLastInSection);
+
+    const QList<ServerListEntry> all =
+        serverListEntries({{server(401, "JP", "Japan")},
+                           {server(101, "DE", "Germany", true), server(201, "NL", "Netherlands")},
+                           {server(102, "DE", "Germany")}},
+                          context);
+    QStringList shape;
+    for (const ServerListEntry &entry : all)
+        shape << (entry.kind == ServerListEntry::Kind::title ? QStringLiteral("title %1").arg(int(entry.section))
+                                                             : QString::number(entry.serverId));
+    EXPECT_EQ(shape, (QStringList{"title 2", "401", "title 0", "101", "201", "title 1", "102"}));
+    EXPECT_TRUE(all[3].isFavourite);
+    EXPECT_FALSE(all[3].isLastInSection);
+    EXPECT_TRUE(all[4].isLastInSection);
+    EXPECT_TRUE(all[4].isSelected);
+    EXPECT_EQ(all[4].speed, LevelConnectedVpn::high);
+    EXPECT_EQ(all[3].speed, LevelConnectedVpn::empty);
+    EXPECT_EQ(all[3].flagCode, QStringLiteral("DE"));
+    // Without a name in the language, the plain one.
+    context.language = QStringLiteral("ru");
+    EXPECT_EQ(serverListEntries({{server(401, "JP", "Japan")}, {}, {}}, context)[1].countryName, QStringLiteral("JP"));
+    EXPECT_TRUE(serverListEntries({}, context).isEmpty());
+}
+
+TEST(ServerListRules, TheModelUpdatesTheSameLinesInPlaceAndResetsForNewOnes)
+{
+    ServerListModel model;
+    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+    QSignalSpy changes(&model, &QAbstractItemModel::dataChanged);
+    ServerRowContext context;
+    const ServerListSections sections{{}, {server(101, "DE", "Germany"), server(201, "NL", "Netherlands")}, {}};
+    model.setEntries(serverListEntries(sections, context));
+    EXPECT_EQ(resets.count(), 1);
+    EXPECT_EQ(model.rowCount(), 3);
+
+    // A speed test arrives: the same lines, changed in place.
+    SpeedtestModel test;
+    test.download = 20'000;
+    context.speedTests.insert(QStringLiteral("101"), test);
+    model.setEntries(serverListEntries(sections, context));
+    EXPECT_EQ(resets.count(), 1);
+    EXPECT_EQ(changes.count(), 1);
+    EXPECT_EQ(model.data(model.index(1), ServerListModel::SpeedIconRole).toString(),
+              QStringLiteral("assets/icons/medium_vpn_connection.svg"));
+    EXPECT_FALSE(model.data(model.index(1), ServerListModel::SpeedEmptyRole).toBool());
+
+    // Nothing changed: no signal at all.
+    model.setEntries(serverListEntries(sections, context));
+    EXPECT_EQ(changes.count(), 1);
+
+    // A filtered list: other lines.
+    model.setEntries(serverListEntries({{}, {server(201, "NL", "Netherlands")}, {}}, context));
+    EXPECT_EQ(resets.count(), 2);
+    EXPECT_EQ(model.rowCount(), 2);
+    EXPECT_FALSE(model.data(model.index(5), ServerListModel::ServerIdRole).isValid());
+}
+
+} // namespace
+} // namespace orlix
