@@ -97,15 +97,22 @@ QCoro::Task<> SplashStore::flow()
     co_await std::move(checkingInternet);
 }
 
-QCoro::Task<> SplashStore::checkInternetOnEnter()
+QCoro::Task<std::optional<bool>> SplashStore::askInternet()
 {
     QPointer<SplashStore> self(this);
     const auto internet = dependencies_.internet;
     auto asking = internet->isInternetAvailable();
     const bool online = co_await std::move(asking);
-    if (!self)
+    co_return self ? std::optional(online) : std::nullopt;
+}
+
+QCoro::Task<> SplashStore::checkInternetOnEnter()
+{
+    auto asking = askInternet();
+    const std::optional<bool> online = co_await std::move(asking);
+    if (!online)
         co_return;
-    if (online) {
+    if (*online) {
         auto opening = openRoute();
         co_await std::move(opening);
         co_return;
@@ -195,12 +202,11 @@ QCoro::Task<> SplashStore::refresh()
         isRetrying_ = true;
     }
     QPointer<SplashStore> self(this);
-    const auto internet = dependencies_.internet;
-    auto asking = internet->isInternetAvailable();
-    const bool online = co_await std::move(asking);
-    if (!self)
+    auto asking = askInternet();
+    const std::optional<bool> online = co_await std::move(asking);
+    if (!online)
         co_return;
-    if (!online) {
+    if (!*online) {
         showNoInternet();
         co_return;
     }

@@ -90,6 +90,8 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<> flow();
+    // Whether the internet can be reached; none when the store went while asking.
+    QCoro::Task<std::optional<bool>> askInternet();
     QCoro::Task<> openRoute();
     QCoro::Task<> showPendingSoftUpdate();
     QCoro::Task<> askToDisconnect();

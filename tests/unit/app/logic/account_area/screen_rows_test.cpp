@@ -90,10 +90,17 @@ TEST(ReferralRows, TheNextPageLoadsWithin200PixelsOfTheEndOrWhenThatCannotBeTold
         bool near;
     };
     const QList<Case> cases{
-        {"far", 1000, 100, false},        {"201 left", 1000, 799, false},     {"200 left", 1000, 800, true},
-        {"at the end", 1000, 1000, true}, {"past the end", 1000, 1200, true}, {"no scrolling", 0, 0, true},
-        {"NaN extent", nan, 0, true},     {"NaN position", 1000, nan, true},  {"infinite extent", inf, 0, true},
-        {"far beyond any page", 1e300, -1e300, false}, {"a distance too big to hold", 1e308, -1e308, true},
+        {"far", 1000, 100, false},
+        {"201 left", 1000, 799, false},
+        {"200 left", 1000, 800, true},
+        {"at the end", 1000, 1000, true},
+        {"past the end", 1000, 1200, true},
+        {"no scrolling", 0, 0, true},
+        {"NaN extent", nan, 0, true},
+        {"NaN position", 1000, nan, true},
+        {"infinite extent", inf, 0, true},
+        {"far beyond any page", 1e300, -1e300, false},
+        {"a distance too big to hold", 1e308, -1e308, true},
     };
     for (const Case &c : cases)
         EXPECT_EQ(ReferralStore::isNearEnd(c.maxExtent, c.position), c.near) << c.name;
