@@ -96,6 +96,14 @@ TEST_F(MainFlowView, ThePanelsKeepTheirPlaceInTheFixedWindow)
     EXPECT_EQ(secondary->height() - content->y() - content->height(), 0) << "the home block has no bottom padding";
     show(SidebarItems::Settings);
     EXPECT_EQ(secondary->height() - content->y() - content->height(), 25);
+
+    // The home screen's white texts stand on the window's gradient, never on
+    // the window's own (white) clear colour.
+    const QQuickItem *background = item(QStringLiteral("mainBackground"));
+    ASSERT_NE(background, nullptr);
+    EXPECT_EQ(background->size(), QSizeF(890, 625));
+    const QImage picture = view->grab();
+    EXPECT_NE(picture.pixelColor(64 + 10, 5), QColor(Qt::white)) << "the margin beside the panels";
 }
 
 TEST_F(MainFlowView, EveryBlockAndMenuIsCleanInAllLanguages)

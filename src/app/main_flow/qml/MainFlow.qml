@@ -21,6 +21,14 @@ Item {
     readonly property int openBlock: root.mainStore ? root.mainStore.navigationOpenBlock : SidebarItems.Home
     readonly property bool menusLoading: root.flowState ? root.flowState.menusLoading : false
 
+    // The shell stands on the window's gradient: the home screen has no panel
+    // of its own and draws its white texts straight on it.
+    GradientBox {
+        objectName: "mainBackground"
+        anchors.fill: parent
+        gradient: UIThemes.mainBackgroundLinearGradient
+    }
+
     MainSidebar {
         id: sidebar
         width: MainFlowRules.sidebarWidth
