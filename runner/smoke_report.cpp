@@ -16,20 +16,6 @@ namespace {
 
 constexpr int kTimeoutMs = 20000;
 
-// The path of the page on top of the root view's page stack, if one is shown.
-QString shownPage(QQuickWindow &window)
-{
-    // The root view hangs below the window as a QObject, not below its content item.
-    auto *stack = window.findChild<QQuickItem *>(QStringLiteral("pageStack"));
-    if (!stack)
-        return {};
-    auto *page = stack->property("currentItem").value<QQuickItem *>();
-    if (!page)
-        return {};
-    const QString name = page->objectName();
-    return name.startsWith(u"page:") ? name.mid(5) : QString();
-}
-
 // The page start-up settled on: any page but the splash, or the splash once
 // it says that there is no internet (it waits there for a retry).
 QString settledPage(QQuickWindow &window)
@@ -54,6 +40,19 @@ void report(QQuickWindow &window, const QString &page)
 }
 
 } // namespace
+
+QString shownPage(QQuickWindow &window)
+{
+    // The root view hangs below the window as a QObject, not below its content item.
+    auto *stack = window.findChild<QQuickItem *>(QStringLiteral("pageStack"));
+    if (!stack)
+        return {};
+    auto *page = stack->property("currentItem").value<QQuickItem *>();
+    if (!page)
+        return {};
+    const QString name = page->objectName();
+    return name.startsWith(u"page:") ? name.mid(5) : QString();
+}
 
 void reportWindowAndQuit(QQuickWindow &window)
 {

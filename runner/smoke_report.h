@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 class QQuickWindow;
 
 namespace orlix::runner {
@@ -9,5 +11,9 @@ namespace orlix::runner {
 // page as one JSON line and quits; a window that settles on no page within
 // the time-out is reported with "page": null.
 void reportWindowAndQuit(QQuickWindow &window);
+
+// The path of the page on top of the root view's page stack ("/splash"), or
+// an empty text while none is shown.
+QString shownPage(QQuickWindow &window);
 
 } // namespace orlix::runner

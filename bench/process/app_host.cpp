@@ -1,0 +1,75 @@
+#include "app_host.h"
+
+#include "child_side.h"
+#include "session_steps.h"
+
+#include "platform/api/launch_options.h"
+#include "platform/api/window_control.h"
+#include "runner/app_library.h"
+#include "runner/main_window.h"
+#include "runner/platform_plugins.h"
+#include "runner/single_instance.h"
+#include "runner/smoke_report.h"
+
+#include <QApplication>
+
+#include <cstdlib>
+
+namespace orlix::bench {
+
+int runAppHost(int argc, char *argv[], const HostOptions &options)
+{
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("OrlixVPN"));
+    QApplication::setOrganizationName(QStringLiteral("OrlixVPN"));
+
+    runner::SingleInstance instance;
+    if (instance.notifyRunning()) {
+        say("error another instance answered in this runtime folder");
+        return 1;
+    }
+
+    runner::MainWindow window;
+    platform::PluginRegistry registry;
+    runner::registerPlatformPlugins(registry, runner::EngineHostKind::simulated, window);
+    if (!options.apiBase.isEmpty())
+        registry.add(std::make_shared<platform::LaunchOptions>(platform::LaunchOptions{options.apiBase}));
+    const auto windowControl = registry.get<platform::WindowControl>();
+
+    SessionSteps session(window, windowControl, options.email, options.password);
+    onFirstFrame(
+        window, [] { return true; }, [](qint64 at) { say("window-frame " + QByteArray::number(at)); });
+    onFirstFrame(
+        window, [&window] { return runner::shownPage(window) == u"/splash"; },
+        [&options, &session, &window](qint64 at) {
+            say("frame " + QByteArray::number(at));
+            say("graphics " + graphicsName(window));
+            if (options.run == HostRun::startup)
+                std::_Exit(0);
+            session.signIn();
+        });
+    StdinCommands commands;
+    commands.on("hide", [&window] {
+        // What the tray's hide does when a tray is up.
+        window.hide();
+        say("hidden");
+    });
+    commands.on("show-connect", [&session] { session.showAndConnect(); });
+    commands.on("usage", [] { say(usageLine()); });
+    commands.on("quit", [] { std::_Exit(0); });
+
+    runner::AppLibrary library(runner::AppLibrary::defaultPath());
+    if (const QString error = library.load(); !error.isEmpty()) {
+        say("error " + error.toUtf8());
+        return 2;
+    }
+    if (library.entry()(&registry, &window) != 0) {
+        say("error the application library could not start");
+        return 3;
+    }
+    instance.listen([windowControl] { windowControl->show(); });
+    window.show();
+    return application.exec();
+}
+
+} // namespace orlix::bench

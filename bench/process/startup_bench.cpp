@@ -1,0 +1,82 @@
+#include "benches.h"
+
+#include "proc_stats.h"
+
+#include <cstdio>
+
+namespace orlix::bench {
+
+namespace {
+
+constexpr double kGoal = 1.5;
+
+struct Run {
+    double frameMs = 0;
+    double windowFrameMs = 0;
+    QByteArray graphics;
+};
+
+// Milliseconds from just before the start to the frame the child reports.
+std::optional<Run> measure(BenchChild &child, QString &failure)
+{
+    const QByteArray frame = child.waitFor("frame", 60000);
+    const QByteArray graphics = child.waitFor("graphics", 5000);
+    if (frame.isEmpty() || graphics.isEmpty()) {
+        failure = child.failure();
+        return std::nullopt;
+    }
+    const auto since = [&child](const QByteArray &at) { return double(at.toLongLong() - child.startedAt()) / 1e6; };
+    const QByteArray windowFrame = child.said("window-frame");
+    return Run{since(frame), windowFrame.isEmpty() ? 0.0 : since(windowFrame), graphics};
+}
+
+} // namespace
+
+int startupBench(const BenchSetup &setup, int pairs)
+{
+    printConditions("start-up: from the start of the program to the first frame of the splash");
+    QList<double> application;
+    QList<double> blankWindow;
+    QList<double> empty;
+    QList<double> ratios;
+    QByteArray graphics;
+    for (int pair = 0; pair < pairs; ++pair) {
+        // The order alternates, so a trend in the machine's load hits both.
+        std::optional<Run> runs[2];
+        for (int i = 0; i < 2; ++i) {
+            const bool isApplication = (pair + i) % 2 == 0;
+            auto child = isApplication ? setup.startApplication() : setup.startEmptyWindow(false);
+            QString failure;
+            runs[isApplication ? 0 : 1] = measure(*child, failure);
+            if (!failure.isEmpty())
+                return fail(failure);
+        }
+        application << runs[0]->frameMs;
+        blankWindow << runs[0]->windowFrameMs;
+        empty << runs[1]->frameMs;
+        ratios << runs[0]->frameMs / runs[1]->frameMs;
+        graphics = runs[0]->graphics;
+        std::printf("  pair %2d: application %7.1f ms, empty window %7.1f ms\n", pair + 1, runs[0]->frameMs,
+                    runs[1]->frameMs);
+        std::fflush(stdout);
+    }
+    const Spread app = spreadOf(application);
+    const Spread blank = spreadOf(blankWindow);
+    const Spread base = spreadOf(empty);
+    const Spread ratio = spreadOf(ratios);
+    const double ofMedians = app.median / base.median;
+    std::printf("  %d interleaved pairs, fresh home each, simulated engine, scene graph %s\n", pairs,
+                graphics.constData());
+    std::printf("  application (the runner's steps in process, libOrlixApp.so loaded):\n"
+                "      splash frame   median %7.1f ms (min %.1f, max %.1f)\n"
+                "      window's first (blank) frame median %.1f ms\n",
+                app.median, app.min, app.max, blank.median);
+    std::printf("  empty Qt Quick window 890x625: median %7.1f ms (min %.1f, max %.1f)\n", base.median, base.min,
+                base.max);
+    std::printf("  ratio of medians %.2f (per pair min %.2f, median %.2f, max %.2f); goal at most %.2f: %s\n",
+                ofMedians, ratio.min, ratio.median, ratio.max, kGoal, ofMedians <= kGoal ? "met" : "NOT met");
+    printConditions("  after");
+    return 0;
+}
+
+} // namespace orlix::bench
