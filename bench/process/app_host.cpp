@@ -17,8 +17,18 @@
 
 namespace orlix::bench {
 
+namespace {
+
+void phase(const char *name)
+{
+    say(QByteArray("phase ") + name + ' ' + QByteArray::number(monotonicNs()));
+}
+
+} // namespace
+
 int runAppHost(int argc, char *argv[], const HostOptions &options)
 {
+    phase("main");
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("OrlixVPN"));
     QApplication::setOrganizationName(QStringLiteral("OrlixVPN"));
@@ -29,9 +39,11 @@ int runAppHost(int argc, char *argv[], const HostOptions &options)
         return 1;
     }
 
+    phase("application");
     runner::MainWindow window;
     platform::PluginRegistry registry;
     runner::registerPlatformPlugins(registry, runner::EngineHostKind::simulated, window);
+    phase("plugins");
     if (!options.apiBase.isEmpty())
         registry.add(std::make_shared<platform::LaunchOptions>(platform::LaunchOptions{options.apiBase}));
     const auto windowControl = registry.get<platform::WindowControl>();
@@ -63,10 +75,12 @@ int runAppHost(int argc, char *argv[], const HostOptions &options)
         say("error " + error.toUtf8());
         return 2;
     }
+    phase("library");
     if (library.entry()(&registry, &window) != 0) {
         say("error the application library could not start");
         return 3;
     }
+    phase("entry");
     instance.listen([windowControl] { windowControl->show(); });
     window.show();
     return application.exec();

@@ -22,6 +22,8 @@ struct HostOptions {
 // window, the Linux plugins with the simulated engine, libOrlixApp.so loaded
 // from beside this program and its entry called, the window shown), with the
 // benchmark's observers on the window. Prints, one a line:
+//   phase <name> <ns>   main, application, plugins, library, entry: when the
+//                       runner's step of that name was done
 //   window-frame <ns>   the first frame of the window (before the root view)
 //   frame <ns>          the first frame that shows the splash
 //   at <path>           each page start-up and sign-in pass

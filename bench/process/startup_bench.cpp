@@ -3,6 +3,8 @@
 #include "proc_stats.h"
 
 #include <cstdio>
+#include <iterator>
+#include <optional>
 
 namespace orlix::bench {
 
@@ -10,9 +12,20 @@ namespace {
 
 constexpr double kGoal = 1.5;
 
+// The host's steps, in their order, and what each line below calls them.
+const char *const kPhases[][2] = {
+    {"main", "exec and dynamic loading until main()"},
+    {"application", "QApplication made"},
+    {"plugins", "window and Linux plugins made"},
+    {"library", "libOrlixApp.so loaded"},
+    {"entry", "its entry returned (start-up begun)"},
+};
+constexpr int kPhaseCount = int(std::size(kPhases));
+
 struct Run {
     double frameMs = 0;
     double windowFrameMs = 0;
+    double phaseMs[kPhaseCount] = {};
     QByteArray graphics;
 };
 
@@ -27,7 +40,12 @@ std::optional<Run> measure(BenchChild &child, QString &failure)
     }
     const auto since = [&child](const QByteArray &at) { return double(at.toLongLong() - child.startedAt()) / 1e6; };
     const QByteArray windowFrame = child.said("window-frame");
-    return Run{since(frame), windowFrame.isEmpty() ? 0.0 : since(windowFrame), graphics};
+    Run run{since(frame), windowFrame.isEmpty() ? 0.0 : since(windowFrame), {}, graphics};
+    for (int i = 0; i < kPhaseCount; ++i) {
+        const QByteArray at = child.said(QByteArray("phase ") + kPhases[i][0]);
+        run.phaseMs[i] = at.isEmpty() ? 0.0 : since(at);
+    }
+    return run;
 }
 
 } // namespace
@@ -39,6 +57,7 @@ int startupBench(const BenchSetup &setup, int pairs)
     QList<double> blankWindow;
     QList<double> empty;
     QList<double> ratios;
+    QList<double> phases[kPhaseCount];
     QByteArray graphics;
     for (int pair = 0; pair < pairs; ++pair) {
         // The order alternates, so a trend in the machine's load hits both.
@@ -55,6 +74,8 @@ int startupBench(const BenchSetup &setup, int pairs)
         blankWindow << runs[0]->windowFrameMs;
         empty << runs[1]->frameMs;
         ratios << runs[0]->frameMs / runs[1]->frameMs;
+        for (int i = 0; i < kPhaseCount; ++i)
+            phases[i] << runs[0]->phaseMs[i];
         graphics = runs[0]->graphics;
         std::printf("  pair %2d: application %7.1f ms, empty window %7.1f ms\n", pair + 1, runs[0]->frameMs,
                     runs[1]->frameMs);
@@ -71,6 +92,10 @@ int startupBench(const BenchSetup &setup, int pairs)
                 "      splash frame   median %7.1f ms (min %.1f, max %.1f)\n"
                 "      window's first (blank) frame median %.1f ms\n",
                 app.median, app.min, app.max, blank.median);
+    std::printf("      its steps, median time since the start:");
+    for (int i = 0; i < kPhaseCount; ++i)
+        std::printf("%s %.1f ms %s", i % 2 ? "," : "\n       ", spreadOf(phases[i]).median, kPhases[i][1]);
+    std::printf("\n");
     std::printf("  empty Qt Quick window 890x625: median %7.1f ms (min %.1f, max %.1f)\n", base.median, base.min,
                 base.max);
     std::printf("  ratio of medians %.2f (per pair min %.2f, median %.2f, max %.2f); goal at most %.2f: %s\n",
