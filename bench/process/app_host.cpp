@@ -60,6 +60,7 @@ int runAppHost(int argc, char *argv[], const HostOptions &options)
                 std::_Exit(0);
             session.signIn();
         });
+    countFrames(window);
     StdinCommands commands;
     commands.on("hide", [&window] {
         // What the tray's hide does when a tray is up.

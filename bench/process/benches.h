@@ -26,7 +26,8 @@ struct BenchSetup {
 // Each prints its figures and answers the process's exit status.
 int startupBench(const BenchSetup &setup, int pairs);
 int memoryBench(const BenchSetup &setup, int pairs);
-int idleBench(const BenchSetup &setup, int seconds);
+// `settle`: seconds between each change and its measurement.
+int idleBench(const BenchSetup &setup, int seconds, int settle);
 
 // The conditions of the run: platform, load average, niceness.
 void printConditions(const char *what);

@@ -27,6 +27,18 @@ void say(const QByteArray &line)
     std::fflush(stdout);
 }
 
+namespace {
+
+std::atomic<qint64> framesSwapped{0};
+
+} // namespace
+
+void countFrames(QQuickWindow &window)
+{
+    QObject::connect(
+        &window, &QQuickWindow::frameSwapped, &window, [] { ++framesSwapped; }, Qt::DirectConnection);
+}
+
 QByteArray usageLine()
 {
     rusage usage{};
@@ -34,7 +46,7 @@ QByteArray usageLine()
     const qint64 cpuUs = (qint64(usage.ru_utime.tv_sec) + usage.ru_stime.tv_sec) * 1'000'000 + usage.ru_utime.tv_usec +
                          usage.ru_stime.tv_usec;
     return "usage " + QByteArray::number(cpuUs) + ' ' + QByteArray::number(qint64(usage.ru_nvcsw)) + ' ' +
-           QByteArray::number(qint64(usage.ru_nivcsw));
+           QByteArray::number(qint64(usage.ru_nivcsw)) + ' ' + QByteArray::number(framesSwapped.load());
 }
 
 void onFirstFrame(QQuickWindow &window, std::function<bool()> wanted, std::function<void(qint64)> seen)

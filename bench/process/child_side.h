@@ -18,8 +18,12 @@ qint64 monotonicNs();
 // One line to the parent, at once.
 void say(const QByteArray &line);
 
-// "usage <cpu-us> <voluntary> <involuntary>": CPU time and context switches
-// of the whole process, every thread counted, ended ones too.
+// Counts the frames the window swaps from now on.
+void countFrames(QQuickWindow &window);
+
+// "usage <cpu-us> <voluntary> <involuntary> <frames>": CPU time and context
+// switches of the whole process, every thread counted, ended ones too, and
+// the frames counted so far.
 QByteArray usageLine();
 
 // Calls `seen` once, on the GUI thread, with the time at which the first

@@ -31,6 +31,7 @@ int main(int argc, char *argv[])
                 std::_Exit(0);
             say("ready");
         });
+    countFrames(window);
     StdinCommands commands;
     commands.on("hide", [&window] {
         window.hide();

@@ -13,26 +13,27 @@ namespace {
 
 constexpr double kGoalCpuPercent = 0.1;
 constexpr double kGoalWakeUps = 1.0;
-constexpr int kSettleMs = 5000;
 
 struct Figures {
     double cpuPercent = 0;
     double wakeUps = 0; // a second, voluntary and involuntary
     double voluntary = 0;
     double involuntary = 0;
+    double frames = 0;
 };
 
 Figures figuresOf(const Usage &from, const Usage &to, double seconds)
 {
     const double voluntary = double(to.voluntary - from.voluntary) / seconds;
     const double involuntary = double(to.involuntary - from.involuntary) / seconds;
-    return {double(to.cpuUs - from.cpuUs) / 1e6 / seconds * 100, voluntary + involuntary, voluntary, involuntary};
+    return {double(to.cpuUs - from.cpuUs) / 1e6 / seconds * 100, voluntary + involuntary, voluntary, involuntary,
+            double(to.frames - from.frames) / seconds};
 }
 
 void printFigures(const char *who, const Figures &figures)
 {
-    std::printf("    %-14s CPU %.3f %%, wake-ups %.2f/s (voluntary %.2f, involuntary %.2f)\n", who, figures.cpuPercent,
-                figures.wakeUps, figures.voluntary, figures.involuntary);
+    std::printf("    %-14s CPU %.3f %%, wake-ups %.2f/s (voluntary %.2f, involuntary %.2f), frames %.2f/s\n", who,
+                figures.cpuPercent, figures.wakeUps, figures.voluntary, figures.involuntary, figures.frames);
 }
 
 // The application's threads that were switched in the period, busiest first.
@@ -70,9 +71,9 @@ Usage usageOf(BenchChild &child)
 }
 
 // Measures both for `seconds`; false when a child failed.
-bool measurePhase(const char *title, BenchChild &application, BenchChild &empty, int seconds, bool goal)
+bool measurePhase(const char *title, BenchChild &application, BenchChild &empty, int seconds, int settle, bool goal)
 {
-    QThread::msleep(kSettleMs);
+    QThread::sleep(settle);
     const Usage appFrom = usageOf(application);
     const Usage emptyFrom = usageOf(empty);
     const auto threadsFrom = threadsOf(application.pid());
@@ -84,7 +85,7 @@ bool measurePhase(const char *title, BenchChild &application, BenchChild &empty,
         return false;
     const Figures app = figuresOf(appFrom, appTo, seconds);
     const Figures base = figuresOf(emptyFrom, emptyTo, seconds);
-    std::printf("  %s, %d s (after %d s to settle):\n", title, seconds, kSettleMs / 1000);
+    std::printf("  %s, %d s (after %d s to settle):\n", title, seconds, settle);
     printFigures("application", app);
     printFigures("empty window", base);
     printThreads(threadsFrom, threadsTo);
@@ -101,7 +102,7 @@ bool measurePhase(const char *title, BenchChild &application, BenchChild &empty,
 
 } // namespace
 
-int idleBench(const BenchSetup &setup, int seconds)
+int idleBench(const BenchSetup &setup, int seconds, int settle)
 {
     printConditions("idle: CPU time and wake-ups of the application and of an empty window, side by side");
     std::printf("  (counts come from getrusage in each process, every thread included; asking for them costs\n"
@@ -118,7 +119,7 @@ int idleBench(const BenchSetup &setup, int seconds)
         if (child->waitFor("hidden", 10000).isEmpty())
             return fail(child->failure());
     }
-    if (!measurePhase("window hidden, disconnected, signed in", *application, *empty, seconds, true))
+    if (!measurePhase("window hidden, disconnected, signed in", *application, *empty, seconds, settle, true))
         return fail(application->failure() + empty->failure());
 
     for (BenchChild *child : {application.get(), empty.get()}) {
@@ -127,7 +128,8 @@ int idleBench(const BenchSetup &setup, int seconds)
             return fail(child->failure());
     }
     std::printf("  connected to %s through the simulated engine\n", application->said("connected").constData());
-    if (!measurePhase("window shown, connected", *application, *empty, seconds, false))
+    std::fflush(stdout);
+    if (!measurePhase("window shown, connected", *application, *empty, seconds, settle, false))
         return fail(application->failure() + empty->failure());
     printConditions("  after");
     return 0;

@@ -63,9 +63,9 @@ QHash<qint64, ThreadSwitches> threadsOf(qint64 pid)
 Usage usageFrom(const QByteArray &line)
 {
     const QList<QByteArray> fields = line.split(' ');
-    if (fields.size() != 3)
+    if (fields.size() != 4)
         return {};
-    return {fields[0].toLongLong(), fields[1].toLongLong(), fields[2].toLongLong(), true};
+    return {fields[0].toLongLong(), fields[1].toLongLong(), fields[2].toLongLong(), fields[3].toLongLong(), true};
 }
 
 QString loadAverage()

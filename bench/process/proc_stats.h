@@ -30,11 +30,12 @@ struct ThreadSwitches {
 QHash<qint64, ThreadSwitches> threadsOf(qint64 pid);
 
 // What a child's "usage" line says: CPU time (µs) and context switches of
-// the whole process.
+// the whole process, and the frames its window swapped.
 struct Usage {
     qint64 cpuUs = 0;
     qint64 voluntary = 0;
     qint64 involuntary = 0;
+    qint64 frames = 0;
     bool valid = false;
 };
 Usage usageFrom(const QByteArray &line);

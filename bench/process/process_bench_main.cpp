@@ -4,7 +4,7 @@
 //
 //   orlix-bench-process startup [pairs=10]
 //   orlix-bench-process memory [pairs=3]
-//   orlix-bench-process idle [seconds=60]
+//   orlix-bench-process idle [seconds=60] [settle-seconds=5]
 //
 // The application is hosted by this program itself (--host): it does the
 // runner's steps in process and loads libOrlixApp.so from beside it, with
@@ -32,7 +32,8 @@ constexpr auto kPassword = "demo-password";
 
 int usage()
 {
-    std::fputs("usage: orlix-bench-process startup [pairs=10] | memory [pairs=3] | idle [seconds=60]\n", stderr);
+    std::fputs("usage: orlix-bench-process startup [pairs=10] | memory [pairs=3] | idle [seconds=60] [settle=5]\n",
+               stderr);
     return 64;
 }
 
@@ -55,11 +56,12 @@ int main(int argc, char *argv[])
 {
     if (argc > 1 && std::strcmp(argv[1], "--host") == 0)
         return host(argc, argv);
-    if (argc < 2 || argc > 3)
+    if (argc < 2 || argc > 4)
         return usage();
     const QByteArray which = argv[1];
-    const int count = argc == 3 ? std::atoi(argv[2]) : 0;
-    if (argc == 3 && count <= 0)
+    const int count = argc >= 3 ? std::atoi(argv[2]) : 0;
+    const int settle = argc == 4 ? std::atoi(argv[3]) : 5;
+    if ((argc >= 3 && count <= 0) || settle < 0 || (argc == 4 && which != "idle"))
         return usage();
 
     QCoreApplication application(argc, argv);
@@ -83,6 +85,6 @@ int main(int argc, char *argv[])
     if (which == "memory")
         return memoryBench(setup, count ? count : 3);
     if (which == "idle")
-        return idleBench(setup, count ? count : 60);
+        return idleBench(setup, count ? count : 60, settle);
     return usage();
 }

@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls
+import QtQuick.Controls.Basic
 import Orlix.App
 
 // The router's pages, mirrored: the pages both stacks share stay, the rest
