@@ -1,7 +1,8 @@
 // The baseline of the process benchmarks: an empty Qt Quick window of the
 // application's size, in a program that links Qt Quick alone.
 //
-//   orlix-bench-empty-window startup   prints "frame <ns>" at its first frame and ends
+//   orlix-bench-empty-window startup   prints "phase main <ns>" in main() and
+//                                      "frame <ns>" at its first frame, and ends
 //   orlix-bench-empty-window session   prints "frame <ns>" and "ready", then obeys
 //                                      hide, show-connect (shows), usage, quit
 // Started by orlix-bench-process, not by hand.
@@ -18,6 +19,7 @@ using namespace orlix::bench;
 
 int main(int argc, char *argv[])
 {
+    say("phase main " + QByteArray::number(monotonicNs()));
     const bool startup = argc > 1 && std::strcmp(argv[1], "startup") == 0;
     QGuiApplication application(argc, argv);
     QQuickWindow window;

@@ -42,6 +42,27 @@ Resident residentOf(qint64 pid)
     return {statusValue(status, "VmRSS"), statusValue(status, "RssAnon"), statusValue(status, "RssFile")};
 }
 
+QList<QPair<QString, qint64>> residentByMapping(qint64 pid)
+{
+    QHash<QString, qint64> byName;
+    QString current;
+    for (const QByteArray &line : readProc(QStringLiteral("/proc/%1/smaps").arg(pid)).split('\n')) {
+        if (line.startsWith("Rss:")) {
+            byName[current] += line.mid(4).trimmed().split(' ').value(0).toLongLong();
+            continue;
+        }
+        // A mapping's header: address perms offset device inode [path].
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() >= 5 && fields[0].contains('-') && !fields[0].endsWith(':'))
+            current = fields.size() > 5 ? QString::fromUtf8(fields.mid(5).join(' ')) : QStringLiteral("[anonymous]");
+    }
+    QList<QPair<QString, qint64>> sorted;
+    for (auto entry = byName.cbegin(); entry != byName.cend(); ++entry)
+        sorted.append({entry.key(), entry.value()});
+    std::sort(sorted.begin(), sorted.end(), [](const auto &a, const auto &b) { return a.second > b.second; });
+    return sorted;
+}
+
 QHash<qint64, ThreadSwitches> threadsOf(qint64 pid)
 {
     QHash<qint64, ThreadSwitches> threads;

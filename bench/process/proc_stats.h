@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QPair>
 #include <QString>
 
 namespace orlix::bench {
@@ -20,6 +21,10 @@ struct Resident {
     qint64 file = 0;
 };
 Resident residentOf(qint64 pid);
+
+// The resident KiB of each mapped file (or "[heap]", "[anonymous]", ...),
+// largest first.
+QList<QPair<QString, qint64>> residentByMapping(qint64 pid);
 
 // A thread's context switches so far, from /proc.
 struct ThreadSwitches {

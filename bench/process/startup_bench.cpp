@@ -56,6 +56,7 @@ int startupBench(const BenchSetup &setup, int pairs)
     QList<double> application;
     QList<double> blankWindow;
     QList<double> empty;
+    QList<double> emptyMain;
     QList<double> ratios;
     QList<double> phases[kPhaseCount];
     QByteArray graphics;
@@ -73,6 +74,7 @@ int startupBench(const BenchSetup &setup, int pairs)
         application << runs[0]->frameMs;
         blankWindow << runs[0]->windowFrameMs;
         empty << runs[1]->frameMs;
+        emptyMain << runs[1]->phaseMs[0];
         ratios << runs[0]->frameMs / runs[1]->frameMs;
         for (int i = 0; i < kPhaseCount; ++i)
             phases[i] << runs[0]->phaseMs[i];
@@ -96,8 +98,8 @@ int startupBench(const BenchSetup &setup, int pairs)
     for (int i = 0; i < kPhaseCount; ++i)
         std::printf("%s %.1f ms %s", i % 2 ? "," : "\n       ", spreadOf(phases[i]).median, kPhases[i][1]);
     std::printf("\n");
-    std::printf("  empty Qt Quick window 890x625: median %7.1f ms (min %.1f, max %.1f)\n", base.median, base.min,
-                base.max);
+    std::printf("  empty Qt Quick window 890x625: median %7.1f ms (min %.1f, max %.1f), main() at %.1f ms\n",
+                base.median, base.min, base.max, spreadOf(emptyMain).median);
     std::printf("  ratio of medians %.2f (per pair min %.2f, median %.2f, max %.2f); goal at most %.2f: %s\n",
                 ofMedians, ratio.min, ratio.median, ratio.max, kGoal, ofMedians <= kGoal ? "met" : "NOT met");
     printConditions("  after");
