@@ -95,7 +95,15 @@ TEST_F(ClickThrough, SignInConnectDisconnectSignOutAndQuitFromTheTray)
 
         auto tray = std::dynamic_pointer_cast<platform::QtTrayIcon>(registry.get<platform::TrayIcon>());
         STEP(tray != nullptr);
-        STEP(driver.waitFor([&] { return tray->icon().isVisible() && !tray->icon().geometry().isEmpty(); }));
+        const bool iconUp =
+            driver.waitFor([&] { return tray->icon().isVisible() && !tray->icon().geometry().isEmpty(); }, 40s);
+        if (!iconUp) {
+            const QRect place = tray->icon().geometry();
+            ADD_FAILURE() << "the tray icon: shown " << tray->icon().isVisible() << ", tray available "
+                          << QSystemTrayIcon::isSystemTrayAvailable() << ", at " << place.x() << "," << place.y() << " "
+                          << place.width() << "x" << place.height();
+        }
+        STEP(iconUp);
         STEP(driver.clickAt(tray->icon().geometry().center(), 3));
         STEP(driver.waitFor([&] { return tray->menu() && tray->menu()->isVisible(); }, 10s));
         driver.shot(QStringLiteral("tray-menu"));
