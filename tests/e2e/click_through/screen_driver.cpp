@@ -107,6 +107,13 @@ bool ScreenDriver::waitForItem(const QString &objectName, std::chrono::milliseco
 
 bool ScreenDriver::click(const QString &objectName)
 {
+    // A page that is still sliding in drops the press, as it would a person's.
+    waitFor(
+        [this] {
+            const QQuickItem *stack = window_.findChild<QQuickItem *>(QStringLiteral("pageStack"));
+            return !stack || !stack->property("busy").toBool();
+        },
+        std::chrono::seconds(10));
     QQuickItem *item = find(objectName);
     if (!item) {
         lastError_ = QStringLiteral("nothing visible to click named %1 on %2").arg(objectName, page());

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QQuickItem>
 
 namespace orlix::test {
@@ -60,7 +61,22 @@ protected:
         app = std::make_unique<AppScreenView>(router, navigation);
         navigation->go(u"/greeting"_s);
         // The greeting slides in; the page takes taps once it stands.
-        app->kit().settle(600);
+        waitUntilStill();
+    }
+    // Until the page stack's transition is over (it drops taps meanwhile);
+    // on a loaded machine that can take longer than the transition's length.
+    void waitUntilStill()
+    {
+        QElapsedTimer waited;
+        waited.start();
+        do
+            app->kit().settle(50);
+        while (stackIsBusy() && waited.elapsed() < 10000);
+    }
+    bool stackIsBusy() const
+    {
+        const QQuickItem *stack = app->kit().find(u"pageStack"_s);
+        return stack && stack->property("busy").toBool();
     }
     void TearDown() override
     {
@@ -118,7 +134,7 @@ TEST_F(OnboardingScreens, AcceptingLeadsToTheNotificationRequestAndContinueAsks)
 {
     app->click(u"greetingAccept"_s);
     EXPECT_EQ(router->location(), u"/notif_permit"_s);
-    app->kit().settle(600);
+    waitUntilStill();
     ASSERT_NE(app->onPage(u"notificationsRequestScreen"_s), nullptr);
     expectCleanInAllLanguages(app->kit(), u"screens"_s, u"notifications_request"_s);
     app->click(u"permissionContinue"_s);
