@@ -1,5 +1,7 @@
 #include "app/main/app_root.h"
 
+#include "app/logic/navigation/error_dialog_model.h"
+
 #include <QJSEngine>
 #include <QQmlEngine>
 
@@ -36,6 +38,23 @@ void AppRoot::exposeTo(QQmlEngine &engine)
         if (guarded)
             guarded->setProperty(kEngineProperty, QVariant());
     });
+}
+
+kit::EndpointRecoveryController *AppRoot::endpointRecovery(QObject *dialogModel)
+{
+    auto *model = qobject_cast<ErrorDialogModel *>(dialogModel);
+    if (!endpointRecovery_ || !model || !model->offersRecovery())
+        return nullptr;
+    // The view may be made again over the same dialog (another one opening
+    // above it): it finds the recovery that runs.
+    if (auto *running = model->findChild<kit::EndpointRecoveryController *>(QString(), Qt::FindDirectChildrenOnly))
+        return running;
+    auto *made = new kit::EndpointRecoveryController(*endpointRecovery_, kit::EndpointRecoveryController::systemClipboard(),
+                                                     kit::EndpointRecoveryController::systemUrlOpener(), model);
+    connect(made, &kit::EndpointRecoveryController::restored, model, &ErrorDialogModel::restored);
+    // Its model, not QML's collector, decides when it goes.
+    QJSEngine::setObjectOwnership(made, QJSEngine::CppOwnership);
+    return made;
 }
 
 void AppRoot::launchStore()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/common_ui/endpoint_recovery.h"
 #include "app/logic/navigation/dialog_host.h"
 #include "app/logic/navigation/snack_bar_host.h"
 #include "app/main/root_view_state.h"
@@ -11,6 +12,7 @@
 #include <QtQml/qqmlregistration.h>
 
 #include <functional>
+#include <memory>
 
 class QJSEngine;
 class QQmlEngine;
@@ -51,6 +53,12 @@ public:
     // nothing where no version check is wired.
     Q_INVOKABLE void launchStore();
     void setLaunchStore(std::function<void()> launch) { launchStore_ = std::move(launch); }
+    // The recovery of an error dialog that offers it, one per showing: made
+    // with the dialog's model and gone with it, so it outlives the view that
+    // closes on success and then reports the restored endpoint to the model.
+    // Null where no endpoint store is wired.
+    Q_INVOKABLE orlix::kit::EndpointRecoveryController *endpointRecovery(QObject *dialogModel);
+    void setEndpointRecovery(std::shared_ptr<kit::EndpointRecoveryPort> port) { endpointRecovery_ = std::move(port); }
 
 private:
     QPointer<Router> router_;
@@ -59,6 +67,7 @@ private:
     QPointer<SnackBarHost> snackBars_;
     QPointer<SplashStore> splash_;
     std::function<void()> launchStore_;
+    std::shared_ptr<kit::EndpointRecoveryPort> endpointRecovery_;
 };
 
 } // namespace orlix::app

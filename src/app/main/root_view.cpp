@@ -172,6 +172,7 @@ QString RootView::load()
         if (auto versions = ServiceLocator::instance().getIfRegistered<VersionCheckService>())
             versions->launchStore();
     });
+    appRoot->setEndpointRecovery(context_.endpointRecovery);
     appRoot->exposeTo(*engine);
     QQmlComponent component(engine, QUrl(QStringLiteral("qrc:/qt/qml/Orlix/App/main/qml/Main.qml")));
     QObject *object = component.create();

@@ -19,6 +19,10 @@ class LocalizedTexts;
 class ViewTextLookup;
 } // namespace orlix
 
+namespace orlix::kit {
+class EndpointRecoveryPort;
+}
+
 namespace orlix::platform {
 class TrayIcon;
 class WindowControl;
@@ -36,6 +40,9 @@ struct RootViewContext {
     std::shared_ptr<platform::WindowControl> window;
     // None where no tray is wanted (tests): closing then only hides the window.
     std::shared_ptr<platform::TrayIcon> tray;
+    // The endpoint store as the error dialog's recovery sees it; none where
+    // no catalogue of addresses is wired (tests), and no dialog offers it.
+    std::shared_ptr<kit::EndpointRecoveryPort> endpointRecovery;
 };
 
 // The root view `OrlixVPN`: the routed pages, the dialogs and snack bars over

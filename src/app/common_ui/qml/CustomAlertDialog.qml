@@ -29,6 +29,9 @@ Item {
     property color okColor: UIThemes.blueText
     readonly property alias box: alertBox
 
+    // A click beside the inline form's box.
+    signal backdropClicked()
+
     function open() { modal.open(); }
     function close() { modal.close(); }
 
@@ -67,6 +70,7 @@ Item {
         id: backdrop
         objectName: "alertBackdrop"
         visible: root.isBlur
+        onBackdropClicked: root.backdropClicked()
         Item {
             id: holder
             width: alertBox.width

@@ -2,7 +2,9 @@ import QtQuick
 import Orlix.App
 
 // The dialogs the navigation service opened, oldest at the bottom. Each is
-// drawn by the component of its kind and closes through the dialog host.
+// drawn by the component of its kind and closes through the dialog host; a
+// click beside it closes it when its caller allowed that, and runs none of
+// its actions.
 Item {
     objectName: "dialogLayer"
 
@@ -26,6 +28,15 @@ Item {
 
             function closeDialog() { AppRoot.dialogs.close(dialog.modelData); }
 
+            Connections {
+                target: dialog.item
+                ignoreUnknownSignals: true
+                function onBackdropClicked() {
+                    if (dialog.modelData.barrierDismissible)
+                        dialog.closeDialog();
+                }
+            }
+
             // qmllint disable unqualified
             // The Loader above makes these components; Qt 6.4 refuses to make a
             // bound one (pragma ComponentBehavior: Bound) there, so qmllint
@@ -37,7 +48,10 @@ Item {
                     message: dialog.dialogModel.message
                     pressAction: dialog.dialogModel.offersRecovery
                                  ? function() { dialog.dialogModel.dismissRecovery(); } : null
-                    restoreAction: function() { dialog.dialogModel.restored(); }
+                    // The model's own recovery (the same one each time it is
+                    // asked), which tells the model of a restored endpoint
+                    // itself, after this view has closed.
+                    recovery: AppRoot.endpointRecovery(dialog.dialogModel)
                     onClosed: dialog.closeDialog()
                 }
             }

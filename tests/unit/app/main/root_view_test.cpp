@@ -1,23 +1,29 @@
 #include "app/di/app_use_cases.h"
 #include "app/logic/navigation/app_navigation_service.h"
+#include "app/logic/navigation/error_dialog_model.h"
 #include "app/logic/navigation/notice_dialog_models.h"
 #include "app/logic/navigation/view_text_lookup.h"
 #include "app/logic/services/locale/locale_service.h"
 #include "app/logic/services/vpn/confirmation_alert_dialog_model.h"
 #include "app/main/root_view.h"
 #include "app/router/router.h"
+#include "app/splash/no_internet_dialog_model.h"
 #include "platform/api/window_control.h"
 #include "shared/di/service_locator.h"
 #include "support/run_sync.h"
+#include "ui/fake_endpoint_store.h"
 #include "ui/kit_view.h"
 #include "unit/app/logic/catalog/scripted_catalog_backend.h"
 #include "unit/app/logic/vpn_engine/engine_test_support.h"
 
 #include <gtest/gtest.h>
 
+#include <QClipboard>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTest>
 
 namespace orlix::app {
 namespace {
@@ -47,7 +53,7 @@ protected:
     {
         window.resize(890, 625);
         window.show();
-        RootViewContext context{&router, navigation, texts, windowControl, nullptr};
+        RootViewContext context{&router, navigation, texts, windowControl, nullptr, endpoints};
         view = new RootView(window, context);
         ASSERT_EQ(view->load(), QString());
         settle();
@@ -94,6 +100,7 @@ protected:
     }();
     std::shared_ptr<ViewTextLookup> texts = std::make_shared<ViewTextLookup>();
     std::shared_ptr<FakeWindowControl> windowControl = std::make_shared<FakeWindowControl>();
+    std::shared_ptr<test::FakeEndpointStore> endpoints = std::make_shared<test::FakeEndpointStore>();
     RootView *view = nullptr;
 };
 
@@ -179,6 +186,116 @@ TEST_F(RootViewTest, NoticesAreDrawnAndCloseThroughTheHost)
     EXPECT_EQ(find("dialog:NoticeDialogModel"), nullptr);
     EXPECT_TRUE(notice.done());
     EXPECT_TRUE(registration.done());
+}
+
+// A click beside a dialog closes it only where its caller allowed that, and
+// runs none of its actions; a click on its box closes nothing.
+TEST_F(RootViewTest, AClickBesideADialogClosesItWhenItIsDismissible)
+{
+    using Builder = NavigationService::DialogBuilder;
+    int actions = 0;
+    const auto confirmation = [&actions](QObject *context) -> QObject * {
+        return new ConfirmationAlertDialogModel("Title", "Message", [&actions] { ++actions; }, context,
+                                                [&actions] { ++actions; });
+    };
+    const auto noInternet = [&actions](QObject *context) -> QObject * {
+        return new NoInternetDialogModel("Title", "Message", [&actions] { ++actions; }, context,
+                                         [&actions] { ++actions; });
+    };
+    const struct {
+        const char *name;
+        Builder builder;
+        bool dismissible;
+        const char *drawn;
+        bool clickOnTheBox;
+        bool closes;
+    } cases[] = {
+        {"confirmation, beside", confirmation, true, "dialog:ConfirmationAlertDialogModel", false, true},
+        {"confirmation, on its box", confirmation, true, "dialog:ConfirmationAlertDialogModel", true, false},
+        {"confirmation, not dismissible", confirmation, false, "dialog:ConfirmationAlertDialogModel", false, false},
+        {"notice, beside", [](QObject *c) -> QObject * { return new NoticeDialogModel("Title", "Message", c); },
+         true, "dialog:NoticeDialogModel", false, true},
+        {"error, beside",
+         [](QObject *c) -> QObject * { return new ErrorDialogModel(ErrorDialogRequest{"Title", "Message"}, c); },
+         true, "dialog:ErrorDialogModel", false, true},
+        {"error, not dismissible",
+         [](QObject *c) -> QObject * { return new ErrorDialogModel(ErrorDialogRequest{"Title", "Message"}, c); },
+         false, "dialog:ErrorDialogModel", false, false},
+        // The start-up's question whether to disconnect first is asked so.
+        {"disconnect question, not dismissible", noInternet, false, "dialog:NoInternetDialogModel", false, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        actions = 0;
+        test::Pending<void> shown(navigation->showAlertDialog(c.builder, c.dismissible));
+        settle();
+        auto *drawn = find(c.drawn);
+        ASSERT_NE(drawn, nullptr);
+        auto *item = drawn->property("item").value<QQuickItem *>();
+        ASSERT_NE(item, nullptr);
+        QPointF at(8, 8);
+        if (c.clickOnTheBox) {
+            auto *box = findIn(item, QStringLiteral("alertBox"));
+            ASSERT_NE(box, nullptr);
+            // The box's blank top edge, away from its actions.
+            at = box->mapToScene(QPointF(box->width() / 2, 4));
+        }
+        QTest::mouseClick(&window, Qt::LeftButton, {}, at.toPoint());
+        settle();
+        EXPECT_EQ(find(c.drawn) == nullptr, c.closes);
+        EXPECT_EQ(shown.done(), c.closes);
+        EXPECT_EQ(actions, 0);
+        navigation->dialogs().closeTop();
+        settle();
+        EXPECT_TRUE(shown.done());
+    }
+}
+
+// The blocking error dialog offers the endpoint recovery over the process's
+// endpoint store: a good code pasted from the clipboard closes the dialog and
+// ends its episode as restored.
+TEST_F(RootViewTest, TheErrorDialogOffersTheEndpointRecovery)
+{
+    endpoints->telegram = QUrl(QStringLiteral("https://t.me/orlix_bot"));
+    QStringList events;
+    ErrorDialogRequest request{"Connection to the server lost", "Check your internet connection", {}, {}, {}, {}};
+    request.onClosed = [&events] { events << QStringLiteral("closed"); };
+    request.onDismissRecovery = [&events] { events << QStringLiteral("dismissed"); };
+    request.onRestored = [&events] { events << QStringLiteral("restored"); };
+    test::Pending<void> shown(navigation->showErrorDialog(request));
+    settle();
+    // A frame lays the actions out where the click lands.
+    (void)window.grabWindow();
+    ASSERT_NE(find("dialog:ErrorDialogModel"), nullptr);
+    EXPECT_EQ(endpoints->calls.value(0), QStringLiteral("reset"));
+    EXPECT_NE(find("openTelegramAction"), nullptr);
+    auto *paste = find("pasteCodeAction");
+    ASSERT_NE(paste, nullptr);
+
+    QGuiApplication::clipboard()->setText(QStringLiteral("GOOD-CODE"));
+    QTest::mouseClick(&window, Qt::LeftButton, {}, paste->mapToScene(paste->boundingRect().center()).toPoint());
+    for (int i = 0; i < 20 && !shown.done(); ++i)
+        settle();
+    EXPECT_EQ(endpoints->importedCodes, QStringList{QStringLiteral("GOOD-CODE")});
+    EXPECT_EQ(find("dialog:ErrorDialogModel"), nullptr);
+    EXPECT_TRUE(shown.done());
+    EXPECT_TRUE(events.contains(QStringLiteral("restored")));
+    EXPECT_TRUE(events.contains(QStringLiteral("closed")));
+    EXPECT_FALSE(events.contains(QStringLiteral("dismissed")));
+}
+
+// A plain error dialog has no recovery, whatever the endpoint store can do.
+TEST_F(RootViewTest, APlainErrorDialogOffersNoRecovery)
+{
+    test::Pending<void> shown(navigation->showErrorDialog(ErrorDialogRequest{"Title", "Message", [] {}, {}, {}, {}}));
+    settle();
+    ASSERT_NE(find("dialog:ErrorDialogModel"), nullptr);
+    EXPECT_EQ(find("pasteCodeAction"), nullptr);
+    EXPECT_NE(find("errorOkAction"), nullptr);
+    EXPECT_TRUE(endpoints->calls.isEmpty());
+    navigation->dialogs().closeTop();
+    settle();
+    EXPECT_TRUE(shown.done());
 }
 
 // With the process's language service: nothing is shown until the stored
