@@ -149,6 +149,12 @@ QCoro::Task<> initVpnDataOf(std::shared_ptr<VpnService> vpn)
     co_await std::move(loading);
 }
 
+QCoro::Task<> initCatalogOf(std::shared_ptr<CatalogService> catalog, bool reload)
+{
+    auto loading = reload ? catalog->init() : catalog->initUnlessLoaded();
+    co_await std::move(loading);
+}
+
 std::shared_ptr<MainStore> makeMainStore(ServiceLocator &locator)
 {
     MainStore::Dependencies dependencies;
@@ -158,7 +164,10 @@ std::shared_ptr<MainStore> makeMainStore(ServiceLocator &locator)
     dependencies.texts = locator.get<TextLookup>();
     dependencies.vpn = lazyAccountVpn(locator);
     dependencies.initVpnData = [&locator] { return initVpnDataOf(locator.get<VpnService>()); };
-    // The catalogue joins when its row is wired.
+    dependencies.initCatalog = [&locator] { return initCatalogOf(locator.get<CatalogService>(), true); };
+    dependencies.initCatalogUnlessLoaded = [&locator] {
+        return initCatalogOf(locator.get<CatalogService>(), false);
+    };
     dependencies.logsEnabled = [&locator] {
         const auto devConfig = optionalEntry<DevConfig>(locator);
         return devConfig && devConfig->logsEnabled();

@@ -3,7 +3,10 @@
 #include "app/logic/services/catalog/catalog_store.h"
 #include "app/logic/services/locale/locale_service.h"
 #include "app/logic/services/locale/locale_store.h"
+#include "app/logic/services/main/main_store.h"
 #include "app/logic/services/version_check/version_check_service.h"
+#include "domain/repositories/auth_repository.h"
+#include "domain/use_cases/auth/auth_use_cases.h"
 #include "platform/linux/engine/simulated_engine_host.h"
 #include "support/http/devbackend_process.h"
 #include "support/http/http_fetch.h"
@@ -64,6 +67,19 @@ protected:
         ProcessLocatorTest::TearDown();
     }
 
+    // How often the devbackend was asked for countries so far.
+    qsizetype countryLoads()
+    {
+        const test::Fetched reply =
+            test::runSync(test::fetch(network_, QNetworkRequest(QUrl(address_ + QStringLiteral("/__control/requests")))));
+        const Json body = Json::parse(reply.body.toStdString(), nullptr, false);
+        qsizetype count = 0;
+        if (body.is_object() && body.contains("requests"))
+            for (const Json &line : body["requests"])
+                count += line.is_string() && line.get<std::string>() == "GET /api/nation";
+        return count;
+    }
+
     void scriptConfig(const Json &script)
     {
         QNetworkRequest request(QUrl(address_ + QStringLiteral("/__control/app_config")));
@@ -113,6 +129,26 @@ TEST_F(AppOverDevBackendTest, TheCatalogueLoadsAtRegistrationAndTheFaqFollowsThe
     EXPECT_EQ(locator().get<LocaleStore>()->selectLocalization(), "de");
     // No dialog: nothing failed.
     EXPECT_TRUE(navigation_->errorDialogs.isEmpty());
+}
+
+// The main shell's first stay takes the catalogue the start-up loaded; a later
+// stay (a new sign-in) loads it again.
+TEST_F(AppOverDevBackendTest, TheMainStoreReloadsTheCatalogueOnlyForALaterStay)
+{
+    test::runSync(app::startUp());
+    auto catalog = locator().get<CatalogService>();
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return catalog->vpnCountries().value().size() == 6 && catalog->allCountries().value().size() == 7; },
+        10s));
+    const RemoteResult<bool> signedIn = test::runSync(
+        RequestLoginUseCase(locator().get<AuthRepository>()).execute("user@orlix.test", "secret-1"), 10s);
+    ASSERT_TRUE(signedIn && *signedIn);
+    auto main = locator().get<MainStore>();
+    EXPECT_EQ(countryLoads(), 2) << "both lists, once, at start-up";
+    test::runSync(main->init(), 20s);
+    EXPECT_EQ(countryLoads(), 2);
+    test::runSync(main->init(), 20s);
+    EXPECT_EQ(countryLoads(), 4);
 }
 
 TEST_F(AppOverDevBackendTest, TheVersionCheckReadsTheUpdateOfTheRemoteConfiguration)

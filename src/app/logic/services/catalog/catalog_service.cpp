@@ -56,6 +56,19 @@ std::shared_ptr<CatalogService> CatalogService::createStarted(std::shared_ptr<ap
 
 QCoro::Task<> CatalogService::init()
 {
+    return loading_.run([this] { return loadAll(); });
+}
+
+QCoro::Task<> CatalogService::initUnlessLoaded()
+{
+    if (loaded_ && !loading_.isRunning())
+        co_return;
+    auto loading = init();
+    co_await std::move(loading);
+}
+
+QCoro::Task<> CatalogService::loadAll()
+{
     // Each step is made before it is awaited: g++ 12 destroys class-type
     // temporaries of a co_await operand twice.
     auto documents = whenAll(fetchPolicy(), fetchAgreement());
@@ -64,8 +77,10 @@ QCoro::Task<> CatalogService::init()
     // the interface language an English page would be mixed in.
     auto nextPage = fetchFAQList(faqLanguage_, false);
     co_await std::move(nextPage);
+    const int failuresBefore = countryFailures_;
     auto countries = whenAll(fetchVpnCountries(vpnCountriesQuery()), fetchAllCountries());
     co_await std::move(countries);
+    loaded_ = countryFailures_ == failuresBefore;
 }
 
 QCoro::Task<> CatalogService::fetchPolicy()
@@ -106,8 +121,10 @@ QCoro::Task<bool> CatalogService::fetchCountries(Json query, QProperty<QList<Ser
 {
     auto fetching = useCases_->fetchVpnCountriesUseCase->execute(std::move(query));
     auto reply = co_await std::move(fetching);
-    if (!reply)
+    if (!reply) {
+        ++countryFailures_;
         co_return false;
+    }
     target = std::move(reply->items);
     co_return true;
 }

@@ -4,6 +4,7 @@
 #include "domain/entity/server_country_model.h"
 #include "shared/async/async_serial_queue.h"
 #include "shared/async/generation.h"
+#include "shared/async/single_flight.h"
 #include "shared/json/json.h"
 
 #include <QCoroTask>
@@ -34,8 +35,11 @@ public:
                                                          std::shared_ptr<NetworkRequestHandler> requestHandler);
 
     // Loads everything once more: the documents, the next FAQ page, then both
-    // country lists.
+    // country lists. A call while a load runs joins that load.
     QCoro::Task<> init();
+    // Joins the running load; else loads unless an earlier load brought both
+    // country lists.
+    QCoro::Task<> initUnlessLoaded();
     QCoro::Task<> fetchPolicy();
     QCoro::Task<> fetchAgreement();
     QCoro::Task<> fetchVpnCountries(Json query);
@@ -62,6 +66,7 @@ public:
     static Json allCountriesQuery();
 
 private:
+    QCoro::Task<> loadAll();
     QCoro::Task<> loadFaqPage(QString language, bool reset, Generation::Value generation);
     QCoro::Task<bool> fetchCountries(Json query, QProperty<QList<ServerCountryModel>> &target);
 
@@ -79,6 +84,9 @@ private:
     QString faqLanguage_ = QStringLiteral("en");
     AsyncSerialQueue faqQueue_;
     Generation faqGeneration_;
+    SingleFlight<void> loading_;
+    int countryFailures_ = 0;
+    bool loaded_ = false;
 };
 
 } // namespace orlix

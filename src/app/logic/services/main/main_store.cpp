@@ -8,6 +8,8 @@
 #include "shared/state/action_guard.h"
 
 #include <QPointer>
+
+#include <utility>
 #include <QVariantMap>
 
 namespace orlix {
@@ -146,7 +148,9 @@ QCoro::Task<> MainStore::init()
     // anyway, so a test's store may go first.
     std::shared_ptr<UserService> users = dependencies_.users;
     const std::function<QCoro::Task<>()> initVpnData = dependencies_.initVpnData;
-    const std::function<QCoro::Task<>()> initCatalog = dependencies_.initCatalog;
+    const std::function<QCoro::Task<>()> reloadCatalog = dependencies_.initCatalog;
+    const std::function<QCoro::Task<>()> joinCatalog = dependencies_.initCatalogUnlessLoaded;
+    const std::shared_ptr<bool> catalogueAsked = catalogueAsked_;
     auto loading = users->init();
     co_await std::move(loading);
     if (!users->hasActiveSession().value())
@@ -155,7 +159,10 @@ QCoro::Task<> MainStore::init()
         auto vpn = initVpnData();
         co_await std::move(vpn);
     }
-    if (initCatalog) {
+    // The first signed-in stay finds the catalogue that the start-up loaded
+    // moments ago; each later one (a new sign-in) loads it again.
+    const bool reload = std::exchange(*catalogueAsked, true) || !joinCatalog;
+    if (const auto &initCatalog = reload ? reloadCatalog : joinCatalog) {
         auto catalog = initCatalog();
         co_await std::move(catalog);
     }

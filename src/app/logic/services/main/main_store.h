@@ -62,9 +62,11 @@ public:
         std::shared_ptr<AppNavigationService> navigation;
         std::shared_ptr<TextLookup> texts;
         AccountVpn vpn;
-        // The VPN data of the main flow, and the catalogue.
+        // The VPN data of the main flow, and the catalogue: loaded again, or
+        // only joined when the start-up's load runs or already brought it.
         std::function<QCoro::Task<>()> initVpnData;
         std::function<QCoro::Task<>()> initCatalog;
+        std::function<QCoro::Task<>()> initCatalogUnlessLoaded;
         // The developer log switch, as it stands now.
         std::function<bool()> logsEnabled;
     };
@@ -160,6 +162,9 @@ Q_SIGNALS:
 
 private:
     void cleanShowAlertDialog();
+    // Whether a signed-in stay has asked for the catalogue yet; shared with
+    // the running init, which may outlive a test's store.
+    std::shared_ptr<bool> catalogueAsked_ = std::make_shared<bool>(false);
     using LinkOpener = QCoro::Task<bool> (MainService::*)();
     // Opens through the service; anything but an opened link shows "Unable
     // to open the link" while the store is there.

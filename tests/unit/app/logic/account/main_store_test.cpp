@@ -47,6 +47,10 @@ protected:
             loads << QStringLiteral("catalog");
             co_return;
         };
+        dependencies.initCatalogUnlessLoaded = [this]() -> QCoro::Task<> {
+            loads << QStringLiteral("catalog unless loaded");
+            co_return;
+        };
         dependencies.logsEnabled = [this] { return logsEnabled; };
         return std::make_unique<MainStore>(std::move(dependencies));
     }
@@ -212,14 +216,19 @@ TEST_F(MainStoreTest, AMailApplicationFailureStillSignsOutThenReachesTheCaller)
     EXPECT_FALSE(users->hasActiveSession().value());
 }
 
+// The first signed-in stay takes the catalogue the start-up loaded; each
+// later one (a new sign-in) loads it again.
 TEST_F(MainStoreTest, InitLoadsTheVpnDataAndCatalogueOnlyWhenSignedIn)
 {
     runSync(store->init(), 10s);
     EXPECT_TRUE(loads.isEmpty());
     signIn();
     runSync(store->init(), 10s);
-    EXPECT_EQ(loads, (QStringList{QStringLiteral("vpn"), QStringLiteral("catalog")}));
+    EXPECT_EQ(loads, (QStringList{QStringLiteral("vpn"), QStringLiteral("catalog unless loaded")}));
     EXPECT_EQ(users->currentUser().value().username, test::kAccountUser);
+    loads.clear();
+    runSync(store->init(), 10s);
+    EXPECT_EQ(loads, (QStringList{QStringLiteral("vpn"), QStringLiteral("catalog")}));
 }
 
 TEST_F(MainStoreTest, SettingsRowsFollowTheDeveloperLogSwitch)

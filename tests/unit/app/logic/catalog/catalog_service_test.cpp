@@ -8,6 +8,7 @@
 #include "app/logic/services/catalog/catalog_store.h"
 #include "app/logic/services/locale/locale_service.h"
 #include "support/run_sync.h"
+#include "unit/app/logic/vpn_engine/engine_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -173,6 +174,45 @@ TEST_F(CatalogServiceTest, InitLoadsDocumentsFaqAndBothCountryLists)
     runSync(catalog->fetchAllCountries());
     EXPECT_EQ(catalog->allCountries().value().size(), 2);
     EXPECT_TRUE(navigation->errorDialogs.isEmpty());
+}
+
+// A load asked for while one runs joins it; a load that brought both country
+// lists is not repeated unless asked for outright.
+TEST_F(CatalogServiceTest, LoadsAskedWhileOneRunsJoinItAndAnEndedLoadIsRepeatedOnlyWhenAsked)
+{
+    backend->holdFaq = true;
+    auto first = catalog->init();
+    auto joined = catalog->init();
+    auto joinedUnlessLoaded = catalog->initUnlessLoaded();
+    ASSERT_TRUE(test::waitUntil([&] { return !backend->heldFaq.empty(); }));
+    backend->holdFaq = false;
+    backend->answerAllFaq();
+    runSync(std::move(first));
+    runSync(std::move(joined));
+    runSync(std::move(joinedUnlessLoaded));
+    EXPECT_EQ(backend->contentRequests.size(), 2);
+    EXPECT_EQ(backend->faqRequests, QStringList{QStringLiteral("en:1")});
+    EXPECT_EQ(backend->countryQueries.size(), 2);
+
+    const struct {
+        const char *name;
+        bool countriesFail;
+        bool unlessLoaded;
+        qsizetype countryQueriesAfter;
+    } steps[] = {
+        {"loaded: not again", false, true, 2},
+        {"asked outright: again", false, false, 4},
+        {"a load whose countries failed", true, false, 6},
+        {"...does not count as loaded", false, true, 8},
+        {"loaded again: not again", false, true, 8},
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.name);
+        backend->failCountries = step.countriesFail;
+        runSync(step.unlessLoaded ? catalog->initUnlessLoaded() : catalog->init());
+        EXPECT_EQ(backend->countryQueries.size(), step.countryQueriesAfter);
+    }
+    EXPECT_EQ(catalog->vpnCountries().value().size(), 2);
 }
 
 TEST_F(CatalogServiceTest, AfterALanguageResetInitAppendsThatLanguagesNextPage)
