@@ -18,10 +18,13 @@ LevelConnectedVpn speedLevel(const QMap<QString, SpeedtestModel> &speedTests, qi
 }
 
 ServerListArea serverListArea(bool isSearchingByIp, bool isLoadingInitUser, bool isLoadingInitVPN,
-                              qint64 selectedServerId, bool allListsEmpty)
+                              bool initVPNFailed, qint64 selectedServerId, bool allListsEmpty)
 {
-    if (isSearchingByIp || isLoadingInitUser || isLoadingInitVPN || selectedServerId == 0)
+    if (isSearchingByIp || isLoadingInitUser || isLoadingInitVPN)
         return ServerListArea::loading;
+    // Without a chosen server the list would wait for good.
+    if (selectedServerId == 0)
+        return initVPNFailed ? ServerListArea::error : ServerListArea::loading;
     return allListsEmpty ? ServerListArea::empty : ServerListArea::list;
 }
 

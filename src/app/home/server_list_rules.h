@@ -14,10 +14,12 @@ namespace orlix {
 // in thousands: below 10 low, below 50 medium, else high.
 LevelConnectedVpn speedLevel(const QMap<QString, SpeedtestModel> &speedTests, qint64 serverId);
 
-// What the list area shows, in this order of precedence.
-enum class ServerListArea { loading, empty, list };
+// What the list area shows, in this order of precedence: placeholders while
+// the data load, the error with its retry when that load failed before a
+// server could be chosen, else the list or the empty state.
+enum class ServerListArea { loading, empty, list, error };
 ServerListArea serverListArea(bool isSearchingByIp, bool isLoadingInitUser, bool isLoadingInitVPN,
-                              qint64 selectedServerId, bool allListsEmpty);
+                              bool initVPNFailed, qint64 selectedServerId, bool allListsEmpty);
 
 // A row's blue ring: the selected server while the automatic one is not.
 bool serverRowSelected(bool isAutoServerSelected, qint64 rowServerId, qint64 selectedServerId);

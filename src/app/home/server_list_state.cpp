@@ -55,6 +55,7 @@ ServerListState::ServerListState(Stores stores, QObject *parent) : QObject(paren
         return int(serverListArea(!stores_.vpn || stores_.vpn->bindableIsSearchingByIp().value(),
                                   stores_.user && stores_.user->bindableIsLoadingInitUser().value(),
                                   !stores_.vpn || stores_.vpn->bindableIsLoadingInitVPN().value(),
+                                  stores_.vpn && stores_.vpn->bindableIsInitVPNFailed().value(),
                                   stores_.vpn ? stores_.vpn->selectedVPNServer().value().id : 0, allEmpty));
     });
     entries_.setBinding([this] {
@@ -150,6 +151,12 @@ void ServerListState::tapHeart(qint64 serverId)
     const std::optional<ServerModel> server = shownServer(serverId);
     if (stores_.vpn && server && !isAutoConnecting_)
         spawn(stores_.vpn->toggleFavourite(*server), QStringLiteral("ServerListState.toggleFavourite"));
+}
+
+void ServerListState::retryLoad()
+{
+    if (stores_.vpn)
+        stores_.vpn->retryInitVPN();
 }
 
 } // namespace orlix

@@ -28,7 +28,7 @@ class ServerListState : public QObject {
     Q_PROPERTY(bool isAutoSelected READ isAutoSelected NOTIFY isAutoSelectedChanged BINDABLE bindableIsAutoSelected)
     Q_PROPERTY(
         bool isAutoConnecting READ isAutoConnecting NOTIFY isAutoConnectingChanged BINDABLE bindableIsAutoConnecting)
-    // 0 loading, 1 empty, 2 the list.
+    // 0 loading, 1 empty, 2 the list, 3 the failed load with its retry.
     Q_PROPERTY(int area READ area NOTIFY areaChanged BINDABLE bindableArea)
     Q_PROPERTY(QString searchText READ searchText NOTIFY searchTextChanged)
     Q_PROPERTY(orlix::ServerListModel *lines READ lines CONSTANT FINAL)
@@ -68,6 +68,7 @@ public:
     Q_INVOKABLE void tapAutoRow();
     Q_INVOKABLE void tapServer(qint64 serverId);
     Q_INVOKABLE void tapHeart(qint64 serverId);
+    Q_INVOKABLE void retryLoad();
 
 Q_SIGNALS:
     void currentTabChanged();

@@ -2,10 +2,13 @@ import QtQuick
 import Orlix.App
 
 // The full-screen error of the splash page: the turning logo and, with an
-// error that is not being retried, the message and a retry button.
+// error that is not being retried, the message and a retry button. A part
+// lower than a page (a list's area) centres it instead of leaving the page's
+// quarter free above.
 Item {
     id: root
 
+    property bool centred: false
     property bool showError: false
     property bool isLoading: false
     property var retryAction: null
@@ -13,9 +16,11 @@ Item {
     readonly property bool errorShown: KitRules.errorScreenShowsError(showError, isLoading)
 
     Column {
+        id: column
         width: parent.width
+        y: root.centred ? Math.max(0, (root.height - column.height) / 2) : 0
 
-        Item { width: 1; height: root.height * 0.10 + root.height * 0.15 }
+        Item { width: 1; height: root.centred ? 0 : root.height * 0.10 + root.height * 0.15 }
 
         LoadingLogo {
             objectName: "errorScreenLogo"

@@ -6,8 +6,9 @@ import Orlix.App
 
 // The server list: the two tabs, the search field, the automatic row on the
 // countries tab, and the servers by section; placeholders while the data
-// load and the empty state without any. Every value comes from the shell's
-// ServerListState, and every tap goes to it.
+// load, the error with a retry when that load failed, and the empty state
+// without any. Every value comes from the shell's ServerListState, and every
+// tap goes to it.
 Item {
     id: root
     objectName: "listServersScreen"
@@ -136,6 +137,16 @@ Item {
             anchors.rightMargin: root.inset
             visible: root.servers !== null && root.servers.area === 1
             text: Texts.empty
+        }
+
+        ErrorScreen {
+            objectName: "serverListError"
+            anchors.fill: parent
+            anchors.rightMargin: root.inset
+            visible: root.servers !== null && root.servers.area === 3
+            centred: true
+            showError: true
+            retryAction: function() { if (root.servers) root.servers.retryLoad(); }
         }
 
         ListView {

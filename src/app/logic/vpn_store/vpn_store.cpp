@@ -28,6 +28,13 @@ QString listText(const QList<ServerModel> &servers)
     return QLatin1Char('[') + items.join(QStringLiteral(", ")) + QLatin1Char(']');
 }
 
+// The service is held while it loads: the store may go with its shell.
+QCoro::Task<> loadMainFlowData(std::shared_ptr<VpnService> vpn)
+{
+    auto loading = vpn->initDataMainFlow();
+    co_await std::move(loading);
+}
+
 } // namespace
 
 VpnStore::VpnStore(VpnStoreDependencies dependencies, QObject *parent)
@@ -47,6 +54,7 @@ void VpnStore::mirrorService()
     // goes to the service and comes back through them.
     const VpnService *vpn = vpn_.get();
     isLoadingInitVPN_.setBinding([vpn] { return vpn->isLoadingInitData().value(); });
+    isInitVPNFailed_.setBinding([vpn] { return vpn->isInitDataFailed().value(); });
     isKillSwitch_.setBinding([vpn] { return vpn->isKillSwitch().value(); });
     isAutoconnect_.setBinding([vpn] { return vpn->isAutoconnect().value(); });
     isLastSelected_.setBinding([vpn] { return vpn->isLastSelected().value(); });
@@ -179,6 +187,13 @@ void VpnStore::flipSetting(const QString &keyName)
             spawn(setSettingsParameters(key), QStringLiteral("a VPN setting"));
             return;
         }
+}
+
+void VpnStore::retryInitVPN()
+{
+    if (isLoadingInitVPN_.value() || !isInitVPNFailed_.value())
+        return;
+    spawn(loadMainFlowData(vpn_), QStringLiteral("the VPN data, again"));
 }
 
 void VpnStore::requestServerSelectionStrategy(bool recommended)

@@ -59,6 +59,8 @@ class VpnStore : public QObject {
     Q_PROPERTY(
         bool isLoadingInitVPN READ isLoadingInitVPN NOTIFY isLoadingInitVPNChanged BINDABLE bindableIsLoadingInitVPN)
     Q_PROPERTY(
+        bool isInitVPNFailed READ isInitVPNFailed NOTIFY isInitVPNFailedChanged BINDABLE bindableIsInitVPNFailed)
+    Q_PROPERTY(
         qint64 selectedServerId READ selectedServerId NOTIFY selectedServerIdChanged BINDABLE bindableSelectedServerId)
     Q_PROPERTY(QString currentConnectCountryCode READ currentConnectCountryCode NOTIFY currentConnectCountryCodeChanged
                    BINDABLE bindableCurrentConnectCountryCode)
@@ -84,6 +86,7 @@ public:
     bool isLastSelected() const { return isLastSelected_; }
     bool isRecommended() const { return isRecommended_; }
     bool isLoadingInitVPN() const { return isLoadingInitVPN_; }
+    bool isInitVPNFailed() const { return isInitVPNFailed_; }
     QString currentConnectCountryCode() const { return currentConnectCountryCode_; }
     QString currentConnectCountryIp() const { return currentConnectCountryIp_; }
     QBindable<bool> bindableIsKillSwitch() { return &isKillSwitch_; }
@@ -91,6 +94,7 @@ public:
     QBindable<bool> bindableIsLastSelected() { return &isLastSelected_; }
     QBindable<bool> bindableIsRecommended() { return &isRecommended_; }
     QBindable<bool> bindableIsLoadingInitVPN() { return &isLoadingInitVPN_; }
+    QBindable<bool> bindableIsInitVPNFailed() { return &isInitVPNFailed_; }
     // The selected server's id for the views: -1 automatic, 0 none chosen yet.
     qint64 selectedServerId() const { return selectedServerId_; }
     QBindable<qint64> bindableSelectedServerId() { return &selectedServerId_; }
@@ -141,6 +145,9 @@ public:
     // The connect button: the store decides between connect, cancel,
     // disconnect and nothing. A failure is logged.
     Q_INVOKABLE void pressConnectButton();
+    // Loads the main flow's VPN data again after a load that failed; nothing
+    // while one runs or after one that worked.
+    Q_INVOKABLE void retryInitVPN();
 
     // The server list: tabs, search and favourites.
     const QProperty<TabVariantServers> &currentTabVariant() const { return currentTabVariant_; }
@@ -182,6 +189,7 @@ Q_SIGNALS:
     void isLastSelectedChanged();
     void isRecommendedChanged();
     void isLoadingInitVPNChanged();
+    void isInitVPNFailedChanged();
     void selectedServerIdChanged();
     void currentConnectCountryCodeChanged();
     void currentConnectCountryIpChanged();
@@ -231,6 +239,7 @@ private:
     Q_OBJECT_BINDABLE_PROPERTY(VpnStore, bool, isLastSelected_, &VpnStore::isLastSelectedChanged)
     Q_OBJECT_BINDABLE_PROPERTY(VpnStore, bool, isRecommended_, &VpnStore::isRecommendedChanged)
     Q_OBJECT_BINDABLE_PROPERTY(VpnStore, bool, isLoadingInitVPN_, &VpnStore::isLoadingInitVPNChanged)
+    Q_OBJECT_BINDABLE_PROPERTY(VpnStore, bool, isInitVPNFailed_, &VpnStore::isInitVPNFailedChanged)
     Q_OBJECT_BINDABLE_PROPERTY(VpnStore, qint64, selectedServerId_, &VpnStore::selectedServerIdChanged)
     Q_OBJECT_BINDABLE_PROPERTY(VpnStore, QString, currentConnectCountryCode_,
                                &VpnStore::currentConnectCountryCodeChanged)

@@ -1,7 +1,8 @@
 // The server list over the whole application on the devbackend and the
 // simulated engine: the list, a search, the empty favourites and a failed
-// load drawn clean in the six languages; a person picks a server beside the
-// home screen, connects, sees that country, and disconnects.
+// load with its retry drawn clean in the six languages; a person picks a
+// server beside the home screen, connects, sees that country, and
+// disconnects.
 
 #include "ui/layout_check.h"
 #include "ui/screens/main_shell_over_backend.h"
@@ -112,13 +113,13 @@ TEST_F(ListServersScreenTest, APersonPicksAServerConnectsSeesItsCountryAndDiscon
     EXPECT_EQ(item(QStringLiteral("yourIpAddress"))->property("text").toString(), QStringLiteral("203.0.113.7"));
 }
 
-// The catalogue's lists fail to load.
+// The first server list fails to load, and the load stops there.
 class ListServersFailedLoad : public ListServersScreenTest {
 protected:
-    void beforeShell() override { failNext(QStringLiteral("GET"), QStringLiteral("/api/network_node"), 500, 3); }
+    void beforeShell() override { failNext(QStringLiteral("GET"), QStringLiteral("/api/network_node"), 500, 1); }
 };
 
-TEST_F(ListServersFailedLoad, AFailedLoadKeepsThePlaceholdersCleanInAllLanguages)
+TEST_F(ListServersFailedLoad, AFailedLoadShowsTheErrorCleanInAllLanguagesAndARetryLoadsTheList)
 {
     servers = qobject_cast<ServerListState *>(shellStore(QStringLiteral("serverListState")));
     vpn = qobject_cast<VpnStore *>(shellStore(QStringLiteral("vpnStore")));
@@ -126,12 +127,27 @@ TEST_F(ListServersFailedLoad, AFailedLoadKeepsThePlaceholdersCleanInAllLanguages
     showScreens({QStringLiteral("ListServersScreen")});
     ASSERT_TRUE(waitFor([this] { return !vpn->isLoadingInitVPN(); }));
     view->settle();
-    // No server could be chosen: the list keeps its placeholders (it shows
-    // no errors itself).
+    // No server could be chosen: the error with its retry, not placeholders
+    // that wait for good.
     EXPECT_EQ(vpn->selectedServerId(), 0);
-    EXPECT_EQ(servers->area(), 0);
-    EXPECT_TRUE(item(QStringLiteral("serverListLoading"))->isVisible());
+    EXPECT_TRUE(vpn->isInitVPNFailed());
+    EXPECT_EQ(servers->area(), 3);
+    EXPECT_FALSE(item(QStringLiteral("serverListLoading"))->isVisible());
+    EXPECT_TRUE(item(QStringLiteral("serverListError"))->isVisible());
+    EXPECT_TRUE(item(QStringLiteral("errorScreenRetry"))->isVisible());
     expectCleanInAllLanguages(*view, QStringLiteral("screens"), QStringLiteral("servers_error"));
+
+    // The backend answers again: the retry loads the servers and the list
+    // replaces the error.
+    const auto loadsBefore = seenRequests().count(QStringLiteral("GET /api/network_node"));
+    view->click(item(QStringLiteral("errorScreenRetry")));
+    ASSERT_TRUE(waitFor([this] { return servers->area() == 2; }));
+    view->settle();
+    EXPECT_GT(seenRequests().count(QStringLiteral("GET /api/network_node")), loadsBefore);
+    EXPECT_FALSE(vpn->isInitVPNFailed());
+    EXPECT_FALSE(item(QStringLiteral("serverListError"))->isVisible());
+    EXPECT_TRUE(item(QStringLiteral("serverList"))->isVisible());
+    EXPECT_EQ(lines(), 1 + 1 + 1 + 232 + 1 + 1);
 }
 
 } // namespace

@@ -50,22 +50,37 @@ TEST(ServerListRules, TheSpeedBadgeFollowsTheMeasuredDownload)
     }
 }
 
-TEST(ServerListRules, PlaceholdersComeFirstThenTheEmptyStateThenTheList)
+TEST(ServerListRules, PlaceholdersComeFirstThenTheErrorThenTheEmptyStateThenTheList)
 {
     using A = ServerListArea;
     const struct {
-        bool searching, userLoading, vpnLoading;
+        bool searching, userLoading, vpnLoading, failed;
         qint64 selected;
         bool allEmpty;
         A area;
     } cases[] = {
-        {true, false, false, -1, false, A::loading}, {false, true, false, -1, false, A::loading},
-        {false, false, true, -1, false, A::loading}, {false, false, false, 0, false, A::loading},
-        {false, false, false, -1, true, A::empty},   {false, false, false, 101, true, A::empty},
-        {false, false, false, -1, false, A::list},   {true, false, false, -1, true, A::loading},
+        {true, false, false, false, -1, false, A::loading},
+        {false, true, false, false, -1, false, A::loading},
+        {false, false, true, false, -1, false, A::loading},
+        {false, false, false, false, 0, false, A::loading},
+        {false, false, false, false, -1, true, A::empty},
+        {false, false, false, false, 101, true, A::empty},
+        {false, false, false, false, -1, false, A::list},
+        {true, false, false, false, -1, true, A::loading},
+        // A failed load before any server was chosen: the error, once
+        // nothing loads any more.
+        {false, false, false, true, 0, true, A::error},
+        {false, false, false, true, 0, false, A::error},
+        {false, false, true, true, 0, true, A::loading},
+        {false, true, false, true, 0, true, A::loading},
+        {true, false, false, true, 0, true, A::loading},
+        // What an earlier load brought stays shown.
+        {false, false, false, true, 101, false, A::list},
+        {false, false, false, true, -1, true, A::empty},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(serverListArea(c.searching, c.userLoading, c.vpnLoading, c.selected, c.allEmpty), c.area);
+        EXPECT_EQ(serverListArea(c.searching, c.userLoading, c.vpnLoading, c.failed, c.selected, c.allEmpty), c.area)
+            << c.searching << c.userLoading << c.vpnLoading << c.failed << ' ' << c.selected << ' ' << c.allEmpty;
 }
 
 TEST(ServerListRules, OnlyTheChosenServerIsRingedAndNotWhileTheAutomaticOneIs)

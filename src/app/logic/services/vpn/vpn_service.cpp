@@ -66,12 +66,6 @@ void VpnService::setAutoConnectRequested(bool value)
     autoConnectRequested_ = value;
 }
 
-void VpnService::setLoadingInitData(bool value)
-{
-    ActionGuard action;
-    isLoadingInitData_ = value;
-}
-
 QCoro::Task<> VpnService::actionConnectVpn(bool automatic, qint64 countryId, OnError onError, qint64 serverId)
 {
     return connection_->actionConnectVpn(automatic, countryId, std::move(onError), serverId);
@@ -182,18 +176,25 @@ QCoro::Task<> VpnService::refreshState()
 
 QCoro::Task<> VpnService::initDataMainFlow()
 {
-    setLoadingInitData(true);
+    {
+        ActionGuard action;
+        isLoadingInitData_ = true;
+        isInitDataFailed_ = false;
+    }
+    bool loaded = false;
     try {
         auto loading = loadMainFlowData();
-        co_await std::move(loading);
+        loaded = co_await std::move(loading);
     } catch (...) {
         Log::e(QStringLiteral("VPN data initialization failed"), kLogName,
                ErrorObject::fromException(std::current_exception()));
     }
-    setLoadingInitData(false);
+    ActionGuard action;
+    isLoadingInitData_ = false;
+    isInitDataFailed_ = !loaded;
 }
 
-QCoro::Task<> VpnService::loadMainFlowData()
+QCoro::Task<bool> VpnService::loadMainFlowData()
 {
     co_await initialization_;
     for (SettingsPrefKey key : {SettingsPrefKey::isKillSwitch, SettingsPrefKey::isAutoConnect,
@@ -204,13 +205,13 @@ QCoro::Task<> VpnService::loadMainFlowData()
 
     auto free = servers_->fetchFreeServers();
     if (!co_await std::move(free))
-        co_return;
+        co_return false;
     auto premium = servers_->fetchPremiumServers();
     if (!co_await std::move(premium))
-        co_return;
+        co_return false;
     auto owned = servers_->fetchPrivateServers();
     if (!co_await std::move(owned))
-        co_return;
+        co_return false;
 
     settings_->fetch(SettingsPrefKey::lastConnectedServer);
     settings_->fetch(SettingsPrefKey::lastSelectedServer);
@@ -219,6 +220,7 @@ QCoro::Task<> VpnService::loadMainFlowData()
     servers_->fetchPrivateFavouritesServers();
     auto choosing = initSelectedServer();
     co_await std::move(choosing);
+    co_return true;
 }
 
 QCoro::Task<> VpnService::initSelectedServer()

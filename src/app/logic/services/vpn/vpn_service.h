@@ -69,10 +69,11 @@ public:
     const QProperty<QMap<QString, SpeedtestModel>> &speedTests() const { return servers_->speedTests(); }
 
     const QProperty<bool> &isLoadingInitData() const { return isLoadingInitData_; }
+    // The last load of the main flow's data stopped on a failure.
+    const QProperty<bool> &isInitDataFailed() const { return isInitDataFailed_; }
     const QProperty<bool> &autoConnectRequested() const { return autoConnectRequested_; }
     // The VPN store lowers the request when it acts on it.
     void setAutoConnectRequested(bool value);
-    void setLoadingInitData(bool value);
 
     QCoro::Task<> actionConnectVpn(bool automatic, qint64 countryId, OnError onError, qint64 serverId);
     QCoro::Task<bool> disconnectRequest(bool preserveDisplayInfo = false);
@@ -100,7 +101,8 @@ public:
     // Waits for the initialisation, then re-reads the engine's state; fails
     // when the initialisation failed.
     QCoro::Task<> refreshState();
-    // Loads the VPN data of the main flow; never fails outward.
+    // Loads the VPN data of the main flow; never fails outward, and says in
+    // isInitDataFailed whether it stopped on a failure.
     QCoro::Task<> initDataMainFlow();
     // Chooses the selected server and may raise the auto-connect request,
     // after asking the user on the very first automatic connection.
@@ -112,10 +114,12 @@ public:
 
 private:
     QCoro::Task<> init();
-    QCoro::Task<> loadMainFlowData();
+    // False when a server list could not be loaded.
+    QCoro::Task<bool> loadMainFlowData();
     QCoro::Task<bool> askFirstConnect(ServerModel server);
 
     QProperty<bool> isLoadingInitData_{true};
+    QProperty<bool> isInitDataFailed_{false};
     QProperty<bool> autoConnectRequested_{false};
     VpnServiceUseCases useCases_;
     std::shared_ptr<NavigationService> navigation_;
