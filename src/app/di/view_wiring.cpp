@@ -1,5 +1,7 @@
 #include "app/di/view_wiring.h"
 
+#include "app/common_ui/endpoint_store_recovery.h"
+#include "app/endpoints/endpoint_store.h"
 #include "app/logic/navigation/app_navigation_service.h"
 #include "app/logic/navigation/view_text_lookup.h"
 #include "app/router/router.h"
@@ -24,6 +26,14 @@ ViewServices registerViewServices(ServiceLocator &locator)
     locator.registerSingleton<NavigationService>(made.navigation);
     locator.registerSingleton<TextLookup>(made.texts);
     return made;
+}
+
+std::shared_ptr<kit::EndpointRecoveryPort> endpointRecoveryOf(ServiceLocator &locator)
+{
+    auto endpoints = locator.getIfRegistered<EndpointStore>();
+    if (!endpoints)
+        return nullptr;
+    return std::make_shared<kit::EndpointStoreRecovery>(*endpoints);
 }
 
 } // namespace orlix::app

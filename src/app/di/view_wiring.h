@@ -3,6 +3,9 @@
 #include <memory>
 
 namespace orlix {
+namespace kit {
+class EndpointRecoveryPort;
+}
 class AppNavigationService;
 class ServiceLocator;
 class ViewTextLookup;
@@ -26,5 +29,9 @@ struct ViewServices {
 // lists the features fill. Runs before any package's list, so nothing can
 // navigate before the navigation service has its router.
 ViewServices registerViewServices(ServiceLocator &locator);
+
+// The locator's endpoint store as the error dialog's recovery sees it; none
+// before the application's services are registered.
+std::shared_ptr<kit::EndpointRecoveryPort> endpointRecoveryOf(ServiceLocator &locator);
 
 } // namespace orlix::app

@@ -1,10 +1,8 @@
 // The one symbol the runner looks up in libOrlixApp.so.
 
 #include "app/bootstrap/start_up.h"
-#include "app/common_ui/endpoint_store_recovery.h"
 #include "app/di/configure_injection.h"
 #include "app/di/view_wiring.h"
-#include "app/endpoints/endpoint_store.h"
 #include "app/main/root_view.h"
 #include "platform/api/error_reporter.h"
 #include "platform/api/plugin_registry.h"
@@ -53,9 +51,8 @@ extern "C" Q_DECL_EXPORT int orlix_app_main(orlix::platform::PluginRegistry *reg
                                  registry->get<platform::TrayIcon>()};
     app::AppRun run;
     run.showRootView = [window, context]() mutable {
-        // Registered by the start-up that runs before the window shows.
-        if (auto endpoints = ServiceLocator::instance().getIfRegistered<EndpointStore>())
-            context.endpointRecovery = std::make_shared<kit::EndpointStoreRecovery>(*endpoints);
+        // The start-up that runs before the window shows registers it.
+        context.endpointRecovery = app::endpointRecoveryOf(ServiceLocator::instance());
         if (const QString error = app::loadRootView(*window, context); !error.isEmpty())
             throw std::runtime_error(("cannot show the window: " + error).toStdString());
     };

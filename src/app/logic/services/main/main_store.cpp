@@ -8,9 +8,9 @@
 #include "shared/state/action_guard.h"
 
 #include <QPointer>
+#include <QVariantMap>
 
 #include <utility>
-#include <QVariantMap>
 
 namespace orlix {
 
