@@ -56,9 +56,8 @@ void startUnderXvfb(QProcess &process, const IsolatedHome &home, const QStringLi
 {
     process.setProcessEnvironment(home.environment("xcb"));
     process.setChildProcessModifier([] { ::setsid(); });
-    process.start(QStringLiteral("xvfb-run"), QStringList{QStringLiteral("-a"), QStringLiteral("-s"),
-                                                          QStringLiteral("-screen 0 1280x800x24"), kProgram} +
-                                                  arguments);
+    process.start(QStringLiteral("bash"),
+                  QStringList{QStringLiteral(ORLIX_SOURCE_DIR "/tests/e2e/with_xvfb.sh"), kProgram} + arguments);
 }
 
 void endGroup(QProcess &process)
@@ -76,8 +75,8 @@ class AppUnderXvfb : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
-            GTEST_SKIP() << "xvfb-run is not installed";
+        if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
+            GTEST_SKIP() << "Xvfb is not installed";
     }
 };
 

@@ -8,37 +8,23 @@ set -u
 program=${1:?usage: under_xvfb.sh PATH/TO/e2e_tests TEST_NAME}
 test_name=${2:?usage: under_xvfb.sh PATH/TO/e2e_tests TEST_NAME}
 
-for tool in Xvfb trayer xdotool xwininfo; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "SKIP: $tool is not installed"
-    exit 77
-  fi
-done
+if [ -z "${ORLIX_E2E_DISPLAY:-}" ]; then
+  for tool in Xvfb trayer xdotool xwininfo; do
+    if ! command -v "$tool" >/dev/null; then
+      echo "SKIP: $tool is not installed"
+      exit 77
+    fi
+  done
+  exec env ORLIX_E2E_DISPLAY=1 bash "$(dirname "$0")/../with_xvfb.sh" bash "$0" "$program" "$test_name"
+fi
 
 work=$(mktemp -d)
-xvfb_pid=
 trayer_pid=
 cleanup() {
   [ -n "$trayer_pid" ] && kill "$trayer_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
   rm -rf "$work"
 }
 trap cleanup EXIT
-
-# Xvfb picks a free display itself and writes its number (choosing one here
-# races with the other tests that start an X server at the same time).
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-deadline=$((SECONDS + 30))
-while [ ! -s "$work/display" ] && [ $SECONDS -lt $deadline ] && kill -0 "$xvfb_pid" 2>/dev/null; do
-  sleep 0.1
-done
-if [ ! -s "$work/display" ]; then
-  echo "FAIL: Xvfb did not start"
-  cat "$work/xvfb.log"
-  exit 1
-fi
-export DISPLAY=":$(head -1 "$work/display")"
 
 # The application looks for the tray when it starts: the tray comes first.
 trayer --edge top --align right --widthtype request --height 32 >"$work/trayer.log" 2>&1 &

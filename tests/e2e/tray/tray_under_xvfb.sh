@@ -8,13 +8,13 @@ set -u
 program=${1:?usage: tray_under_xvfb.sh PATH/TO/orlixvpn}
 
 if [ -z "${ORLIX_TRAY_TEST_DISPLAY:-}" ]; then
-  for tool in xvfb-run trayer xdotool xwininfo; do
+  for tool in Xvfb trayer xdotool xwininfo; do
     if ! command -v "$tool" >/dev/null; then
       echo "SKIP: $tool is not installed"
       exit 77
     fi
   done
-  exec env ORLIX_TRAY_TEST_DISPLAY=1 xvfb-run -a -s "-screen 0 1280x800x24" bash "$0" "$program"
+  exec env ORLIX_TRAY_TEST_DISPLAY=1 bash "$(dirname "$0")/../with_xvfb.sh" bash "$0" "$program"
 fi
 
 work=$(mktemp -d)
