@@ -27,6 +27,11 @@ AppConfigStore::AppConfigStore(std::shared_ptr<AppConfigService> service, Clock 
 {
 }
 
+AppConfigStore::~AppConfigStore()
+{
+    refreshTimer_.cancel();
+}
+
 SharedFuture<void> AppConfigStore::initialize()
 {
     return initialize_.run([this] { return runInitialize(); });

@@ -31,6 +31,8 @@ public:
 
     AppConfigStore(std::shared_ptr<AppConfigService> service, Clock &clock, Scheduler &scheduler,
                    QObject *parent = nullptr);
+    // The next refresh dies with the store.
+    ~AppConfigStore() override;
 
     const std::optional<CachedAppConfig> &cachedConfig() const { return cachedConfig_; }
 

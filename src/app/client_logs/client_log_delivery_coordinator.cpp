@@ -16,6 +16,11 @@ ClientLogDeliveryCoordinator::ClientLogDeliveryCoordinator(std::shared_ptr<Clien
 {
 }
 
+ClientLogDeliveryCoordinator::~ClientLogDeliveryCoordinator()
+{
+    timer_.cancel();
+}
+
 void ClientLogDeliveryCoordinator::start()
 {
     if (started_)

@@ -26,6 +26,8 @@ public:
 
     ClientLogDeliveryCoordinator(std::shared_ptr<ClientLogService> service, std::shared_ptr<AppConfigStore> configStore,
                                  Scheduler &scheduler, qint64 threshold = kDefaultThreshold, QObject *parent = nullptr);
+    // The periodic upload dies with the coordinator.
+    ~ClientLogDeliveryCoordinator() override;
 
     // Once: listens to saved records and to the configuration.
     void start();

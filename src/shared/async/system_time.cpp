@@ -4,6 +4,8 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <memory>
+
 namespace orlix {
 
 namespace {
@@ -34,20 +36,30 @@ private:
         timer->setSingleShot(once);
         timer->setInterval(static_cast<int>(clamp(duration).count()));
         QPointer<QTimer> guard(timer);
-        state->stop = [guard] {
-            if (guard) {
-                guard->stop();
+        auto firing = std::make_shared<bool>(false);
+        state->stop = [guard, firing] {
+            if (!guard)
+                return;
+            guard->stop();
+            // Inside its own timeout Qt is still delivering to the timer, so it
+            // goes with the next turn of the loop; anywhere else it goes now,
+            // as a timer left for a loop that no longer turns (at exit) would
+            // never be freed.
+            if (*firing)
                 guard->deleteLater();
-            }
+            else
+                delete guard.data();
         };
-        QObject::connect(timer, &QTimer::timeout, timer, [timer, state, callback = std::move(callback), once] {
+        QObject::connect(timer, &QTimer::timeout, timer, [timer, state, firing, callback = std::move(callback), once] {
             if (state->cancelled)
                 return;
             if (once) {
                 state->cancelled = true;
                 timer->deleteLater();
             }
+            *firing = true;
             callback();
+            *firing = false;
         });
         timer->start();
         return TimerHandle(state);

@@ -121,6 +121,17 @@ TEST_F(AppConfigStoreTest, FirstStartFetchesPublishesCachesAndSchedulesAtTheTime
     EXPECT_EQ(requests(), 1);
 }
 
+TEST_F(AppConfigStoreTest, TheNextRefreshDiesWithTheStore)
+{
+    backend.scriptConfig(script({configReply(200, config(3600))}));
+    initialize();
+    ASSERT_EQ(store->scheduledDelay(), milliseconds(seconds(3600)));
+    const int running = time.pendingTimers();
+    ASSERT_GE(running, 1);
+    store.reset();
+    EXPECT_EQ(time.pendingTimers(), running - 1);
+}
+
 TEST_F(AppConfigStoreTest, CachedCopyIsUsedOnlyForTheSameContext)
 {
     struct Case {

@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include <chrono>
+#include <memory>
 
 namespace orlix {
 namespace {
@@ -91,6 +92,32 @@ TEST(SystemScheduler, AnIntervalLongerThanATimerHoldsWaitsInsteadOfFiringAtOnce)
     EXPECT_FALSE(fired);
     EXPECT_TRUE(handle.isActive());
     handle.cancel();
+}
+
+// A cancelled timer and what its callback holds are freed when it is
+// cancelled, not with a later turn of the event loop: at exit that turn never
+// comes. Cancelled from its own callback it goes once the callback returned.
+TEST(SystemScheduler, ACancelledTimerIsFreedAtOnce)
+{
+    auto held = std::make_shared<int>(0);
+    std::weak_ptr<int> watch = held;
+    auto handle = Scheduler::system().singleShot(std::chrono::hours(1), [held] { ++*held; });
+    TimerHandle periodic;
+    periodic = Scheduler::system().periodic(1ms, [&periodic, held] {
+        if (++*held == 2)
+            periodic.cancel();
+    });
+    held.reset();
+
+    runEventsUntil([&] { return !periodic.isActive(); });
+    ASSERT_FALSE(periodic.isActive());
+    EXPECT_FALSE(watch.expired()) << "the single shot still holds its callback";
+    bool settled = false;
+    Scheduler::system().singleShot(5ms, [&] { settled = true; });
+    runEventsUntil([&] { return settled; });
+
+    handle.cancel();
+    EXPECT_TRUE(watch.expired());
 }
 
 TEST(SchedulerClamp, KeepsIntervalsWithinWhatATimerHolds)

@@ -114,6 +114,18 @@ TEST_F(ClientLogDeliveryTest, TimerIntervalIsClampedAndKeptWhenUnchanged)
     EXPECT_EQ(sends().size(), before + 1);
 }
 
+TEST_F(ClientLogDeliveryTest, ThePeriodicUploadDiesWithTheCoordinator)
+{
+    coordinator->start();
+    config.publish(configWithLogs(logsWith(true, 300)));
+    settle();
+    ASSERT_TRUE(coordinator->timerIntervalSec());
+    const int running = time.pendingTimers();
+    ASSERT_GE(running, 1);
+    coordinator.reset();
+    EXPECT_EQ(time.pendingTimers(), running - 1);
+}
+
 TEST_F(ClientLogDeliveryTest, ThresholdUploadsOnceUntilTheLatchClears)
 {
     coordinator->start();
