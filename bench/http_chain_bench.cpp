@@ -12,6 +12,7 @@
 // and their ratio with its spread over the rounds (min, median, max), then the
 // resident memory after 100 mixed requests and after 10,000 more.
 
+#include "bench/support/figures.h"
 #include "data/client/rest/backend_clients.h"
 #include "data/dev/dev_config.h"
 #include "data/endpoints/api_failover_service.h"
@@ -30,7 +31,6 @@
 #include <QCoreApplication>
 #include <QCoroNetworkReply>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QHash>
 #include <QHttpServer>
 #include <QNetworkAccessManager>
@@ -81,24 +81,6 @@ class NoSink final : public HttpDiagnosticSink {
 public:
     void record(qint64, std::optional<QString>, QString, std::optional<int>) override {}
 };
-
-long residentKilobytes()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    }
-    return -1;
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 // A bare GET of the same address, its reply read whole (failures included).
 QCoro::Task<double> bareRound(QNetworkAccessManager &network, const QUrl &url, int requests)
@@ -157,10 +139,10 @@ QCoro::Task<> compare(RestApiClient &client, QNetworkAccessManager &bare, const 
         ratios.push_back(c / b);
     }
     std::sort(ratios.begin(), ratios.end());
-    std::printf("%s: bare GET median %.1f us, REST chain median %.1f us\n", what.name, median(bareTimes),
-                median(chainTimes));
+    std::printf("%s: bare GET median %.1f us, REST chain median %.1f us\n", what.name, bench::percentile(bareTimes, 0.5),
+                bench::percentile(chainTimes, 0.5));
     std::printf("%s: ratio chain/bare median %.3f (spread %.3f-%.3f over %d rounds; goal <= %.2f)\n", what.name,
-                median(chainTimes) / median(bareTimes), ratios.front(), ratios.back(), rounds, what.goal);
+                bench::percentile(chainTimes, 0.5) / bench::percentile(bareTimes, 0.5), ratios.front(), ratios.back(), rounds, what.goal);
 }
 
 QCoro::Task<int> run(int rounds, int perRound)
@@ -230,9 +212,9 @@ QCoro::Task<int> run(int rounds, int perRound)
     co_await compare(client, bare, base, failPath, failure, rounds, perRound);
 
     co_await mixedLoad(client, 100);
-    const long after100 = residentKilobytes();
+    const long after100 = bench::residentKilobytes();
     co_await mixedLoad(client, 10000);
-    const long after10100 = residentKilobytes();
+    const long after10100 = bench::residentKilobytes();
     std::printf("resident memory after 100 mixed requests: %ld kB; after 10,000 more: %ld kB (%+ld kB)\n", after100,
                 after10100, after10100 - after100);
     co_return 0;

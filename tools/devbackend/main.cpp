@@ -45,7 +45,11 @@ int main(int argc, char **argv)
     const QCommandLineOption couponsOption(QStringLiteral("coupons"),
                                            QStringLiteral("Partner coupons the demo account starts with (0 to 10)."),
                                            QStringLiteral("N"), QStringLiteral("1"));
-    parser.addOptions({portOption, userOption, passwordOption, historyOption, couponsOption});
+    const QCommandLineOption frenchOption(
+        QStringLiteral("french-servers"),
+        QStringLiteral("Free servers in France, the crowd that pages the catalogue (0 to %1).").arg(kMostFrenchServers),
+        QStringLiteral("N"), QString::number(kDefaultFrenchServers));
+    parser.addOptions({portOption, userOption, passwordOption, historyOption, couponsOption, frenchOption});
     addManifestOptions(parser);
     if (!parser.parse(QCoreApplication::arguments())) {
         complain(parser.errorText());
@@ -76,6 +80,12 @@ int main(int argc, char **argv)
         complain(QStringLiteral("--coupons needs a number from 0 to 10"));
         return kBadUsage;
     }
+    bool frenchOk = false;
+    const int frenchServers = parser.value(frenchOption).toInt(&frenchOk);
+    if (!frenchOk || frenchServers < 0 || frenchServers > kMostFrenchServers) {
+        complain(QStringLiteral("--french-servers needs a number from 0 to %1").arg(kMostFrenchServers));
+        return kBadUsage;
+    }
     const QString user = parser.value(userOption);
     const QString password = parser.value(passwordOption);
     if (user.isEmpty() || password.isEmpty()) {
@@ -92,7 +102,7 @@ int main(int argc, char **argv)
     addRegistrationRoutes(server, state);
     addMainRoutes(server);
     addCatalogRoutes(server);
-    addVpnRoutes(server, state);
+    addVpnRoutes(server, state, frenchServers);
     addDiagnosticsRoutes(server, state);
     if (QString problem; !addManifestRoutes(server, parser, &problem)) {
         complain(problem);

@@ -29,8 +29,11 @@ void addCatalogRoutes(DevBackendServer &server);
 // The remote application configuration and the client-log upload, both
 // scriptable by tests through "/__control/app_config" and "/__control/app_logs".
 void addDiagnosticsRoutes(DevBackendServer &server, BackendState &state);
-// The VPN calls, and the engine configurations their subscription addresses name.
-void addVpnRoutes(DevBackendServer &server, BackendState &state);
+// The VPN calls, and the engine configurations their subscription addresses
+// name, over a catalogue with that many free servers in France.
+inline constexpr int kDefaultFrenchServers = 230; // the free list spans three pages of 100
+inline constexpr int kMostFrenchServers = 20000;
+void addVpnRoutes(DevBackendServer &server, BackendState &state, int frenchServers);
 
 // The signed endpoint manifest at "/endpoints.json", signed at start with the
 // key file the options name; nothing is served without one. False, with the

@@ -24,33 +24,32 @@ struct Server {
     int id;
     int countryId;
     const char *iso;
-    const char *ip;
+    std::string ip;
     bool free;
     bool privateServer;
 };
 
-// The number of free servers in France, enough that the free list spans
-// three pages of 100.
-constexpr int kFrenchServers = 230;
-
 // Two servers in Germany, one in the Netherlands, one private one in Japan,
 // and a crowd of free ones in France for the paging.
+QList<Server> makeServers(int frenchServers)
+{
+    QList<Server> made{{101, 1, "DE", "203.0.113.11", true, false},
+                       {102, 1, "DE", "203.0.113.12", false, false},
+                       {201, 2, "NL", "203.0.113.21", true, false},
+                       {401, 4, "JP", "203.0.113.41", false, true}};
+    // 198.18.0.0/15 holds them all: the crowd is bounded by its option.
+    for (int i = 0; i < frenchServers; ++i)
+        made.append(Server{5001 + i, 7, "FR", QStringLiteral("198.18.%1.%2").arg(i / 200).arg(i % 200 + 1).toStdString(),
+                           true, false});
+    return made;
+}
+
+// Made once, before any route is added.
+QList<Server> catalogue;
+
 const QList<Server> &servers()
 {
-    static const QList<Server> list = [] {
-        QList<Server> made{{101, 1, "DE", "203.0.113.11", true, false},
-                           {102, 1, "DE", "203.0.113.12", false, false},
-                           {201, 2, "NL", "203.0.113.21", true, false},
-                           {401, 4, "JP", "203.0.113.41", false, true}};
-        static std::vector<QByteArray> addresses;
-        addresses.reserve(kFrenchServers);
-        for (int i = 0; i < kFrenchServers; ++i) {
-            addresses.push_back(QStringLiteral("198.18.%1.%2").arg(i / 200).arg(i % 200 + 1).toLatin1());
-            made.append(Server{5001 + i, 7, "FR", addresses.back().constData(), true, false});
-        }
-        return made;
-    }();
-    return list;
+    return catalogue;
 }
 
 // Whether a server passes the "where" filter of a list query: the members
@@ -181,8 +180,9 @@ ApiReply sessionStart(VpnState &state, const BackendUser &user, const ApiRequest
 
 } // namespace
 
-void addVpnRoutes(DevBackendServer &server, BackendState &accounts)
+void addVpnRoutes(DevBackendServer &server, BackendState &accounts, int frenchServers)
 {
+    catalogue = makeServers(frenchServers);
     auto state = std::make_shared<VpnState>();
     const QString api = kApiPrefix;
 

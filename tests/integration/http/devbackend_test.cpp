@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
@@ -32,7 +33,8 @@ protected:
     void SetUp() override
     {
         const QString address = orlix::test::startDevBackend(
-            backend, kProgram, {QStringLiteral("--user"), kUser, QStringLiteral("--password"), kPassword});
+            backend, kProgram,
+            QStringList{QStringLiteral("--user"), kUser, QStringLiteral("--password"), kPassword} + extraArguments);
         ASSERT_FALSE(address.isEmpty()) << backend.readAllStandardError().toStdString();
         root = address;
     }
@@ -76,6 +78,7 @@ protected:
         return tokenOf(fetched);
     }
 
+    QStringList extraArguments;
     QProcess backend;
     QNetworkAccessManager network;
     QString root;
@@ -166,11 +169,34 @@ TEST_F(DevBackendTest, ControlRoutesExpireTheTokensAndResetTheState)
     EXPECT_FALSE(login().isEmpty());
 }
 
+// The catalogue a benchmark pages through: the crowd in France is as large
+// as asked, beside the four other servers.
+class DevBackendCrowdTest : public DevBackendTest {
+protected:
+    DevBackendCrowdTest() { extraArguments = {QStringLiteral("--french-servers"), QStringLiteral("5000")}; }
+};
+
+TEST_F(DevBackendCrowdTest, TheCatalogueHoldsTheCrowdAskedFor)
+{
+    const QString token = login();
+    const Fetched last = send("GET", QStringLiteral("/api/network_node?page=51&max_results=100"), {}, token);
+    ASSERT_EQ(last.status, 200) << last.body.toStdString();
+    const QJsonObject page = QJsonDocument::fromJson(last.body).object();
+    EXPECT_EQ(page.value(QStringLiteral("_meta")).toObject().value(QStringLiteral("total")).toInt(), 5004);
+    const QJsonArray items = page.value(QStringLiteral("_items")).toArray();
+    ASSERT_EQ(items.size(), 4);
+    EXPECT_EQ(items.last().toObject().value(QStringLiteral("ip")).toString(), QStringLiteral("198.18.24.200"));
+}
+
 TEST(DevBackendProgram, RefusesABadCommandLine)
 {
     for (const QStringList &arguments :
          {QStringList{QStringLiteral("--port"), QStringLiteral("70000")},
-          QStringList{QStringLiteral("--port"), QStringLiteral("x")}, QStringList{QStringLiteral("--bogus")}}) {
+          QStringList{QStringLiteral("--port"), QStringLiteral("x")}, QStringList{QStringLiteral("--bogus")},
+          QStringList{QStringLiteral("--french-servers"), QStringLiteral("-1")},
+          QStringList{QStringLiteral("--french-servers"), QStringLiteral("20001")},
+          QStringList{QStringLiteral("--french-servers"), QStringLiteral("1e3")},
+          QStringList{QStringLiteral("--french-servers"), QStringLiteral("")}}) {
         SCOPED_TRACE(arguments.join(' ').toStdString());
         QProcess process;
         process.start(kProgram, arguments);

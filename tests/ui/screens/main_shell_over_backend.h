@@ -39,6 +39,8 @@ protected:
     bool waitFor(const std::function<bool()> &done, std::chrono::milliseconds limit = std::chrono::seconds(20));
     QQuickItem *item(const QString &objectName);
 
+    // More for the devbackend's command line, set before SetUp.
+    QStringList backendArguments;
     WarningRecorder recorder;
     app::ViewServices views;
     // What the root view gives the stores for their snack bars and dialogs.
