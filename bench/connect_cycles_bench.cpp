@@ -1,8 +1,9 @@
-// Connect and disconnect through the home screen's gesture a thousand times,
-// the whole application signed in over the devbackend (a child process on a
-// loopback port) and the simulated engine, the home screen drawn offscreen.
-// The resident size and the live QObjects after the warm-up are the baseline
-// the end is compared with: the goal is no growth beyond noise.
+// Connect and disconnect through the VPN store a thousand times, as the home
+// screen's button does, with the whole application signed in over the
+// devbackend (a child process on a loopback port) and the simulated engine,
+// and the home screen drawn offscreen. The resident size and the live QObjects
+// after the warm-up are the baseline the end is compared with: the goal is no
+// growth beyond noise.
 //
 //   orlix-bench-connect-cycles [cycles=1000] [warm-up=100]
 //
@@ -13,6 +14,7 @@
 
 #include "bench/support/figures.h"
 #include "bench/support/live_objects.h"
+#include "support/run_sync.h"
 #include "ui/screens/main_shell_over_backend.h"
 
 #include "app/home/home_screen_state.h"
@@ -56,13 +58,15 @@ protected:
 
     VPNStatus status() const { return vpn->stateVpn().value(); }
 
+    // The gesture the home screen's button sends, to its end: a tap while
+    // the previous one is still busy would be ignored.
     void cycle()
     {
-        home->pressConnectButton();
+        runSync(vpn->actionConnectVpn(), 20s);
         ASSERT_TRUE(waitFor([this] {
             return status() == VPNStatus::connected && home->showsOutbound() && !home->showsOwnAddress();
         })) << vpnStatusName(status()).toStdString();
-        home->pressConnectButton();
+        runSync(vpn->actionConnectVpn(), 20s);
         ASSERT_TRUE(waitFor([this] {
             return status() == VPNStatus::disconnected && !vpn->isDisconnecting() && home->showsOwnAddress();
         })) << vpnStatusName(status()).toStdString();
@@ -106,8 +110,7 @@ TEST_F(ConnectCyclesBench, ResidentSizeAndLiveObjectsStayFlat)
             const Reading now = read();
             std::printf("after %4d cycles: %ld kB (%+ld kB), %lld live QObjects (%+lld), %.1f ms a cycle\n", i,
                         now.residentKb, now.residentKb - baseline.residentKb, static_cast<long long>(now.objects),
-                        static_cast<long long>(now.objects - baseline.objects),
-                        double(clock.elapsed()) / (i - warmUp));
+                        static_cast<long long>(now.objects - baseline.objects), double(clock.elapsed()) / (i - warmUp));
         }
     }
     const Reading end = read();

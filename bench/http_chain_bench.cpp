@@ -139,10 +139,11 @@ QCoro::Task<> compare(RestApiClient &client, QNetworkAccessManager &bare, const 
         ratios.push_back(c / b);
     }
     std::sort(ratios.begin(), ratios.end());
-    std::printf("%s: bare GET median %.1f us, REST chain median %.1f us\n", what.name, bench::percentile(bareTimes, 0.5),
-                bench::percentile(chainTimes, 0.5));
+    std::printf("%s: bare GET median %.1f us, REST chain median %.1f us\n", what.name,
+                bench::percentile(bareTimes, 0.5), bench::percentile(chainTimes, 0.5));
     std::printf("%s: ratio chain/bare median %.3f (spread %.3f-%.3f over %d rounds; goal <= %.2f)\n", what.name,
-                bench::percentile(chainTimes, 0.5) / bench::percentile(bareTimes, 0.5), ratios.front(), ratios.back(), rounds, what.goal);
+                bench::percentile(chainTimes, 0.5) / bench::percentile(bareTimes, 0.5), ratios.front(), ratios.back(),
+                rounds, what.goal);
 }
 
 QCoro::Task<int> run(int rounds, int perRound)

@@ -66,8 +66,8 @@ protected:
         ASSERT_TRUE(servers);
         showScreens({QStringLiteral("ListServersScreen")});
         // Every server and the three section titles.
-        ASSERT_TRUE(waitFor([this] { return servers->area() == 2 && servers->lines()->rowCount() >= kServers + 3; },
-                            120s))
+        ASSERT_TRUE(
+            waitFor([this] { return servers->area() == 2 && servers->lines()->rowCount() >= kServers + 3; }, 120s))
             << servers->lines()->rowCount();
         view->settle();
     }
@@ -133,10 +133,9 @@ TEST_F(ServerFilterBench, EachKeystrokeFitsInAFrame)
 {
     const int passes = bench::argumentOr(0, 5);
     const QSGRendererInterface *renderer = view->window().rendererInterface();
-    std::printf("%d list rows; scene graph: %s; goal: each keystroke within one %.0f ms frame\n",
-                servers->lines()->rowCount(),
-                renderer && renderer->graphicsApi() == QSGRendererInterface::Software ? "software" : "hardware",
-                kFrameMs);
+    std::printf(
+        "%d list rows; scene graph: %s; goal: each keystroke within one %.0f ms frame\n", servers->lines()->rowCount(),
+        renderer && renderer->graphicsApi() == QSGRendererInterface::Software ? "software" : "hardware", kFrameMs);
     // "ne" narrows the list from all servers to one; "fr" keeps the crowd.
     const QStringList queries{QStringLiteral("netherlands"), QStringLiteral("france"), QStringLiteral("japan")};
     pass(queries);

@@ -39,8 +39,8 @@ QList<Server> makeServers(int frenchServers)
                        {401, 4, "JP", "203.0.113.41", false, true}};
     // 198.18.0.0/15 holds them all: the crowd is bounded by its option.
     for (int i = 0; i < frenchServers; ++i)
-        made.append(Server{5001 + i, 7, "FR", QStringLiteral("198.18.%1.%2").arg(i / 200).arg(i % 200 + 1).toStdString(),
-                           true, false});
+        made.append(Server{5001 + i, 7, "FR",
+                           QStringLiteral("198.18.%1.%2").arg(i / 200).arg(i % 200 + 1).toStdString(), true, false});
     return made;
 }
 

@@ -34,9 +34,9 @@ void MainShellOverBackend::addPlugins(platform::PluginRegistry &registry)
 void MainShellOverBackend::SetUp()
 {
     ProcessLocatorTest::SetUp();
-    address = startDevBackend(
-        backend, kProgram,
-        QStringList{QStringLiteral("--user"), kUser, QStringLiteral("--password"), kPassword} + backendArguments);
+    address = startDevBackend(backend, kProgram,
+                              QStringList{QStringLiteral("--user"), kUser, QStringLiteral("--password"), kPassword} +
+                                  backendArguments);
     ASSERT_FALSE(address.isEmpty());
     ASSERT_TRUE(KeyValueStore::load(KeyValueStore::defaultFilePath())
                     ->setString(QString::fromLatin1(PrefKeys::devOverrideUrl), address + QStringLiteral("/api")));
