@@ -34,6 +34,8 @@ using namespace std::chrono_literals;
 
 struct Reading {
     long residentKb = 0;
+    // What the allocator has handed out and not had back, in kB.
+    long heapKb = 0;
     qint64 objects = 0;
 };
 
@@ -76,21 +78,31 @@ protected:
     {
         view->settle();
         malloc_trim(0);
-        return Reading{bench::residentKilobytes(), bench::LiveObjects::count()};
+        return Reading{bench::residentKilobytes(), long(mallinfo2().uordblks / 1024), bench::LiveObjects::count()};
     }
 
     HomeScreenState *home = nullptr;
     VpnStore *vpn = nullptr;
 };
 
+void printReading(const char *when, const Reading &now, const Reading *baseline)
+{
+    if (!baseline) {
+        std::printf("%s: %ld kB resident, %ld kB heap in use, %lld live QObjects\n", when, now.residentKb, now.heapKb,
+                    static_cast<long long>(now.objects));
+        return;
+    }
+    std::printf("%s: %ld kB resident (%+ld), %ld kB heap in use (%+ld), %lld live QObjects (%+lld)\n", when,
+                now.residentKb, now.residentKb - baseline->residentKb, now.heapKb, now.heapKb - baseline->heapKb,
+                static_cast<long long>(now.objects), static_cast<long long>(now.objects - baseline->objects));
+}
+
 TEST_F(ConnectCyclesBench, ResidentSizeAndLiveObjectsStayFlat)
 {
     const int cycles = bench::argumentOr(0, 1000);
     const int warmUp = std::min(bench::argumentOr(1, 100), cycles);
     std::printf("live QObjects counted through Qt's object hooks (made minus destroyed, all threads)\n");
-    const Reading start = read();
-    std::printf("signed in, home shown: %ld kB resident, %lld live QObjects\n", start.residentKb,
-                static_cast<long long>(start.objects));
+    printReading("signed in, home shown", read(), nullptr);
     Reading baseline;
     QElapsedTimer clock;
     clock.start();
@@ -100,26 +112,24 @@ TEST_F(ConnectCyclesBench, ResidentSizeAndLiveObjectsStayFlat)
             std::printf("cycle %d did not finish\n", i);
             return;
         }
+        const QByteArray when = QByteArray("after ") + QByteArray::number(i) + " cycles";
         if (i == warmUp) {
             baseline = read();
             bench::LiveObjects::remember();
-            std::printf("after %d warm-up cycles: %ld kB resident, %lld live QObjects (the baseline)\n", i,
-                        baseline.residentKb, static_cast<long long>(baseline.objects));
+            printReading(when + " (the baseline)", baseline, nullptr);
             clock.restart();
-        } else if (i > warmUp && i % 100 == 0) {
-            const Reading now = read();
-            std::printf("after %4d cycles: %ld kB (%+ld kB), %lld live QObjects (%+lld), %.1f ms a cycle\n", i,
-                        now.residentKb, now.residentKb - baseline.residentKb, static_cast<long long>(now.objects),
-                        static_cast<long long>(now.objects - baseline.objects), double(clock.elapsed()) / (i - warmUp));
+        } else if (i > warmUp && (i % 100 == 0 || i == cycles)) {
+            printReading(when, read(), &baseline);
         }
     }
     const Reading end = read();
     const int measured = cycles - warmUp;
-    std::printf("end, %d cycles after the baseline: resident %+ld kB (%.2f kB a cycle, ratio %.3f), live QObjects "
-                "%+lld (ratio %.3f); goal: no growth beyond noise\n",
-                measured, end.residentKb - baseline.residentKb,
-                measured ? double(end.residentKb - baseline.residentKb) / measured : 0.0,
-                double(end.residentKb) / double(baseline.residentKb),
+    const auto perCycle = [measured](long grown) { return measured ? double(grown) / measured : 0.0; };
+    std::printf("%d cycles after the baseline, %.1f ms a cycle: resident %+ld kB (%.2f kB a cycle, ratio %.3f), heap "
+                "in use %+ld kB (%.2f kB a cycle), live QObjects %+lld (ratio %.3f); goal: no growth beyond noise\n",
+                measured, perCycle(clock.elapsed()), end.residentKb - baseline.residentKb,
+                perCycle(end.residentKb - baseline.residentKb), double(end.residentKb) / double(baseline.residentKb),
+                end.heapKb - baseline.heapKb, perCycle(end.heapKb - baseline.heapKb),
                 static_cast<long long>(end.objects - baseline.objects),
                 double(end.objects) / double(std::max<qint64>(baseline.objects, 1)));
     const QMap<QString, int> survivors = bench::LiveObjects::remembered();

@@ -13,6 +13,8 @@
 
 int main(int argc, char **argv)
 {
+    // Each figure shows as it is measured, also when the output is a file.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     if (!orlix::bench::LiveObjects::install())
         std::fprintf(stderr, "this Qt has no object hooks: live objects are not counted\n");
     ::testing::InitGoogleTest(&argc, argv);

@@ -82,6 +82,8 @@ QStringList SimulatedEngineHost::calledMethods() const
 
 QFuture<QVariant> SimulatedEngineHost::invoke(const QString &method, const QVariant &arguments)
 {
+    if (calls_.size() >= kKeptCalls)
+        calls_.removeFirst();
     calls_.append({method, arguments});
     std::optional<QVariant> answer;
     try {

@@ -41,7 +41,9 @@ public:
     QString selectedOutbound() const { return selected_; }
     QVariantMap initializeArguments() const { return initializeArguments_; }
 
-    // Every call received, oldest first.
+    // The demo runs it for hours: only the latest calls are kept.
+    static constexpr qsizetype kKeptCalls = 1000;
+    // The latest calls received, oldest first.
     QList<SimulatedEngineCall> calls() const { return calls_; }
     QStringList calledMethods() const;
     void clearCalls() { calls_.clear(); }

@@ -1,4 +1,5 @@
 #include "platform/linux/channel/in_process_method_channel.h"
+#include "platform/linux/engine/simulated_engine_host.h"
 #include "platform/linux/error_reporting/local_error_reporter.h"
 #include "platform/linux/push/null_push.h"
 #include "platform/linux/window/qt_window_control.h"
@@ -108,6 +109,20 @@ TEST(LocalErrorReporter, AnUnwritablePlaceLosesTheReportQuietly)
     LocalErrorReporter reporter("/proc/orlix-no-such/reports.jsonl");
     reporter.init("dsn", "production");
     EXPECT_NO_THROW(reporter.capture({"boom", {}, true, std::nullopt}));
+}
+
+// Each call keeps its arguments (a connect carries the whole engine
+// configuration): an endless demo must not keep them all.
+TEST(SimulatedEngineHost, KeepsOnlyItsLatestCalls)
+{
+    SimulatedEngineHost host;
+    for (qsizetype i = 0; i < SimulatedEngineHost::kKeptCalls + 5; ++i)
+        host.invoke(QStringLiteral("getServiceState"), i);
+    host.invoke(QStringLiteral("initialize"));
+    const QList<SimulatedEngineCall> calls = host.calls();
+    ASSERT_EQ(calls.size(), SimulatedEngineHost::kKeptCalls);
+    EXPECT_EQ(calls.first().arguments.toLongLong(), 6);
+    EXPECT_EQ(calls.last().method, QStringLiteral("initialize"));
 }
 
 TEST(NullPush, HasNoTokenAndNeverThrows)
