@@ -18,6 +18,7 @@
 #include "ui/screens/main_shell_over_backend.h"
 
 #include "app/home/server_list_state.h"
+#include "app/logic/vpn_store/vpn_store.h"
 
 #include <gtest/gtest.h>
 
@@ -25,6 +26,7 @@
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 
@@ -63,16 +65,23 @@ protected:
         if (HasFatalFailure())
             return;
         servers = qobject_cast<ServerListState *>(shellStore(QStringLiteral("serverListState")));
-        ASSERT_TRUE(servers);
+        vpn = qobject_cast<VpnStore *>(shellStore(QStringLiteral("vpnStore")));
+        ASSERT_TRUE(servers && vpn);
         showScreens({QStringLiteral("ListServersScreen")});
         // Every server and the three section titles.
         ASSERT_TRUE(
             waitFor([this] { return servers->area() == 2 && servers->lines()->rowCount() >= kServers + 3; }, 120s))
             << servers->lines()->rowCount();
+        // The list asks for every server's speed test when it loads; typing
+        // is measured once the answers are in.
+        ASSERT_TRUE(waitFor([this] { return vpn->speedTests().value().size() >= kServers; }, 300s))
+            << vpn->speedTests().value().size();
         view->settle();
     }
 
     struct Step {
+        QString text;
+        int rows = 0;
         double stateMs = 0;
         double frameMs = 0;
     };
@@ -98,6 +107,8 @@ protected:
         view->window().removeEventFilter(&frame);
         EXPECT_TRUE(drawn && frame.started) << "no frame after typing " << text.toStdString();
         Step step;
+        step.text = text;
+        step.rows = servers->lines()->rowCount();
         step.stateMs = double(stateDone) / 1e6;
         if (drawn && frame.started)
             step.frameMs = double(swappedAt - std::max(*frame.started, stateDone)) / 1e6;
@@ -118,6 +129,7 @@ protected:
     }
 
     ServerListState *servers = nullptr;
+    VpnStore *vpn = nullptr;
 };
 
 void printFigures(const char *what, const std::vector<double> &values)
@@ -140,11 +152,13 @@ TEST_F(ServerFilterBench, EachKeystrokeFitsInAFrame)
     const QStringList queries{QStringLiteral("netherlands"), QStringLiteral("france"), QStringLiteral("japan")};
     pass(queries);
     std::vector<double> state, frame, total;
+    std::vector<Step> all;
     for (int p = 0; p < passes; ++p) {
         for (const Step &step : pass(queries)) {
             state.push_back(step.stateMs);
             frame.push_back(step.frameMs);
             total.push_back(step.stateMs + step.frameMs);
+            all.push_back(step);
         }
     }
     std::printf("%zu keystrokes over %d passes of \"%s\", typed and deleted:\n", total.size(), passes,
@@ -152,6 +166,12 @@ TEST_F(ServerFilterBench, EachKeystrokeFitsInAFrame)
     printFigures("state (filter and model):", state);
     printFigures("frame (view and render):", frame);
     printFigures("keystroke (both):", total);
+    std::sort(all.begin(), all.end(),
+              [](const Step &a, const Step &b) { return a.stateMs + a.frameMs > b.stateMs + b.frameMs; });
+    std::printf("the slowest keystrokes:\n");
+    for (std::size_t i = 0; i < std::min<std::size_t>(all.size(), 5); ++i)
+        std::printf("  \"%s\" (%d rows): state %.2f ms, frame %.2f ms\n", qPrintable(all[i].text), all[i].rows,
+                    all[i].stateMs, all[i].frameMs);
 }
 
 } // namespace

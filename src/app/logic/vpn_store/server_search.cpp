@@ -1,5 +1,6 @@
 #include "app/logic/vpn_store/server_search.h"
 
+#include <QHash>
 #include <QRegularExpression>
 
 namespace orlix {
@@ -29,10 +30,31 @@ QList<ServerModel> filterServers(const QList<ServerModel> &servers, const QStrin
 {
     if (query.isEmpty())
         return servers;
+    // Thousands of servers share a few countries, and each keystroke filters
+    // them all: a country's names are lowered once per search, not once per
+    // server. A server whose country differs from the one remembered under
+    // its id is judged by its own names.
+    struct Verdict {
+        QString name;
+        QMap<QString, QString> names;
+        bool named = false;
+    };
+    QHash<qint64, Verdict> countries;
     QList<ServerModel> found;
-    for (const ServerModel &server : servers)
-        if (namedWith(server.country, query))
+    for (const ServerModel &server : servers) {
+        const ServerCountryModel &country = server.country;
+        const auto known = countries.constFind(country.id);
+        bool named = false;
+        if (known != countries.cend() && known->name == country.name && known->names == country.names) {
+            named = known->named;
+        } else {
+            named = namedWith(country, query);
+            if (known == countries.cend())
+                countries.insert(country.id, Verdict{country.name, country.names, named});
+        }
+        if (named)
             found.append(server);
+    }
     return found;
 }
 

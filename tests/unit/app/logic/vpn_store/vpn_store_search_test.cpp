@@ -44,6 +44,27 @@ TEST(ServerSearch, TheFilterMatchesAnyNameOfTheCountry)
     EXPECT_EQ(filterServers(servers, QString()), servers);
 }
 
+// The filter judges a country once per search; servers that carry the same
+// country id with other names are still judged by their own names.
+TEST(ServerSearch, ServersOfOneCountryIdAreJudgedByTheirOwnNames)
+{
+    QList<ServerModel> servers{named(1, "Germany", {{"DE", "Deutschland"}}), named(2, "Germany"), named(3, "Germania"),
+                               named(4, "Germany", {{"DE", "Deutschland"}})};
+    for (ServerModel &server : servers)
+        server.country.id = 7;
+    struct Case {
+        const char *query;
+        QList<qint64> ids;
+    };
+    for (const Case &c : {Case{"deutsch", {1, 4}}, Case{"germany", {1, 2, 4}}, Case{"germania", {3}}}) {
+        SCOPED_TRACE(c.query);
+        QList<qint64> ids;
+        for (const ServerModel &server : filterServers(servers, QString::fromUtf8(c.query)))
+            ids << server.id;
+        EXPECT_EQ(ids, c.ids);
+    }
+}
+
 class VpnStoreSearchTest : public VpnStoreHarness {
 protected:
     void SetUp() override
