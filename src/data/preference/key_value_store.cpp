@@ -93,7 +93,7 @@ std::shared_ptr<KeyValueStore> KeyValueStore::load(const QString &filePath)
 {
     std::shared_ptr<KeyValueStore> store(new KeyValueStore(filePath));
     // Stamped before reading: a write that lands in between is read again later.
-    store->seen_ = stampOf(filePath);
+    store->seen_ = stampOf(store->nativePath_);
     std::optional<PreferenceValues> read;
     store->readBack(read);
     if (read)
@@ -106,12 +106,24 @@ QString KeyValueStore::defaultFilePath()
     return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) + QStringLiteral("/preferences.json");
 }
 
-KeyValueStore::FileStamp KeyValueStore::stampOf(const QString &filePath)
+KeyValueStore::KeyValueStore(QString filePath)
+    : filePath_(std::move(filePath)), nativePath_(QFile::encodeName(filePath_).toStdString())
 {
-    const QFileInfo info(filePath);
-    if (!info.exists())
+}
+
+KeyValueStore::FileStamp KeyValueStore::stampOf(const std::filesystem::path &path)
+{
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(path, error);
+    if (error || !std::filesystem::exists(status))
         return {};
-    return {true, info.size(), info.lastModified(), info.metadataChangeTime()};
+    FileStamp stamp;
+    stamp.exists = true;
+    // A folder in the file's place has no size; it is reported when read.
+    if (std::filesystem::is_regular_file(status))
+        stamp.size = std::filesystem::file_size(path, error);
+    stamp.modified = std::filesystem::last_write_time(path, error);
+    return stamp;
 }
 
 // Reads the file into `read`; a file that holds no usable values leaves it
@@ -149,7 +161,7 @@ const PreferenceValues &KeyValueStore::current() const
 {
     if (memoryOnly_)
         return values_;
-    const FileStamp stamp = stampOf(filePath_);
+    const FileStamp stamp = stampOf(nativePath_);
     if (stamp == seen_)
         return values_;
     seen_ = stamp;
@@ -215,7 +227,7 @@ bool KeyValueStore::editFile(const std::function<void(PreferenceValues &)> &chan
         Log::w(QStringLiteral("Cannot lock %1 (lock error %2)").arg(filePath_).arg(int(lock.error())), kLogName);
         return false;
     }
-    seen_ = stampOf(filePath_);
+    seen_ = stampOf(nativePath_);
     std::optional<PreferenceValues> read;
     if (!readBack(read)) {
         change(values_);
@@ -232,7 +244,7 @@ bool KeyValueStore::editFile(const std::function<void(PreferenceValues &)> &chan
     if (!save(next))
         return false;
     values_ = std::move(next);
-    seen_ = stampOf(filePath_);
+    seen_ = stampOf(nativePath_);
     return true;
 }
 

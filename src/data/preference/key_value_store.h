@@ -2,10 +2,11 @@
 
 #include "data/preference/preference_values.h"
 
-#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -63,17 +64,18 @@ public:
     int saveCount() const { return saveCount_; }
 
 private:
-    // What identifies one version of the file on disk.
+    // What identifies one version of the file on disk. Every read takes one
+    // (a request reads several preferences), so it holds the raw times: a
+    // file time in local time costs a read of the zone file each time.
     struct FileStamp {
         bool exists = false;
-        qint64 size = 0;
-        QDateTime modified;
-        QDateTime changed;
+        std::uintmax_t size = 0;
+        std::filesystem::file_time_type modified;
         bool operator==(const FileStamp &) const = default;
     };
-    static FileStamp stampOf(const QString &filePath);
+    static FileStamp stampOf(const std::filesystem::path &path);
 
-    explicit KeyValueStore(QString filePath) : filePath_(std::move(filePath)) {}
+    explicit KeyValueStore(QString filePath);
     const PreferenceValues &current() const;
     // The edit under the lock, on the file as it is now.
     bool editFile(const std::function<void(PreferenceValues &)> &change);
@@ -82,6 +84,7 @@ private:
     void keepInMemoryOnly(const QString &problem) const;
 
     QString filePath_;
+    std::filesystem::path nativePath_;
     // Mutable: a read may first take in what another process wrote.
     mutable PreferenceValues values_;
     mutable FileStamp seen_;
