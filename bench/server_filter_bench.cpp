@@ -7,12 +7,13 @@
 //   orlix-bench-server-filter [passes=5]
 //
 // Per keystroke it prints the median, 95th percentile and largest of: the
-// state's work (filter, rows, the list model's update and the bindings it
-// sets off), the frame's work (the list view's delegates, polish, scene
-// graph and render, from the window's update request to its frame swap) and
-// their sum, against one frame of 16 ms. The wait between a keystroke and the
-// window's update request is idle time and is not counted. One pass first
-// warms the caches and is not counted.
+// state's work (filter, rows, the list model's update and what its bindings
+// set off, the list view's new delegates included), the same as CPU time of
+// its thread (which a busy machine cannot inflate), the frame's work (polish,
+// scene graph and render, from the window's update request to its frame
+// swap) and the sum of state and frame, against one frame of 16 ms. The wait
+// between a keystroke and the window's update request is idle time and is
+// not counted. One pass first warms the caches and is not counted.
 
 #include "bench/support/figures.h"
 #include "ui/screens/main_shell_over_backend.h"
@@ -28,6 +29,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <optional>
 
 namespace orlix::test {
@@ -39,6 +41,13 @@ constexpr int kServers = 5000;
 // Beside the crowd in France the catalogue holds four servers.
 constexpr int kOtherServers = 4;
 constexpr double kFrameMs = 16.0;
+
+double threadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
 
 // Marks the moment the window starts a frame (its update request arrives).
 class FrameStart final : public QObject {
@@ -83,6 +92,9 @@ protected:
         QString text;
         int rows = 0;
         double stateMs = 0;
+        // The GUI thread's own time in the state's work: what a busy machine
+        // adds by running others in between is not in it.
+        double stateCpuMs = 0;
         double frameMs = 0;
     };
 
@@ -99,9 +111,11 @@ protected:
                 swappedAt = frame.clock.nsecsElapsed();
             }
         });
+        const double cpuBefore = threadCpuMs();
         frame.clock.start();
         servers->editSearch(text);
         const qint64 stateDone = frame.clock.nsecsElapsed();
+        const double cpuAfter = threadCpuMs();
         const bool drawn = waitFor([&] { return swapped; }, 5s);
         QObject::disconnect(connection);
         view->window().removeEventFilter(&frame);
@@ -110,6 +124,7 @@ protected:
         step.text = text;
         step.rows = servers->lines()->rowCount();
         step.stateMs = double(stateDone) / 1e6;
+        step.stateCpuMs = cpuAfter - cpuBefore;
         if (drawn && frame.started)
             step.frameMs = double(swappedAt - std::max(*frame.started, stateDone)) / 1e6;
         return step;
@@ -151,11 +166,12 @@ TEST_F(ServerFilterBench, EachKeystrokeFitsInAFrame)
     // "ne" narrows the list from all servers to one; "fr" keeps the crowd.
     const QStringList queries{QStringLiteral("netherlands"), QStringLiteral("france"), QStringLiteral("japan")};
     pass(queries);
-    std::vector<double> state, frame, total;
+    std::vector<double> state, stateCpu, frame, total;
     std::vector<Step> all;
     for (int p = 0; p < passes; ++p) {
         for (const Step &step : pass(queries)) {
             state.push_back(step.stateMs);
+            stateCpu.push_back(step.stateCpuMs);
             frame.push_back(step.frameMs);
             total.push_back(step.stateMs + step.frameMs);
             all.push_back(step);
@@ -164,14 +180,15 @@ TEST_F(ServerFilterBench, EachKeystrokeFitsInAFrame)
     std::printf("%zu keystrokes over %d passes of \"%s\", typed and deleted:\n", total.size(), passes,
                 qPrintable(queries.join(QStringLiteral("\", \""))));
     printFigures("state (filter and model):", state);
+    printFigures("state, its thread's CPU:", stateCpu);
     printFigures("frame (view and render):", frame);
     printFigures("keystroke (both):", total);
     std::sort(all.begin(), all.end(),
               [](const Step &a, const Step &b) { return a.stateMs + a.frameMs > b.stateMs + b.frameMs; });
     std::printf("the slowest keystrokes:\n");
     for (std::size_t i = 0; i < std::min<std::size_t>(all.size(), 5); ++i)
-        std::printf("  \"%s\" (%d rows): state %.2f ms, frame %.2f ms\n", qPrintable(all[i].text), all[i].rows,
-                    all[i].stateMs, all[i].frameMs);
+        std::printf("  \"%s\" (%d rows): state %.2f ms (CPU %.2f ms), frame %.2f ms\n", qPrintable(all[i].text),
+                    all[i].rows, all[i].stateMs, all[i].stateCpuMs, all[i].frameMs);
 }
 
 } // namespace
