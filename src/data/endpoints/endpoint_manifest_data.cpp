@@ -1,6 +1,7 @@
 #include "data/endpoints/endpoint_manifest_data.h"
 
 #include "data/endpoints/endpoint_json_fields.h"
+#include "shared/json/json.h"
 
 #include <QHashFunctions>
 

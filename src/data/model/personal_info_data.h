@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shared/record/record.h"
+#include "shared/record/record_json.h"
 
 #include <QString>
 

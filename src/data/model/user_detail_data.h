@@ -1,7 +1,7 @@
 #pragma once
 
 #include "data/model/user_plan_data.h"
-#include "shared/record/record.h"
+#include "shared/record/record_json.h"
 
 #include <QList>
 #include <QString>

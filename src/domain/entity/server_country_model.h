@@ -34,7 +34,7 @@ struct ServerCountryModel {
                           record::field("withVpn", &M::withVpn),
                           record::field("flagPathIcon", &M::flagPathIcon)};
     }
-    ORLIX_JSON_RECORD(ServerCountryModel)
+    ORLIX_JSON_RECORD_DECLARED(ServerCountryModel)
 };
 
 } // namespace orlix

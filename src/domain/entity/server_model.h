@@ -76,7 +76,7 @@ struct ServerModel {
                           field("country", &M::country),
                           field("isFavourite", &M::isFavourite)};
     }
-    ORLIX_JSON_RECORD(ServerModel)
+    ORLIX_JSON_RECORD_DECLARED(ServerModel)
 };
 
 } // namespace orlix

@@ -1,5 +1,7 @@
 #include "shared/exceptions/remote_exception.h"
 
+#include "shared/json/json.h"
+
 #include <QStringList>
 
 #include <array>
@@ -50,6 +52,12 @@ QString toString(RemoteExceptionKind kind)
     return QStringLiteral("RemoteExceptionKind.") + remoteExceptionKindName(kind);
 }
 
+ServerError::ServerError(int status, Json messages, std::optional<QString> id)
+    : generalServerStatusCode(status), generalServerErrorId(std::move(id)),
+      generalMessages_(std::make_shared<const Json>(std::move(messages)))
+{
+}
+
 ServerError ServerError::withMessage(int status, const QString &text)
 {
     Json messages = Json::object();
@@ -57,12 +65,19 @@ ServerError ServerError::withMessage(int status, const QString &text)
     return ServerError(status, std::move(messages));
 }
 
+const Json &ServerError::generalMessages() const
+{
+    static const Json empty = Json::object();
+    return generalMessages_ ? *generalMessages_ : empty;
+}
+
 QString ServerError::message() const
 {
-    if (!generalMessages.is_object())
+    const Json &messages = generalMessages();
+    if (!messages.is_object())
         return {};
-    auto it = generalMessages.find("message");
-    if (it == generalMessages.end() || !it->is_string())
+    auto it = messages.find("message");
+    if (it == messages.end() || !it->is_string())
         return {};
     return jsonString(*it);
 }
@@ -71,7 +86,13 @@ QString ServerError::toString() const
 {
     return QStringLiteral("ServerError(generalServerStatusCode: %1, generalServerErrorId: %2, generalMessages: %3)")
         .arg(generalServerStatusCode)
-        .arg(generalServerErrorId.value_or(QStringLiteral("null")), mapText(generalMessages));
+        .arg(generalServerErrorId.value_or(QStringLiteral("null")), mapText(generalMessages()));
+}
+
+bool ServerError::operator==(const ServerError &other) const
+{
+    return generalServerStatusCode == other.generalServerStatusCode &&
+           generalServerErrorId == other.generalServerErrorId && generalMessages() == other.generalMessages();
 }
 
 QString mapText(const Json &map)
@@ -119,7 +140,7 @@ const RemoteException &RemoteException::noInternet()
 
 Json RemoteException::generalMessages() const
 {
-    return serverError_ ? serverError_->generalMessages : Json::object();
+    return serverError_ ? serverError_->generalMessages() : Json::object();
 }
 
 int RemoteException::statusForReport() const

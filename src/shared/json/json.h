@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shared/json/json_fwd.h"
 #include "shared/json/json_limits.h"
 
 #include <nlohmann/json.hpp>
@@ -10,10 +11,6 @@
 #include <expected>
 
 namespace orlix {
-
-// JSON as the backend writes it. Document order is kept: the first value of an
-// error body and the order of "_issues" decide texts that users see.
-using Json = nlohmann::ordered_json;
 
 inline QString jsonText(const Json &value)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shared/json/json.h"
 #include "shared/record/record.h"
 
 #include <QDateTime>

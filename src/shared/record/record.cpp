@@ -1,5 +1,7 @@
 #include "shared/record/record.h"
 
+#include "shared/json/json.h"
+
 #include "shared/utils/secret_mask.h"
 
 #include <QLocale>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "shared/exceptions/error_categories.h"
-#include "shared/json/json.h"
+#include "shared/json/json_fwd.h"
 
 #include <QHashFunctions>
 #include <QList>
@@ -32,7 +32,8 @@
 //
 // Everything else is derived from the table: equality, a hash that agrees with
 // it, the text form "CountryData(id: 0, nameEN: )", and for JSON records the
-// reader and the writer. The reader is lenient about absence (a missing or
+// reader and the writer (record_json.h, the only part that needs the JSON
+// library). The reader is lenient about absence (a missing or
 // null key keeps the member's default) and strict about types (anything else
 // of the wrong JSON type throws TypeError, which the REST client reports as
 // invalidResponse); nothing is read in part.
@@ -99,7 +100,6 @@ struct Path {
     QString text() const;
 };
 
-using orlix::jsonTypeName;
 // Throws TypeError: "<path> is <actual type>, expected <expected>".
 [[noreturn]] void throwWrongType(const Path &path, const Json &actual, const char *expected);
 
@@ -123,62 +123,44 @@ struct ValueRules;
 
 template <>
 struct ValueRules<bool> {
-    static bool read(const Json &value, const Path &path)
-    {
-        if (!value.is_boolean())
-            throwWrongType(path, value, "a boolean");
-        return value.get<bool>();
-    }
-    static Json write(bool value) { return Json(value); }
+    static bool read(const Json &value, const Path &path);
+    static Json write(bool value);
     static QString text(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
     static size_t hash(bool value) noexcept { return ::qHash(value); }
 };
 
-// clang-format off
+// The whole numbers a qint64 holds.
 template <typename T>
-    requires std::integral<T> && (!std::same_as<T, bool>) && (sizeof(T) < sizeof(qint64) || std::is_signed_v<T>)
+concept WholeNumber = std::integral<T> &&(!std::same_as<T, bool>)&&(sizeof(T) < sizeof(qint64) || std::is_signed_v<T>);
+
+template <WholeNumber T>
 struct ValueRules<T> {
-    // clang-format on
-    static T read(const Json &value, const Path &path)
-    {
-        return static_cast<T>(
-            readWholeNumber(value, path, qint64(std::numeric_limits<T>::min()), qint64(std::numeric_limits<T>::max())));
-    }
-    static Json write(T value) { return Json(value); }
+    static T read(const Json &value, const Path &path);
+    static Json write(T value);
     static QString text(T value) { return QString::number(value); }
     static size_t hash(T value) noexcept { return ::qHash(qint64(value)); }
 };
 
 template <>
 struct ValueRules<double> {
-    static double read(const Json &value, const Path &path) { return readRealNumber(value, path); }
-    static Json write(double value) { return Json(value); }
+    static double read(const Json &value, const Path &path);
+    static Json write(double value);
     static QString text(double value) { return realText(value); }
     static size_t hash(double value) noexcept { return ::qHash(value); }
 };
 
 template <>
 struct ValueRules<QString> {
-    static QString read(const Json &value, const Path &path)
-    {
-        if (!value.is_string())
-            throwWrongType(path, value, "a text");
-        return jsonString(value);
-    }
-    static Json write(const QString &value) { return Json(value.toStdString()); }
+    static QString read(const Json &value, const Path &path);
+    static Json write(const QString &value);
     static QString text(const QString &value) { return value; }
     static size_t hash(const QString &value) noexcept { return ::qHash(value); }
 };
 
 template <typename T>
 struct ValueRules<std::optional<T>> {
-    static std::optional<T> read(const Json &value, const Path &path)
-    {
-        if (value.is_null())
-            return std::nullopt;
-        return ValueRules<T>::read(value, path);
-    }
-    static Json write(const std::optional<T> &value) { return value ? ValueRules<T>::write(*value) : Json(nullptr); }
+    static std::optional<T> read(const Json &value, const Path &path);
+    static Json write(const std::optional<T> &value);
     static QString text(const std::optional<T> &value)
     {
         return value ? ValueRules<T>::text(*value) : QStringLiteral("null");
@@ -191,26 +173,8 @@ struct ValueRules<std::optional<T>> {
 
 template <typename T>
 struct ValueRules<QList<T>> {
-    static QList<T> read(const Json &value, const Path &path)
-    {
-        if (!value.is_array())
-            throwWrongType(path, value, "a list");
-        QList<T> list;
-        list.reserve(qsizetype(value.size()));
-        qsizetype index = 0;
-        for (const Json &element : value) {
-            list.append(ValueRules<T>::read(element, path.element(index)));
-            ++index;
-        }
-        return list;
-    }
-    static Json write(const QList<T> &list)
-    {
-        Json array = Json::array();
-        for (const T &element : list)
-            array.push_back(ValueRules<T>::write(element));
-        return array;
-    }
+    static QList<T> read(const Json &value, const Path &path);
+    static Json write(const QList<T> &list);
     static QString text(const QList<T> &list)
     {
         QString out = QStringLiteral("[");
@@ -234,22 +198,8 @@ struct ValueRules<QList<T>> {
 // Equal maps hold their entries in the same (key) order, so the hash agrees.
 template <typename T>
 struct ValueRules<QMap<QString, T>> {
-    static QMap<QString, T> read(const Json &value, const Path &path)
-    {
-        if (!value.is_object())
-            throwWrongType(path, value, "an object");
-        QMap<QString, T> map;
-        for (auto it = value.begin(); it != value.end(); ++it)
-            map.insert(QString::fromStdString(it.key()), ValueRules<T>::read(it.value(), path.member(it.key())));
-        return map;
-    }
-    static Json write(const QMap<QString, T> &map)
-    {
-        Json object = Json::object();
-        for (auto it = map.cbegin(); it != map.cend(); ++it)
-            object[it.key().toStdString()] = ValueRules<T>::write(it.value());
-        return object;
-    }
+    static QMap<QString, T> read(const Json &value, const Path &path);
+    static Json write(const QMap<QString, T> &map);
     static QString text(const QMap<QString, T> &map)
     {
         QString out = QStringLiteral("{");
@@ -270,10 +220,6 @@ struct ValueRules<QMap<QString, T>> {
 };
 
 template <Record R>
-R read(const Json &json, const Path &path);
-template <Record R>
-Json write(const R &record);
-template <Record R>
 QString text(const R &record);
 template <Record R>
 size_t hash(const R &record, size_t seed = 0) noexcept;
@@ -281,8 +227,8 @@ size_t hash(const R &record, size_t seed = 0) noexcept;
 // A nested record: an object read by the record's own table.
 template <Record R>
 struct ValueRules<R> {
-    static R read(const Json &value, const Path &path) { return record::read<R>(value, path); }
-    static Json write(const R &value) { return record::write(value); }
+    static R read(const Json &value, const Path &path);
+    static Json write(const R &value);
     static QString text(const R &value) { return record::text(value); }
     static size_t hash(const R &value) noexcept { return record::hash(value); }
 };
@@ -293,15 +239,6 @@ template <typename R, typename F>
 void forEachField(F &&visit)
 {
     std::apply([&](const auto &...row) { (visit(row), ...); }, R::fields());
-}
-
-template <typename R, typename T>
-void readField(R &record, const Json &object, const Field<R, T> &row, const Path &path)
-{
-    const auto found = object.find(row.key);
-    if (found == object.end() || found->is_null())
-        return;
-    record.*row.member = row.reader ? row.reader(*found) : ValueRules<T>::read(*found, path.member(row.key));
 }
 
 template <typename T>
@@ -317,35 +254,6 @@ QString fieldText(const T &value, bool secret)
 }
 
 } // namespace detail
-
-// Reads a JSON object by R's table; anything but an object throws TypeError.
-template <Record R>
-R read(const Json &json, const Path &path)
-{
-    if (!json.is_object())
-        throwWrongType(path, json, "an object");
-    R record{};
-    detail::forEachField<R>([&](const auto &row) { detail::readField(record, json, row, path); });
-    return record;
-}
-
-template <Record R>
-R read(const Json &json)
-{
-    return read<R>(json, Path{nullptr, {}, -1, R::typeName()});
-}
-
-// Every field under its key, in table order; an absent value as null.
-template <Record R>
-Json write(const R &record)
-{
-    Json object = Json::object();
-    detail::forEachField<R>([&](const auto &row) {
-        using T = typename std::decay_t<decltype(row)>::Value;
-        object[row.key] = ValueRules<T>::write(record.*row.member);
-    });
-    return object;
-}
 
 template <Record R>
 bool equal(const R &a, const R &b)
@@ -391,9 +299,13 @@ QString text(const R &record)
     friend bool operator==(const R &a, const R &b) { return ::orlix::record::equal(a, b); }                            \
     friend size_t qHash(const R &value, size_t seed = 0) noexcept { return ::orlix::record::hash(value, seed); }
 
-// A record that is also read from and written to JSON.
-#define ORLIX_JSON_RECORD(R)                                                                                           \
+// A record that is also read from and written to JSON, for headers that many
+// files include: only declares the reader and the writer, which the record's
+// own source file makes with ORLIX_JSON_RECORD_DEFINITIONS (record_json.h), so
+// the includers need no JSON library. Elsewhere ORLIX_JSON_RECORD (record_json.h).
+#define ORLIX_JSON_RECORD_DECLARED(R)                                                                                  \
     ORLIX_RECORD(R)                                                                                                    \
-    static R fromJson(const ::orlix::Json &json) { return ::orlix::record::read<R>(json); }                            \
-    ::orlix::Json toJson() const { return ::orlix::record::write(*this); }
+    static R fromJson(const ::orlix::Json &json);                                                                      \
+    ::orlix::Json toJson() const;
+
 // clang-format on

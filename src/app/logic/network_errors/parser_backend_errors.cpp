@@ -2,6 +2,7 @@
 
 #include "app/l10n/app_localizations.h"
 #include "shared/exceptions/server_error.h"
+#include "shared/json/json.h"
 
 #include <QRegularExpression>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "shared/exceptions/remote_exception.h"
-#include "shared/json/json.h"
+#include "shared/json/json_fwd.h"
 
 #include <QHash>
 #include <QString>

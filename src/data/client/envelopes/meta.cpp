@@ -2,6 +2,7 @@
 
 #include "data/client/envelopes/json_shape.h"
 #include "shared/exceptions/error_categories.h"
+#include "shared/json/json.h"
 
 #include <cmath>
 #include <limits>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shared/json/json.h"
+#include "shared/json/json_fwd.h"
 
 #include <QHashFunctions>
 #include <QString>

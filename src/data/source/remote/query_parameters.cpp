@@ -1,6 +1,7 @@
 #include "data/source/remote/query_parameters.h"
 
 #include "shared/exceptions/argument_error.h"
+#include "shared/json/json.h"
 
 namespace orlix {
 

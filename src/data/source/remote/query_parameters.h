@@ -1,7 +1,7 @@
 #pragma once
 
 #include "data/client/http/request_options.h"
-#include "shared/json/json.h"
+#include "shared/json/json_fwd.h"
 
 #include <QList>
 

@@ -2,7 +2,7 @@
 // toward zero within their field's range, readers of a field's own, keyword
 // members, masked secrets, real numbers in the text form, and error messages
 // that name where a read failed but never the value found there.
-#include "shared/record/record.h"
+#include "shared/record/record_json.h"
 
 #include <gtest/gtest.h>
 

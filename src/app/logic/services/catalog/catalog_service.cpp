@@ -4,6 +4,7 @@
 #include "app/logic/network_errors/network_request_handler.h"
 #include "shared/async/spawn.h"
 #include "shared/async/when_all.h"
+#include "shared/json/json.h"
 #include "shared/state/action_guard.h"
 
 #include <functional>

@@ -5,7 +5,7 @@
 #include "shared/async/async_serial_queue.h"
 #include "shared/async/generation.h"
 #include "shared/async/single_flight.h"
-#include "shared/json/json.h"
+#include "shared/json/json_fwd.h"
 
 #include <QCoroTask>
 #include <QList>

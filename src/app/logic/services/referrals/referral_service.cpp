@@ -3,6 +3,7 @@
 #include "app/di/app_use_cases.h"
 #include "app/logic/services/referrals/coupon_code.h"
 #include "shared/exceptions/state_error.h"
+#include "shared/json/json.h"
 #include "shared/log/log.h"
 #include "shared/state/action_guard.h"
 

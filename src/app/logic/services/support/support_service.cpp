@@ -2,6 +2,7 @@
 
 #include "app/di/app_use_cases.h"
 #include "shared/async/scheduler.h"
+#include "shared/json/json.h"
 #include "shared/state/action_guard.h"
 
 namespace orlix {

@@ -3,7 +3,7 @@
 #include "app/logic/network_errors/network_request_handler.h"
 #include "domain/entity/support_model.h"
 #include "shared/async/generation.h"
-#include "shared/json/json.h"
+#include "shared/json/json_fwd.h"
 
 #include <QCoroTask>
 #include <QList>

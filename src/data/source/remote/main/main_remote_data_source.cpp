@@ -6,6 +6,7 @@
 #include "data/preference/app_preferences.h"
 #include "data/source/remote/main/main_api_service.h"
 #include "data/source/remote/remote_call.h"
+#include "shared/json/json.h"
 #include "shared/log/log.h"
 
 namespace orlix {

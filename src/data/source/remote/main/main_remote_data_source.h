@@ -3,7 +3,7 @@
 #include "domain/entity/faq_model.h"
 #include "domain/entity/pagination_model.h"
 #include "domain/entity/server_country_model.h"
-#include "shared/json/json.h"
+#include "shared/json/json_fwd.h"
 #include "shared/record/remote_result.h"
 
 #include <QCoroTask>

@@ -8,6 +8,7 @@
 #include "data/preference/app_preferences.h"
 #include "data/source/remote/remote_call.h"
 #include "data/source/remote/user/user_api_service.h"
+#include "shared/json/json.h"
 
 namespace orlix {
 

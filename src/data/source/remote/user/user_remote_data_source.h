@@ -9,7 +9,7 @@
 #include "domain/entity/support_model.h"
 #include "domain/entity/user_detail_model.h"
 #include "domain/entity/user_plan_model.h"
-#include "shared/json/json.h"
+#include "shared/json/json_fwd.h"
 #include "shared/record/remote_result.h"
 
 #include <QCoroTask>

@@ -6,6 +6,7 @@
 #include "data/mapper/vpn_config_data_mapper.h"
 #include "data/source/remote/remote_call.h"
 #include "data/source/remote/vpn/vpn_api_service.h"
+#include "shared/json/json.h"
 
 namespace orlix {
 

@@ -4,7 +4,7 @@
 #include "domain/entity/server_model.h"
 #include "domain/entity/speedtest_model.h"
 #include "domain/entity/vpn_config_model.h"
-#include "shared/json/json.h"
+#include "shared/json/json_fwd.h"
 #include "shared/record/remote_result.h"
 
 #include <QCoroTask>
