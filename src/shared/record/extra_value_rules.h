@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shared/json/json.h"
+#include "shared/json/json_fwd.h"
 #include "shared/record/record.h"
 
 #include <QDateTime>
@@ -15,10 +15,12 @@ struct ValueRules<QDateTime> {
     static size_t hash(const QDateTime &value) noexcept { return ::qHash(value); }
 };
 
+// Made out of line: the many entities that include this file for moments
+// need no JSON library.
 template <>
 struct ValueRules<Json> {
-    static QString text(const Json &value) { return jsonText(value); }
-    static size_t hash(const Json &value) noexcept { return std::hash<Json>{}(value); }
+    static QString text(const Json &value);
+    static size_t hash(const Json &value) noexcept;
 };
 
 } // namespace orlix::record
