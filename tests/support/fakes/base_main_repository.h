@@ -1,6 +1,7 @@
 #pragma once
 
 #include "domain/repositories/main_repository.h"
+#include "shared/json/json.h"
 #include "support/fakes/unscripted.h"
 
 namespace orlix::test {

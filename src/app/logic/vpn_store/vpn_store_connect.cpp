@@ -12,6 +12,7 @@
 #include "shared/async/scheduler.h"
 #include "shared/async/spawn.h"
 #include "shared/async/when_all.h"
+#include "shared/json/json.h"
 #include "shared/log/log.h"
 #include "shared/state/action_guard.h"
 

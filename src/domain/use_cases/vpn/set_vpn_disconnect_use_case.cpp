@@ -1,5 +1,7 @@
 #include "domain/use_cases/vpn/vpn_use_cases.h"
 
+#include "shared/json/json.h"
+
 namespace orlix {
 
 SetVpnDisconnectUseCase::SetVpnDisconnectUseCase(std::shared_ptr<VPNRepository> repository)

@@ -8,6 +8,7 @@
 #include "domain/repositories/auth_repository.h"
 #include "domain/use_cases/auth/auth_use_cases.h"
 #include "platform/linux/engine/simulated_engine_host.h"
+#include "shared/json/json.h"
 #include "support/http/devbackend_process.h"
 #include "support/http/http_fetch.h"
 #include "support/run_sync.h"

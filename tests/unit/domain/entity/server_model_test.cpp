@@ -1,6 +1,7 @@
 // The stored form of servers and countries: the settings keep it across
 // launches, so its keys and its round trip matter.
 #include "domain/entity/server_model.h"
+#include "shared/json/json.h"
 #include "unit/data/model/record_printer.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,7 @@
 #include "shared/exceptions/remote_exception.h"
 
+#include "shared/json/json.h"
+
 #include <gtest/gtest.h>
 
 namespace orlix {

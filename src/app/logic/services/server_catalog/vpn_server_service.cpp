@@ -1,5 +1,6 @@
 #include "app/logic/services/server_catalog/vpn_server_service.h"
 
+#include "shared/json/json.h"
 #include "shared/log/log.h"
 #include "shared/state/action_guard.h"
 

@@ -7,6 +7,7 @@
 #include "app/router/router.h"
 #include "shared/async/scheduler.h"
 #include "shared/async/spawn.h"
+#include "shared/json/json.h"
 #include "shared/state/action_guard.h"
 
 #include <QPointer>

@@ -11,6 +11,7 @@
 #include "platform/api/connectivity.h"
 #include "shared/async/spawn.h"
 #include "shared/events/app_event_bus.h"
+#include "shared/json/json.h"
 #include "shared/log/log.h"
 #include "shared/log/log_buffer.h"
 #include "shared/state/action_guard.h"

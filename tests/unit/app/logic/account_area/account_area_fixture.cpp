@@ -1,5 +1,6 @@
 #include "unit/app/logic/account_area/account_area_fixture.h"
 
+#include "shared/json/json.h"
 #include "unit/app/logic/account_area/dialog_answers.h"
 
 #include "app/logic/navigation/snack_bar_host.h"

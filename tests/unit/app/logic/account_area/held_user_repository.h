@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shared/json/json.h"
 #include "support/fakes/base_user_repository.h"
 
 #include "shared/async/shared_future.h"

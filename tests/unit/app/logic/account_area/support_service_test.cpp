@@ -1,6 +1,7 @@
 // Tickets, their search and its escaping, ticket creation, the chat's loads
 // and the sent-message rules, over a repository the tests answer and virtual
 // time.
+#include "shared/json/json.h"
 #include "unit/app/logic/account_area/account_area_fixture.h"
 
 #include "app/logic/services/support/support_service.h"

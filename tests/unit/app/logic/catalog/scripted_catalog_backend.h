@@ -4,6 +4,7 @@
 #include "domain/repositories/catalog_repository.h"
 #include "domain/repositories/main_repository.h"
 #include "shared/async/shared_future.h"
+#include "shared/json/json.h"
 
 #include <QList>
 #include <QMap>

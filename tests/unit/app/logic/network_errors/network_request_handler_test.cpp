@@ -2,6 +2,7 @@
 #include "app/logic/network_errors/network_request_handler.h"
 #include "app/logic/network_errors/parser_backend_errors.h"
 #include "recording_navigation.h"
+#include "shared/json/json.h"
 #include "support/run_sync.h"
 
 #include <QCoroTimer>

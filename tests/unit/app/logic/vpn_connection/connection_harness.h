@@ -6,6 +6,7 @@
 #include "platform/api/connectivity.h"
 #include "platform/linux/engine/simulated_engine_host.h"
 #include "shared/async/shared_future.h"
+#include "shared/json/json.h"
 #include "shared/log/log.h"
 #include "shared/log/log_buffer.h"
 #include "support/fakes/base_auth_repository.h"

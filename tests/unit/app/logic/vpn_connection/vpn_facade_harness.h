@@ -5,6 +5,7 @@
 #include "app/logic/services/vpn/vpn_service.h"
 #include "data/preference/app_preferences.h"
 #include "data/repositories/user_repository_impl.h"
+#include "shared/json/json.h"
 #include "support/fake_keychain.h"
 #include "unit/app/logic/vpn_connection/connection_harness.h"
 

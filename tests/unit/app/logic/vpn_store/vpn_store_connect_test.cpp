@@ -1,5 +1,7 @@
 #include "unit/app/logic/vpn_store/vpn_store_harness.h"
 
+#include "shared/json/json.h"
+
 namespace orlix::test {
 namespace {
 

@@ -1,4 +1,5 @@
 #include "app/logic/vpn_store/server_search.h"
+#include "shared/json/json.h"
 #include "unit/app/logic/vpn_store/vpn_store_harness.h"
 
 namespace orlix::test {

@@ -1,6 +1,7 @@
 #include "data/client/envelopes/meta.h"
 
 #include "shared/exceptions/error_categories.h"
+#include "shared/json/json.h"
 
 #include <gtest/gtest.h>
 
