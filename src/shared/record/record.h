@@ -130,8 +130,11 @@ struct ValueRules<bool> {
 };
 
 // The whole numbers a qint64 holds.
+// clang-format off
 template <typename T>
-concept WholeNumber = std::integral<T> &&(!std::same_as<T, bool>)&&(sizeof(T) < sizeof(qint64) || std::is_signed_v<T>);
+concept WholeNumber =
+    std::integral<T> && (!std::same_as<T, bool>) && (sizeof(T) < sizeof(qint64) || std::is_signed_v<T>);
+// clang-format on
 
 template <WholeNumber T>
 struct ValueRules<T> {
