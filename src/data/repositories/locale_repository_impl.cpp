@@ -1,6 +1,7 @@
 #include "data/repositories/locale_repository_impl.h"
 
 #include "data/source/remote/main/main_remote_data_source.h"
+#include "shared/json/json.h"
 
 namespace orlix {
 

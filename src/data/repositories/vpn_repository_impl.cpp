@@ -1,6 +1,7 @@
 #include "data/repositories/vpn_repository_impl.h"
 
 #include "data/source/remote/vpn/vpn_remote_data_source.h"
+#include "shared/json/json.h"
 
 namespace orlix {
 
