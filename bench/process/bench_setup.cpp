@@ -11,8 +11,8 @@ namespace orlix::bench {
 
 std::unique_ptr<BenchChild> BenchSetup::startApplication() const
 {
-    return std::make_unique<BenchChild>(self, QStringList{QStringLiteral("--host"), QStringLiteral("startup"),
-                                                          apiBase, email, password});
+    return std::make_unique<BenchChild>(
+        self, QStringList{QStringLiteral("--host"), QStringLiteral("startup"), apiBase, email, password});
 }
 
 std::unique_ptr<BenchChild> BenchSetup::startSession() const
@@ -25,8 +25,8 @@ std::unique_ptr<BenchChild> BenchSetup::startSession() const
 
 std::unique_ptr<BenchChild> BenchSetup::startEmptyWindow(bool session) const
 {
-    return std::make_unique<BenchChild>(
-        emptyWindow, QStringList{session ? QStringLiteral("session") : QStringLiteral("startup")});
+    return std::make_unique<BenchChild>(emptyWindow,
+                                        QStringList{session ? QStringLiteral("session") : QStringLiteral("startup")});
 }
 
 void printConditions(const char *what)

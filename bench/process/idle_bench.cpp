@@ -47,8 +47,7 @@ void printThreads(const QHash<qint64, ThreadSwitches> &before, const QHash<qint6
     QList<Woke> woke;
     for (auto thread = after.cbegin(); thread != after.cend(); ++thread) {
         const ThreadSwitches start = before.value(thread.key());
-        const qint64 switches =
-            thread->voluntary + thread->involuntary - start.voluntary - start.involuntary;
+        const qint64 switches = thread->voluntary + thread->involuntary - start.voluntary - start.involuntary;
         if (switches > 0)
             woke.append({thread->name, thread.key(), switches});
     }
@@ -93,8 +92,7 @@ bool measurePhase(const char *title, BenchChild &application, BenchChild &empty,
                 base.cpuPercent > 0 ? app.cpuPercent / base.cpuPercent : 0.0,
                 base.wakeUps > 0 ? app.wakeUps / base.wakeUps : 0.0);
     if (goal)
-        std::printf("    goal below %.1f %% CPU and at most %.0f wake-up a second: %s\n", kGoalCpuPercent,
-                    kGoalWakeUps,
+        std::printf("    goal below %.1f %% CPU and at most %.0f wake-up a second: %s\n", kGoalCpuPercent, kGoalWakeUps,
                     app.cpuPercent < kGoalCpuPercent && app.wakeUps <= kGoalWakeUps ? "met" : "NOT met");
     std::fflush(stdout);
     return true;

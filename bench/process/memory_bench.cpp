@@ -44,10 +44,11 @@ int memoryBench(const BenchSetup &setup, int pairs)
         application << mb(resident[0].total);
         applicationAnonymous << mb(resident[0].anonymous);
         empty << mb(resident[1].total);
-        std::printf("  pair %d: application %.1f MB (anonymous %.1f, files %.1f), empty window %.1f MB (anonymous %.1f, "
-                    "files %.1f)\n",
-                    pair + 1, mb(resident[0].total), mb(resident[0].anonymous), mb(resident[0].file),
-                    mb(resident[1].total), mb(resident[1].anonymous), mb(resident[1].file));
+        std::printf(
+            "  pair %d: application %.1f MB (anonymous %.1f, files %.1f), empty window %.1f MB (anonymous %.1f, "
+            "files %.1f)\n",
+            pair + 1, mb(resident[0].total), mb(resident[0].anonymous), mb(resident[0].file), mb(resident[1].total),
+            mb(resident[1].anonymous), mb(resident[1].file));
         std::fflush(stdout);
     }
     const Spread app = spreadOf(application);

@@ -66,10 +66,13 @@ int main(int argc, char *argv[])
 
     QCoreApplication application(argc, argv);
     const QString bin = QCoreApplication::applicationDirPath();
-    BenchSetup setup{QCoreApplication::applicationFilePath(), bin + QStringLiteral("/orlix-bench-empty-window"), {},
-                     QString::fromLatin1(kEmail), QString::fromLatin1(kPassword)};
-    for (const QString &program : {setup.emptyWindow, bin + QStringLiteral("/orlix-devbackend"),
-                                   bin + QStringLiteral("/libOrlixApp.so")})
+    BenchSetup setup{QCoreApplication::applicationFilePath(),
+                     bin + QStringLiteral("/orlix-bench-empty-window"),
+                     {},
+                     QString::fromLatin1(kEmail),
+                     QString::fromLatin1(kPassword)};
+    for (const QString &program :
+         {setup.emptyWindow, bin + QStringLiteral("/orlix-devbackend"), bin + QStringLiteral("/libOrlixApp.so")})
         if (!QFileInfo::exists(program))
             return fail(program + QStringLiteral(" is not built"));
     if (which != "startup" && qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))

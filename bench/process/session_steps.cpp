@@ -18,8 +18,8 @@ constexpr int kConnected = 2;
 
 } // namespace
 
-SessionSteps::SessionSteps(QQuickWindow &window, std::shared_ptr<platform::WindowControl> windowControl,
-                           QString email, QString password)
+SessionSteps::SessionSteps(QQuickWindow &window, std::shared_ptr<platform::WindowControl> windowControl, QString email,
+                           QString password)
     : window_(window), windowControl_(std::move(windowControl)), email_(std::move(email)),
       password_(std::move(password))
 {

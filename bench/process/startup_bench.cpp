@@ -14,10 +14,8 @@ constexpr double kGoal = 1.5;
 
 // The host's steps, in their order, and what each line below calls them.
 const char *const kPhases[][2] = {
-    {"main", "exec and dynamic loading until main()"},
-    {"application", "QApplication made"},
-    {"plugins", "window and Linux plugins made"},
-    {"library", "libOrlixApp.so loaded"},
+    {"main", "exec and dynamic loading until main()"}, {"application", "QApplication made"},
+    {"plugins", "window and Linux plugins made"},      {"library", "libOrlixApp.so loaded"},
     {"entry", "its entry returned (start-up begun)"},
 };
 constexpr int kPhaseCount = int(std::size(kPhases));

@@ -165,9 +165,7 @@ std::shared_ptr<MainStore> makeMainStore(ServiceLocator &locator)
     dependencies.vpn = lazyAccountVpn(locator);
     dependencies.initVpnData = [&locator] { return initVpnDataOf(locator.get<VpnService>()); };
     dependencies.initCatalog = [&locator] { return initCatalogOf(locator.get<CatalogService>(), true); };
-    dependencies.initCatalogUnlessLoaded = [&locator] {
-        return initCatalogOf(locator.get<CatalogService>(), false);
-    };
+    dependencies.initCatalogUnlessLoaded = [&locator] { return initCatalogOf(locator.get<CatalogService>(), false); };
     dependencies.logsEnabled = [&locator] {
         const auto devConfig = optionalEntry<DevConfig>(locator);
         return devConfig && devConfig->logsEnabled();

@@ -17,8 +17,8 @@ LevelConnectedVpn speedLevel(const QMap<QString, SpeedtestModel> &speedTests, qi
     return LevelConnectedVpn::high;
 }
 
-ServerListArea serverListArea(bool isSearchingByIp, bool isLoadingInitUser, bool isLoadingInitVPN,
-                              bool initVPNFailed, qint64 selectedServerId, bool allListsEmpty)
+ServerListArea serverListArea(bool isSearchingByIp, bool isLoadingInitUser, bool isLoadingInitVPN, bool initVPNFailed,
+                              qint64 selectedServerId, bool allListsEmpty)
 {
     if (isSearchingByIp || isLoadingInitUser || isLoadingInitVPN)
         return ServerListArea::loading;

@@ -18,8 +18,8 @@ LevelConnectedVpn speedLevel(const QMap<QString, SpeedtestModel> &speedTests, qi
 // the data load, the error with its retry when that load failed before a
 // server could be chosen, else the list or the empty state.
 enum class ServerListArea { loading, empty, list, error };
-ServerListArea serverListArea(bool isSearchingByIp, bool isLoadingInitUser, bool isLoadingInitVPN,
-                              bool initVPNFailed, qint64 selectedServerId, bool allListsEmpty);
+ServerListArea serverListArea(bool isSearchingByIp, bool isLoadingInitUser, bool isLoadingInitVPN, bool initVPNFailed,
+                              qint64 selectedServerId, bool allListsEmpty);
 
 // A row's blue ring: the selected server while the automatic one is not.
 bool serverRowSelected(bool isAutoServerSelected, qint64 rowServerId, qint64 selectedServerId);

@@ -58,8 +58,7 @@ class VpnStore : public QObject {
     Q_PROPERTY(bool isRecommended READ isRecommended NOTIFY isRecommendedChanged BINDABLE bindableIsRecommended)
     Q_PROPERTY(
         bool isLoadingInitVPN READ isLoadingInitVPN NOTIFY isLoadingInitVPNChanged BINDABLE bindableIsLoadingInitVPN)
-    Q_PROPERTY(
-        bool isInitVPNFailed READ isInitVPNFailed NOTIFY isInitVPNFailedChanged BINDABLE bindableIsInitVPNFailed)
+    Q_PROPERTY(bool isInitVPNFailed READ isInitVPNFailed NOTIFY isInitVPNFailedChanged BINDABLE bindableIsInitVPNFailed)
     Q_PROPERTY(
         qint64 selectedServerId READ selectedServerId NOTIFY selectedServerIdChanged BINDABLE bindableSelectedServerId)
     Q_PROPERTY(QString currentConnectCountryCode READ currentConnectCountryCode NOTIFY currentConnectCountryCodeChanged
