@@ -5,7 +5,9 @@
 #include "kit_view.h"
 #include "layout_check.h"
 
+#include "app/common_ui/app_enums.h"
 #include "app/di/app_use_cases.h"
+#include "app/l10n/app_localizations.h"
 #include "app/logic/navigation/app_navigation_service.h"
 #include "app/logic/services/main/main_service.h"
 #include "app/logic/services/main/main_store.h"
@@ -117,6 +119,28 @@ TEST_F(MainFlowView, EveryBlockAndMenuIsCleanInAllLanguages)
     ASSERT_TRUE(referrals);
     EXPECT_EQ(referrals->findChild<QQuickItem *>(QStringLiteral("menuRowExtraText"))->property("text").toString(),
               QStringLiteral("10%"));
+}
+
+// A binding that handed the rule the texts object (which stays the same over
+// a switch) kept the names of the language the shell was built in.
+TEST_F(MainFlowView, TheSidebarAndMenuNamesFollowALanguageSwitch)
+{
+    show(SidebarItems::Settings);
+    QQuickItem *sidebarLabel = item(QStringLiteral("sidebarItem:%1").arg(int(SidebarItems::Settings)))
+                                   ->findChild<QQuickItem *>(QStringLiteral("sidebarLabel"));
+    QQuickItem *faqRow = item(QStringLiteral("menuRow:%1").arg(int(SettingsMenuItems::Faq)));
+    ASSERT_TRUE(sidebarLabel && faqRow);
+    for (const QString &language : interfaceLanguages()) {
+        view->texts().setLanguage(language);
+        view->settle();
+        const AppLocalizations *table = AppLocalizations::forLanguage(language);
+        ASSERT_NE(table, nullptr) << language.toStdString();
+        EXPECT_EQ(sidebarLabel->property("text").toString(), fetchName(SidebarItems::Settings, *table))
+            << language.toStdString();
+        EXPECT_EQ(faqRow->property("title").toString(), fetchName(SettingsMenuItems::Faq, *table))
+            << language.toStdString();
+    }
+    view->texts().setLanguage(u"en");
 }
 
 TEST_F(MainFlowView, TheInlineDialogsAreCleanInAllLanguages)

@@ -69,11 +69,10 @@ QVariant unwrap(const QVariant &value)
     return value;
 }
 
-const AppLocalizations *tableOf(QObject *texts)
+const AppLocalizations &tableOf(const QString &language)
 {
-    if (!texts)
-        return nullptr;
-    return AppLocalizations::of(texts);
+    const AppLocalizations *table = AppLocalizations::forLanguage(language);
+    return table ? *table : *AppLocalizations::forLanguage(u"en");
 }
 
 } // namespace
@@ -273,16 +272,14 @@ QString KitRulesObject::languageFlagCode(int language) const
     return QString::fromLatin1(info(enumFrom<LanguageFlags>(language, 6)).flagCode);
 }
 
-QString KitRulesObject::sidebarName(int item, QObject *texts) const
+QString KitRulesObject::sidebarName(int item, const QString &language) const
 {
-    const AppLocalizations *table = tableOf(texts);
-    return table ? fetchName(enumFrom<SidebarItems>(item, 4), *table) : QString();
+    return fetchName(enumFrom<SidebarItems>(item, 4), tableOf(language));
 }
 
-QString KitRulesObject::settingsMenuName(int item, QObject *texts) const
+QString KitRulesObject::settingsMenuName(int item, const QString &language) const
 {
-    const AppLocalizations *table = tableOf(texts);
-    return table ? fetchName(enumFrom<SettingsMenuItems>(item, 15), *table) : QString();
+    return fetchName(enumFrom<SettingsMenuItems>(item, 15), tableOf(language));
 }
 
 } // namespace orlix

@@ -96,10 +96,11 @@ public:
     Q_INVOKABLE QString settingsMenuIcon(int item) const;
     Q_INVOKABLE QString languageName(int language) const;
     Q_INVOKABLE QString languageFlagCode(int language) const;
-    // The display names in the language of `texts` (the LocalizedTexts
-    // object); bindings also read texts.localeName to follow a change.
-    Q_INVOKABLE QString sidebarName(int item, QObject *texts) const;
-    Q_INVOKABLE QString settingsMenuName(int item, QObject *texts) const;
+    // The display names in the interface language `language` (Texts.localeName),
+    // English for a code without texts. The language is an argument so that a
+    // binding follows a switch.
+    Q_INVOKABLE QString sidebarName(int item, const QString &language) const;
+    Q_INVOKABLE QString settingsMenuName(int item, const QString &language) const;
 
 private:
     int toggleDuration_ = 200;

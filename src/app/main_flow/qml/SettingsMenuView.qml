@@ -54,7 +54,7 @@ Item {
             paddingBottom: 12
             iconPath: KitRules.settingsMenuIcon(row.modelData.item)
             iconGradient: row.isSelected ? UIThemes.buttonGradientSecondary : root.unselectedGradient
-            title: KitRules.settingsMenuName(row.modelData.item, Texts)
+            title: KitRules.settingsMenuName(row.modelData.item, Texts.localeName)
             titleFont: row.isSelected ? UIThemes.body14Bold : UIThemes.headline14Medium
             extraText: row.modelData.extraText
             extraTextFont: row.isSelected ? UIThemes.body14Bold : UIThemes.body12Medium

@@ -35,7 +35,7 @@ CustomInkWell {
         Text {
             objectName: "sidebarLabel"
             anchors.horizontalCenter: parent.horizontalCenter
-            text: KitRules.sidebarName(root.item, Texts)
+            text: KitRules.sidebarName(root.item, Texts.localeName)
             font: UIThemes.navigationBarItemText
             color: root.selected ? UIThemes.navigationBarSelectedItemColor : "white"
             horizontalAlignment: Text.AlignHCenter
