@@ -1,16 +1,51 @@
 #include "app/home/server_list_model.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace orlix {
 
 namespace {
 
+bool sameLine(const ServerListEntry &x, const ServerListEntry &y)
+{
+    return x.kind == y.kind && x.section == y.section && x.serverId == y.serverId;
+}
+
 bool sameLines(const QList<ServerListEntry> &a, const QList<ServerListEntry> &b)
 {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const ServerListEntry &x, const ServerListEntry &y) {
-        return x.kind == y.kind && x.section == y.section && x.serverId == y.serverId;
-    });
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), sameLine);
+}
+
+// Past this many separate runs a reset costs the view less than the moves.
+constexpr qsizetype kMostRuns = 32;
+
+struct Run {
+    qsizetype first = 0;
+    qsizetype last = 0;
+};
+
+// The runs of lines of `longer` that `shorter` lacks, in order, when
+// `shorter` is `longer` with some lines left out; nothing otherwise. Lines are
+// unique in a list, so the first match is the only one.
+std::optional<QList<Run>> missingRuns(const QList<ServerListEntry> &longer, const QList<ServerListEntry> &shorter)
+{
+    QList<Run> runs;
+    qsizetype kept = 0;
+    for (qsizetype i = 0; i < longer.size(); ++i) {
+        if (kept < shorter.size() && sameLine(longer.at(i), shorter.at(kept))) {
+            ++kept;
+        } else if (!runs.isEmpty() && runs.last().last == i - 1) {
+            runs.last().last = i;
+        } else {
+            if (runs.size() == kMostRuns)
+                return std::nullopt;
+            runs.append(Run{i, i});
+        }
+    }
+    if (kept != shorter.size())
+        return std::nullopt;
+    return runs;
 }
 
 } // namespace
@@ -72,14 +107,43 @@ void ServerListModel::setEntries(QList<ServerListEntry> entries)
 {
     if (entries == entries_)
         return;
-    if (sameLines(entries, entries_)) {
+    // A search typed or deleted only drops or brings back lines: moving just
+    // those keeps the view's delegates and its place, where a reset would
+    // rebuild every visible line at each keystroke.
+    if (entries.size() < entries_.size()) {
+        if (const auto removed = missingRuns(entries_, entries)) {
+            for (auto run = removed->crbegin(); run != removed->crend(); ++run) {
+                beginRemoveRows({}, int(run->first), int(run->last));
+                entries_.remove(run->first, run->last - run->first + 1);
+                endRemoveRows();
+            }
+        }
+    } else if (entries.size() > entries_.size()) {
+        if (const auto added = missingRuns(entries, entries_)) {
+            for (const Run &run : *added) {
+                beginInsertRows({}, int(run.first), int(run.last));
+                // The lines before the run are already those of `entries`.
+                entries_ = entries.first(run.last + 1) + entries_.sliced(run.first);
+                endInsertRows();
+            }
+        }
+    }
+    if (!sameLines(entries, entries_)) {
+        beginResetModel();
         entries_ = std::move(entries);
-        Q_EMIT dataChanged(index(0), index(int(entries_.size()) - 1));
+        endResetModel();
         return;
     }
-    beginResetModel();
+    const auto differs = [&](qsizetype row) { return !(entries.at(row) == entries_.at(row)); };
+    qsizetype first = 0;
+    while (first < entries.size() && !differs(first))
+        ++first;
+    qsizetype last = entries.size() - 1;
+    while (last > first && !differs(last))
+        --last;
     entries_ = std::move(entries);
-    endResetModel();
+    if (first < entries_.size())
+        Q_EMIT dataChanged(index(int(first)), index(int(last)));
 }
 
 } // namespace orlix

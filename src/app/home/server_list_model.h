@@ -9,7 +9,8 @@ namespace orlix {
 
 // The server list's lines for its ListView. A change that keeps the same
 // lines in the same order (a speed test, a heart, the selection) updates
-// them in place, so the list keeps its scroll position.
+// them in place, so the list keeps its scroll position; one that only drops
+// or only brings back lines (a search) removes or inserts just those.
 class ServerListModel : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT

@@ -36,6 +36,10 @@ bool serverRowSelected(bool isAutoServerSelected, qint64 rowServerId, qint64 sel
 QList<ServerListEntry> serverListEntries(const ServerListSections &sections, const ServerRowContext &context)
 {
     QList<ServerListEntry> entries;
+    entries.reserve(sections.vip.size() + sections.free.size() + sections.premium.size() + 3);
+    // Upper-cased once: the names' keys are, and an upper-case code then
+    // costs each of thousands of rows no new string.
+    const QString language = context.language.toUpper();
     const auto addSection = [&](ServerType type, const QList<ServerModel> &servers) {
         if (servers.isEmpty())
             return;
@@ -48,7 +52,7 @@ QList<ServerListEntry> serverListEntries(const ServerListSections &sections, con
             row.section = type;
             row.serverId = server.id;
             row.flagCode = server.country.flagPathIcon;
-            row.countryName = localizedCountryName(server.country, context.language);
+            row.countryName = localizedCountryName(server.country, language);
             row.isFavourite = server.isFavourite;
             row.speed = speedLevel(context.speedTests, server.id);
             row.isSelected = serverRowSelected(context.isAutoServerSelected, server.id, context.selectedServerId);

@@ -157,6 +157,10 @@ Item {
             clip: true
             boundsBehavior: Flickable.StopAtBounds
             model: root.servers ? root.servers.lines : null
+            // A search brings back thousands of lines at a keystroke: lines
+            // scrolled or filtered away are kept for the next ones instead of
+            // being made anew (every one is drawn from its line's roles).
+            reuseItems: true
             // Room after the last section.
             bottomMargin: 8
             ScrollBar.vertical: CustomScrollbarWidget {
@@ -178,6 +182,11 @@ Item {
                 required property bool speedEmpty
                 required property bool isSelected
                 required property bool isLastInSection
+
+                // A line kept for reuse stays in the list's item tree: it is
+                // hidden until it stands for a line again.
+                ListView.onPooled: line.visible = false
+                ListView.onReused: line.visible = true
 
                 width: list.width - root.inset
                 height: line.isTitle ? sectionTitle.implicitHeight + 20 : 52 + (line.isLastInSection ? 12 : 3)

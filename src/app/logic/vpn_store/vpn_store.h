@@ -3,6 +3,7 @@
 #include "app/logic/services/server_catalog/server_list_enums.h"
 #include "app/logic/services/vpn_connection/vpn_status.h"
 #include "app/logic/services/vpn_engine/vpn_outbound_option.h"
+#include "app/logic/vpn_store/server_search.h"
 #include "domain/entity/server_model.h"
 #include "domain/entity/settings_pref_key.h"
 #include "domain/entity/speedtest_model.h"
@@ -19,6 +20,7 @@
 #include <QSet>
 #include <QString>
 
+#include <array>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -273,6 +275,8 @@ private:
     QProperty<QList<ServerModel>> filteredFavouritePrivateServers_;
     QProperty<QSet<qint64>> pendingFavouriteIds_;
     QString searchText_;
+    // The six lists' searches, in the order of the filtered lists above.
+    std::array<ServerListFilter, 6> searchFilters_;
 
     // Not shown, but the shown status follows it.
     QProperty<bool> isSwitchingServer_{false};

@@ -49,12 +49,17 @@ void VpnStore::searchServers(const QString &text)
     if (isIpSearch(query))
         return;
     ActionGuard action;
-    filteredFreeServers_ = filterServers(freeVPNServers_.value(), query);
-    filteredPremiumServers_ = filterServers(premiumVPNServers_.value(), query);
-    filteredPrivateServers_ = filterServers(privateVPNServers_.value(), query);
-    filteredFavouriteFreeServers_ = filterServers(favouritesFreeVPNServers_.value(), query);
-    filteredFavouritePremiumServers_ = filterServers(favouritesPremiumVPNServers_.value(), query);
-    filteredFavouritePrivateServers_ = filterServers(favouritesPrivateVPNServers_.value(), query);
+    const auto search = [&](ServerListFilter &filter, const QList<ServerModel> &servers,
+                            QProperty<QList<ServerModel>> &shown) {
+        if (auto found = filter.filter(servers, query, shown.value()))
+            shown = std::move(*found);
+    };
+    search(searchFilters_[0], freeVPNServers_.value(), filteredFreeServers_);
+    search(searchFilters_[1], premiumVPNServers_.value(), filteredPremiumServers_);
+    search(searchFilters_[2], privateVPNServers_.value(), filteredPrivateServers_);
+    search(searchFilters_[3], favouritesFreeVPNServers_.value(), filteredFavouriteFreeServers_);
+    search(searchFilters_[4], favouritesPremiumVPNServers_.value(), filteredFavouritePremiumServers_);
+    search(searchFilters_[5], favouritesPrivateVPNServers_.value(), filteredFavouritePrivateServers_);
 }
 
 QCoro::Task<> VpnStore::handleServersSearch(QString text)

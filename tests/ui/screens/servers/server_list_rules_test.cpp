@@ -3,7 +3,9 @@
 
 #include "app/home/server_list_model.h"
 #include "app/home/server_list_rules.h"
+#include "ui/kit_view.h"
 
+#include <QAbstractItemModelTester>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -134,20 +136,19 @@ TEST(ServerListRules, EachSectionWithServersHasItsTitleAndRowsInOrder)
 TEST(ServerListRules, TheModelUpdatesTheSameLinesInPlaceAndResetsForNewOnes)
 {
     ServerListModel model;
-    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
-    QSignalSpy changes(&model, &QAbstractItemModel::dataChanged);
     ServerRowContext context;
     const ServerListSections sections{{}, {server(101, "DE", "Germany"), server(201, "NL", "Netherlands")}, {}};
     model.setEntries(serverListEntries(sections, context));
-    EXPECT_EQ(resets.count(), 1);
     EXPECT_EQ(model.rowCount(), 3);
+    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+    QSignalSpy changes(&model, &QAbstractItemModel::dataChanged);
 
     // A speed test arrives: the same lines, changed in place.
     SpeedtestModel test;
     test.download = 20'000;
     context.speedTests.insert(QStringLiteral("101"), test);
     model.setEntries(serverListEntries(sections, context));
-    EXPECT_EQ(resets.count(), 1);
+    EXPECT_EQ(resets.count(), 0);
     EXPECT_EQ(changes.count(), 1);
     EXPECT_EQ(model.data(model.index(1), ServerListModel::SpeedIconRole).toString(),
               QStringLiteral("assets/icons/medium_vpn_connection.svg"));
@@ -157,11 +158,85 @@ TEST(ServerListRules, TheModelUpdatesTheSameLinesInPlaceAndResetsForNewOnes)
     model.setEntries(serverListEntries(sections, context));
     EXPECT_EQ(changes.count(), 1);
 
-    // A filtered list: other lines.
-    model.setEntries(serverListEntries({{}, {server(201, "NL", "Netherlands")}, {}}, context));
-    EXPECT_EQ(resets.count(), 2);
-    EXPECT_EQ(model.rowCount(), 2);
+    // Other lines in other places: a reset.
+    model.setEntries(serverListEntries({{}, {server(301, "FR", "France"), server(101, "DE", "Germany")}, {}}, context));
+    EXPECT_EQ(resets.count(), 1);
+    EXPECT_EQ(model.rowCount(), 3);
     EXPECT_FALSE(model.data(model.index(5), ServerListModel::ServerIdRole).isValid());
+}
+
+// A search that only drops lines, or only brings them back, moves just those
+// lines, so the view keeps the delegates of the others; any other change
+// resets. Either way the model ends with exactly the new lines.
+TEST(ServerListRules, TheModelRemovesOrInsertsOnlyTheLinesASearchChanges)
+{
+    struct Case {
+        const char *name;
+        QList<qint64> before;
+        QList<qint64> after;
+        int removals;
+        int insertions;
+        bool reset;
+    };
+    const QList<Case> cases{
+        {"typed: the tail goes", {1, 2, 3, 4}, {1, 2}, 1, 0, false},
+        {"typed: lines go from three places", {1, 2, 3, 4, 5, 6, 7}, {2, 4, 6}, 4, 0, false},
+        {"typed: one section goes with its title", {1, 2, -3}, {-3}, 1, 0, false},
+        {"deleted: lines come back around the kept one", {4}, {1, 2, 3, 4, 5}, 0, 2, false},
+        {"deleted: from nothing", {}, {1, 2}, 0, 1, false},
+        {"typed: to nothing", {1, 2}, {}, 1, 0, false},
+        {"the same count, other lines", {1, 2}, {1, 3}, 0, 0, true},
+        {"fewer lines in another order", {1, 2, 3}, {2, 1}, 0, 0, true},
+        {"more lines, one of the old gone", {1, 2}, {1, 3, 4}, 0, 0, true},
+    };
+    // Negative ids stand for the premium section (its title included).
+    const auto sectionsOf = [](const QList<qint64> &ids) {
+        ServerListSections sections;
+        for (const qint64 id : ids)
+            (id < 0 ? sections.premium : sections.free).append(server(std::abs(id), "DE", "Germany"));
+        return sections;
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        // The model tester reports a broken promise to the view as a warning.
+        test::WarningRecorder recorder;
+        ServerListModel model;
+        const ServerRowContext context;
+        model.setEntries(serverListEntries(sectionsOf(c.before), context));
+        QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+        QSignalSpy removals(&model, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy insertions(&model, &QAbstractItemModel::rowsInserted);
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Warning);
+        const QList<ServerListEntry> expected = serverListEntries(sectionsOf(c.after), context);
+        model.setEntries(expected);
+        EXPECT_EQ(removals.count(), c.removals);
+        EXPECT_EQ(insertions.count(), c.insertions);
+        EXPECT_EQ(resets.count(), c.reset ? 1 : 0);
+        EXPECT_EQ(model.entries(), expected);
+        ASSERT_EQ(model.rowCount(), expected.size());
+        for (int row = 0; row < model.rowCount(); ++row) {
+            EXPECT_EQ(model.data(model.index(row), ServerListModel::ServerIdRole).toLongLong(), expected[row].serverId);
+            EXPECT_EQ(model.data(model.index(row), ServerListModel::IsLastInSectionRole).toBool(),
+                      expected[row].isLastInSection);
+        }
+        EXPECT_TRUE(recorder.warnings().isEmpty()) << recorder.warnings().join(u'\n').toStdString();
+    }
+}
+
+// The last kept line of a narrowed section becomes the section's last: the
+// view hears of it as a change in place, not only of the removal.
+TEST(ServerListRules, ALineThatBecomesTheLastOfItsSectionIsReported)
+{
+    ServerListModel model;
+    const ServerRowContext context;
+    model.setEntries(
+        serverListEntries({{}, {server(1, "DE", "Germany"), server(2, "NL", "Netherlands")}, {}}, context));
+    QSignalSpy changes(&model, &QAbstractItemModel::dataChanged);
+    model.setEntries(serverListEntries({{}, {server(1, "DE", "Germany")}, {}}, context));
+    ASSERT_EQ(changes.count(), 1);
+    EXPECT_EQ(changes[0][0].value<QModelIndex>().row(), 1);
+    EXPECT_EQ(changes[0][1].value<QModelIndex>().row(), 1);
+    EXPECT_TRUE(model.data(model.index(1), ServerListModel::IsLastInSectionRole).toBool());
 }
 
 } // namespace

@@ -2,6 +2,9 @@
 #include "shared/json/json.h"
 #include "unit/app/logic/vpn_store/vpn_store_harness.h"
 
+#include <functional>
+#include <optional>
+
 namespace orlix::test {
 namespace {
 
@@ -63,6 +66,48 @@ TEST(ServerSearch, ServersOfOneCountryIdAreJudgedByTheirOwnNames)
         for (const ServerModel &server : filterServers(servers, QString::fromUtf8(c.query)))
             ids << server.id;
         EXPECT_EQ(ids, c.ids);
+    }
+}
+
+// A keystroke that keeps the servers on show of the same list answers
+// nothing new, so thousands of servers are neither copied nor compared; any
+// other change is answered as filterServers would answer it.
+TEST(ServerSearch, OnlyAKeystrokeThatKeepsTheShownServersAnswersNothing)
+{
+    const QList<ServerModel> servers{named(1, "France"), named(2, "France"), named(3, "Germany")};
+    struct Case {
+        const char *name;
+        const char *query;
+        std::function<QList<ServerModel>(const QList<ServerModel> &)> sourceNow;
+        std::function<QList<ServerModel>(const QList<ServerModel> &)> shownNow;
+        bool answered;
+    };
+    const auto same = [](const QList<ServerModel> &list) { return list; };
+    const auto copied = [](const QList<ServerModel> &list) {
+        QList<ServerModel> copy = list;
+        copy.detach();
+        return copy;
+    };
+    const QList<Case> cases{
+        {"more letters of the same name", "fr", same, same, false},
+        {"other servers kept", "g", same, same, true},
+        {"every server kept", "", same, same, true},
+        {"the list on show set by someone else", "fr", same, copied, true},
+        {"the list reloaded, even with equal servers", "fr", copied, same, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ServerListFilter filter;
+        const std::optional<QList<ServerModel>> first = filter.filter(servers, QStringLiteral("f"), {});
+        ASSERT_TRUE(first.has_value());
+        EXPECT_EQ(*first, filterServers(servers, QStringLiteral("f")));
+        const QList<ServerModel> source = c.sourceNow(servers);
+        const QString query = QString::fromUtf8(c.query);
+        const std::optional<QList<ServerModel>> next = filter.filter(source, query, c.shownNow(*first));
+        EXPECT_EQ(next.has_value(), c.answered);
+        if (next) {
+            EXPECT_EQ(*next, filterServers(source, query));
+        }
     }
 }
 
