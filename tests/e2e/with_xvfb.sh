@@ -28,3 +28,10 @@ if [ ! -s "$work/display" ]; then
 fi
 export DISPLAY=":$(head -1 "$work/display")"
 "$@"
+status=$?
+# A test that lost its X server fails for that reason, not for what it saw.
+if [ "$status" -ne 0 ] && ! kill -0 "$xvfb_pid" 2>/dev/null; then
+  echo "FAIL: the X server on $DISPLAY ended during the test"
+  cat "$work/xvfb.log"
+fi
+exit "$status"
