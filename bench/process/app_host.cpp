@@ -12,6 +12,7 @@
 #include "runner/smoke_report.h"
 
 #include <QApplication>
+#include <QQuickItem>
 
 #include <cstdlib>
 
@@ -51,11 +52,22 @@ int runAppHost(int argc, char *argv[], const HostOptions &options)
     SessionSteps session(window, windowControl, options.email, options.password);
     onFirstFrame(
         window, [] { return true; }, [](qint64 at) { say("window-frame " + QByteArray::number(at)); });
+    // The splash's first frame is the still one the library draws before it
+    // loads its views; the live one is the page stack's "/splash" page.
     onFirstFrame(
-        window, [&window] { return runner::shownPage(window) == u"/splash"; },
-        [&options, &session, &window](qint64 at) {
+        window,
+        [&window] {
+            const auto *still = window.contentItem()->findChild<QQuickItem *>(QStringLiteral("stillSplash"));
+            return (still && still->isVisible()) || runner::shownPage(window) == u"/splash";
+        },
+        [&window](qint64 at) {
             say("frame " + QByteArray::number(at));
             say("graphics " + graphicsName(window));
+        });
+    onFirstFrame(
+        window, [&window] { return runner::shownPage(window) == u"/splash"; },
+        [&options, &session](qint64 at) {
+            say("page-frame " + QByteArray::number(at));
             if (options.run == HostRun::startup)
                 std::_Exit(0);
             session.signIn();

@@ -3,7 +3,9 @@
 #include "app/bootstrap/start_up.h"
 #include "app/di/configure_injection.h"
 #include "app/di/view_wiring.h"
+#include "app/main/after_first_frame.h"
 #include "app/main/root_view.h"
+#include "app/splash/still_splash.h"
 #include "platform/api/error_reporter.h"
 #include "platform/api/plugin_registry.h"
 #include "platform/api/tray_icon.h"
@@ -29,7 +31,8 @@ int fail(const QString &message)
 
 } // namespace
 
-// Answers 0 when start-up has begun; the root view follows once the services
+// Answers 0 when the window has the splash's first frame to show; start-up
+// runs once it is on the screen, and the root view follows once the services
 // are up.
 extern "C" Q_DECL_EXPORT int orlix_app_main(orlix::platform::PluginRegistry *registry, QObject *windowObject)
 {
@@ -47,8 +50,15 @@ extern "C" Q_DECL_EXPORT int orlix_app_main(orlix::platform::PluginRegistry *reg
     } catch (const std::exception &error) {
         return fail(QString::fromUtf8(error.what()));
     }
-    app::RootViewContext context{views.router, views.navigation, views.texts, registry->get<platform::WindowControl>(),
-                                 registry->get<platform::TrayIcon>()};
+    app::RootViewContext context;
+    context.router = views.router;
+    context.navigation = views.navigation;
+    context.texts = views.texts;
+    context.window = registry->get<platform::WindowControl>();
+    context.tray = registry->get<platform::TrayIcon>();
+    // Two image nodes: neither the QML engine nor the views are loaded for
+    // the first frame.
+    context.stillSplash = new app::StillSplash(window->contentItem());
     app::AppRun run;
     run.showRootView = [window, context]() mutable {
         // The start-up that runs before the window shows registers it.
@@ -60,6 +70,8 @@ extern "C" Q_DECL_EXPORT int orlix_app_main(orlix::platform::PluginRegistry *reg
     // static objects at exit their Qt parts would outlive what they need.
     QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit,
                      [] { ServiceLocator::instance().reset(); });
-    spawn(app::bootstrap(registry->get<platform::ErrorReporter>(), std::move(run)), QStringLiteral("start-up"));
+    app::afterFirstFrame(*window, [reporter = registry->get<platform::ErrorReporter>(), run = std::move(run)]() mutable {
+        spawn(app::bootstrap(std::move(reporter), std::move(run)), QStringLiteral("start-up"));
+    });
     return 0;
 }

@@ -193,7 +193,22 @@ QString RootView::load()
         context_.navigation->setFrameScheduler(afterFrameOf(window_));
         context_.navigation->setViewAttached(true);
     }
+    replaceStillSplash();
     return {};
+}
+
+void RootView::replaceStillSplash()
+{
+    if (!context_.stillSplash)
+        return;
+    if (!state_.isLoadingLocale()) {
+        delete context_.stillSplash.data();
+        return;
+    }
+    connect(&state_, &RootViewState::isLoadingLocaleChanged, context_.stillSplash.data(), [this] {
+        if (!state_.isLoadingLocale())
+            context_.stillSplash->deleteLater();
+    });
 }
 
 void RootView::followLanguage(LocalizedTexts &texts)

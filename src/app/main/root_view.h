@@ -9,6 +9,7 @@
 
 #include <memory>
 
+class QQuickItem;
 class QQuickWindow;
 
 namespace orlix {
@@ -43,6 +44,10 @@ struct RootViewContext {
     // The endpoint store as the error dialog's recovery sees it; none where
     // no catalogue of addresses is wired (tests), and no dialog offers it.
     std::shared_ptr<kit::EndpointRecoveryPort> endpointRecovery;
+    // The splash's first frame, drawn before the view was loaded; the view
+    // removes it once it shows its own pages. None where nothing was drawn
+    // before the view (most tests).
+    QPointer<QQuickItem> stillSplash;
 };
 
 // The root view `OrlixVPN`: the routed pages, the dialogs and snack bars over
@@ -74,6 +79,9 @@ private:
     void dispose();
     // The texts follow the interface language, and the view waits for it.
     void followLanguage(LocalizedTexts &texts);
+    // Removes the still splash once the pages are shown: they are not while
+    // the interface language loads.
+    void replaceStillSplash();
 
     QQuickWindow &window_;
     RootViewContext context_;

@@ -92,3 +92,22 @@ set_source_files_properties(${_mask_font} PROPERTIES GENERATED TRUE QT_RESOURCE_
 qt_add_resources(orlix_app_logic "orlix_kit_mask_font"
   PREFIX "/orlix"
   FILES ${_mask_font})
+
+# The still splash shows the logo before anything else is loaded: as raw
+# pixels at the size it is shown, stored uncompressed, it needs neither an
+# image decoder (whose plugins are loaded on first use) nor a copy.
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+set(_logo_source ${CMAKE_CURRENT_LIST_DIR}/assets/desktop_images/logo_element.png)
+set(_still_logo ${CMAKE_CURRENT_BINARY_DIR}/still_splash/logo_128.argb32)
+add_custom_command(
+  OUTPUT ${_still_logo}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/still_splash
+  COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/cmake/png_to_argb32.py ${_logo_source} ${_still_logo} 128 128
+  DEPENDS ${_logo_source} ${CMAKE_SOURCE_DIR}/cmake/png_to_argb32.py
+  COMMENT "Halving the logo into raw pixels for the still splash"
+  VERBATIM)
+set_source_files_properties(${_still_logo} PROPERTIES GENERATED TRUE QT_RESOURCE_ALIAS still_splash/logo_128.argb32)
+qt_add_resources(orlix_app_logic "orlix_still_splash"
+  PREFIX "/orlix"
+  OPTIONS --no-compress
+  FILES ${_still_logo})

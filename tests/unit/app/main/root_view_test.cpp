@@ -7,6 +7,7 @@
 #include "app/logic/services/vpn/confirmation_alert_dialog_model.h"
 #include "app/main/root_view.h"
 #include "app/router/router.h"
+#include "app/splash/still_splash.h"
 #include "app/splash/no_internet_dialog_model.h"
 #include "platform/api/window_control.h"
 #include "shared/di/service_locator.h"
@@ -53,7 +54,9 @@ protected:
     {
         window.resize(890, 625);
         window.show();
-        RootViewContext context{&router, navigation, texts, windowControl, nullptr, endpoints};
+        // As the library's entry leaves the window: the still splash drawn.
+        stillSplash = new StillSplash(window.contentItem());
+        RootViewContext context{&router, navigation, texts, windowControl, nullptr, endpoints, stillSplash};
         view = new RootView(window, context);
         ASSERT_EQ(view->load(), QString());
         settle();
@@ -101,6 +104,7 @@ protected:
     std::shared_ptr<ViewTextLookup> texts = std::make_shared<ViewTextLookup>();
     std::shared_ptr<FakeWindowControl> windowControl = std::make_shared<FakeWindowControl>();
     std::shared_ptr<test::FakeEndpointStore> endpoints = std::make_shared<test::FakeEndpointStore>();
+    QPointer<QQuickItem> stillSplash;
     RootView *view = nullptr;
 };
 
@@ -122,6 +126,14 @@ TEST_F(RootViewTest, ShowsTheSplashAndFollowsTheRouter)
     router.go("/nowhere");
     settle();
     EXPECT_EQ(shownPage(), "page:/nowhere");
+}
+
+// The page stack, loaded after the still splash's frame, still receives its
+// first page, and the still splash goes once it is drawn over.
+TEST_F(RootViewTest, ThePagesReplaceTheStillSplash)
+{
+    EXPECT_EQ(shownPage(), "page:/splash");
+    EXPECT_TRUE(stillSplash.isNull());
 }
 
 TEST_F(RootViewTest, ShowsNothingWhileTheLanguageLoads)
@@ -324,9 +336,13 @@ protected:
 TEST_F(RootViewLanguageTest, ShowsThePagesOnceTheLanguageLoadedAndSwitchesEveryTextWithIt)
 {
     EXPECT_EQ(find("pageStack"), nullptr);
+    // Until then the window keeps showing the still splash.
+    ASSERT_FALSE(stillSplash.isNull());
+    EXPECT_TRUE(stillSplash->isVisible());
     test::runSync(locale->init());
     settle();
     EXPECT_EQ(shownPage(), "page:/splash");
+    EXPECT_TRUE(stillSplash.isNull());
     ASSERT_NE(texts->table(), nullptr);
     EXPECT_EQ(texts->table()->localeName(), "de");
 
