@@ -70,7 +70,8 @@ QImage StillSplash::background(const QSizeF &page)
 {
     const QSize size(std::max(1, int(std::ceil(page.width() / kBackgroundScale))),
                      std::max(1, int(std::ceil(page.height() / kBackgroundScale))));
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    // Opaque: the renderer then clears nothing beneath it.
+    QImage image(size, QImage::Format_RGB32);
     QPainter painter(&image);
     const QRectF box(QPointF(0, 0), size);
     painter.fillRect(box, UIThemes(Brightness::dark).mainBackgroundLinearGradient().toQGradient(box));
