@@ -21,7 +21,8 @@ constexpr double kLogoBand = 250;
 constexpr double kLogoBandTop = 0.10 + 0.15;
 
 // Made at build time from the view's logo (assets/desktop_images/
-// logo_element.png), halved to the size shown.
+// logo_element.png), halved to the size shown; the bytes are in the order
+// of a premultiplied ARGB32 image on a little-endian machine.
 constexpr const char *kLogo = ":/orlix/still_splash/logo_128.argb32";
 constexpr int kLogoPixels = 128;
 constexpr double kBackgroundScale = 8;
