@@ -29,7 +29,7 @@ std::optional<QString> queryValue(const QString &query, const QString &key)
     return parsed.queryItemValue(key, QUrl::FullyDecoded);
 }
 
-ApiReply pageOf(const QList<Json> &items, const QString &query)
+ApiReply pageOf(qsizetype total, const std::function<Json(qsizetype)> &itemAt, const QString &query)
 {
     int page = 1;
     int pageSize = kDefaultPageSize;
@@ -47,16 +47,21 @@ ApiReply pageOf(const QList<Json> &items, const QString &query)
     }
     Json list = Json::array();
     const qint64 first = qint64(page - 1) * pageSize;
-    for (qint64 i = first; i < items.size() && i < first + pageSize; ++i)
-        list.push_back(items.at(qsizetype(i)));
+    for (qint64 i = first; i < total && i < first + pageSize; ++i)
+        list.push_back(itemAt(qsizetype(i)));
     Json meta = Json::object();
     meta["page"] = page;
     meta["max_results"] = pageSize;
-    meta["total"] = items.size();
+    meta["total"] = total;
     Json body = Json::object();
     body["_items"] = std::move(list);
     body["_meta"] = std::move(meta);
     return ApiReply::ok(std::move(body));
+}
+
+ApiReply pageOf(const QList<Json> &items, const QString &query)
+{
+    return pageOf(items.size(), [&items](qsizetype i) { return items.at(i); }, query);
 }
 
 ApiReply issuesReply(const Json &issues)

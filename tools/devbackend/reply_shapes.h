@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace orlix::devbackend {
@@ -14,6 +15,9 @@ namespace orlix::devbackend {
 // "page" (from 1) and "max_results" (1 to 20000) come from the query; a value
 // that is not such a number is a 400. The items are taken in the order given.
 ApiReply pageOf(const QList<Json> &items, const QString &query);
+// The same page of `total` items, of which only those on the page are made:
+// a catalogue of thousands is not built whole for every request.
+ApiReply pageOf(qsizetype total, const std::function<Json(qsizetype)> &itemAt, const QString &query);
 
 // A 422 with the backend's field problems: the error envelope plus
 // "_issues" {field: text}.

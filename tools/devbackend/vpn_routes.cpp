@@ -225,7 +225,7 @@ void addVpnRoutes(DevBackendServer &server, BackendState &accounts, int frenchSe
                      const std::expected<BackendUser, ApiReply> user = authenticate(accounts, request);
                      if (!user)
                          return user.error();
-                     QList<Json> items;
+                     QList<const Server *> matching;
                      const QSet<qint64> favourites = state->favourites.value(user->id);
                      Json where = Json::object();
                      if (const std::optional<QString> text = queryValue(request.query, QStringLiteral("where"))) {
@@ -235,9 +235,14 @@ void addVpnRoutes(DevBackendServer &server, BackendState &accounts, int frenchSe
                      }
                      for (const Server &entry : servers()) {
                          if (matchesWhere(entry, where))
-                             items.append(serverItem(entry, favourites.contains(entry.id)));
+                             matching.append(&entry);
                      }
-                     return pageOf(items, request.query);
+                     return pageOf(
+                         matching.size(),
+                         [&matching, &favourites](qsizetype i) {
+                             return serverItem(*matching.at(i), favourites.contains(matching.at(i)->id));
+                         },
+                         request.query);
                  });
 
     server.route(QStringLiteral("POST"), api + QStringLiteral("/favorites/servers"),

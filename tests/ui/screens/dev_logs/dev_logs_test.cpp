@@ -265,6 +265,19 @@ protected:
         return view;
     }
 
+    // Lets the move to the newest line run out. Laying out the new rows may
+    // take longer than the move itself on a slow machine (or under the
+    // sanitizers), so the move ends at no fixed time after the lines came.
+    static void settleFollowing(KitView &view, QQuickItem *list)
+    {
+        view.settle(300);
+        const QObject *follow = list->findChild<QObject *>(QStringLiteral("logFollow"));
+        ASSERT_NE(follow, nullptr);
+        for (int waited = 0; follow->property("running").toBool() && waited < 5000; waited += 50)
+            view.settle(50);
+        view.grab();
+    }
+
     static bool atEnd(QQuickItem *list)
     {
         const qreal end =
@@ -294,13 +307,11 @@ TEST_F(DevLogScreens, TheApplicationScreenShowsItsLinesAndFollowsNewOnes)
 
     for (int i = 0; i < 60; ++i)
         LogBuffer::instance().add(entry(LogLevel::debug, QStringLiteral("line %1").arg(i)));
-    view->settle(300);
-    view->grab();
+    settleFollowing(*view, list);
     EXPECT_GT(list->property("contentHeight").toReal(), list->height());
     EXPECT_TRUE(atEnd(list)) << "the list follows to the newest line";
     LogBuffer::instance().add(entry(LogLevel::info, QStringLiteral("one more")));
-    view->settle(300);
-    view->grab();
+    settleFollowing(*view, list);
     EXPECT_TRUE(atEnd(list));
 
     view->click(view->find(QStringLiteral("appLogsCopy")));
