@@ -10,12 +10,17 @@ namespace orlix {
 
 namespace {
 
-// Holds the navigation service for the dialog's whole life.
+// Holds the navigation service only while the dialog opens: held while the
+// dialog is up, it would keep alive the host that ends this wait, and a
+// dialog still open when everything else lets the service go would keep both
+// for ever. The service's own wait reads nothing of it once the dialog is up,
+// and its host ends that wait when it goes.
 QCoro::Task<> openDialog(std::shared_ptr<NavigationService> navigation, QPointer<QObject> context,
                          NavigationService::DialogBuilder builder, bool barrierDismissible,
                          std::function<void()> onClosed)
 {
     auto showing = navigation->showAlertDialog(std::move(builder), barrierDismissible);
+    navigation.reset();
     co_await std::move(showing);
     if (context && onClosed)
         onClosed();

@@ -1,5 +1,6 @@
 #include "app/logic/navigation/app_navigation_service.h"
 #include "app/logic/navigation/error_dialog_model.h"
+#include "app/logic/navigation/store_messages.h"
 #include "app/logic/services/vpn/confirmation_alert_dialog_model.h"
 #include "app/router/router.h"
 #include "shared/log/log.h"
@@ -11,6 +12,7 @@
 #include <QCoreApplication>
 #include <QSignalSpy>
 
+#include <memory>
 #include <optional>
 
 namespace orlix {
@@ -241,6 +243,30 @@ TEST_F(NavigationServiceTest, SnackBarsWithoutAViewOnlyLogAndBeforeTheHostComeAf
     const auto lines = LogBuffer::instance().snapshot();
     ASSERT_FALSE(lines.isEmpty());
     EXPECT_EQ(lines.last().message, QString::fromUtf8(AppNavigationService::kNoSnackBarContext));
+}
+
+// A dialog still open when every store has let the navigation go: the
+// service and its dialogs go too, and the wait for the dialog ends with them
+// (it frees what it holds) instead of keeping them all alive.
+TEST(StoreMessagesDialogs, ADialogLeftOpenDoesNotKeepTheNavigationAlive)
+{
+    ManualFrames frames;
+    auto navigation = std::make_shared<AppNavigationService>(frames.scheduler());
+    navigation->setViewAttached(true);
+    const std::weak_ptr<AppNavigationService> service = navigation;
+    auto held = std::make_shared<int>(0);
+    const std::weak_ptr<int> heldByTheWait = held;
+    QObject context;
+    {
+        const StoreMessages messages(std::move(navigation), nullptr);
+        messages.showNotice(&context, QStringLiteral("Title"), QStringLiteral("Text"), [held] { ++*held; });
+        held.reset();
+        processEvents();
+        ASSERT_EQ(service.lock()->dialogs().count(), 1);
+    }
+    processEvents();
+    EXPECT_TRUE(service.expired());
+    EXPECT_TRUE(heldByTheWait.expired());
 }
 
 } // namespace

@@ -33,7 +33,13 @@ protected:
         Log::setEnabled(true);
         backend->storedLanguage = QStringLiteral("en");
     }
-    void TearDown() override { Log::resetForTesting(); }
+    void TearDown() override
+    {
+        // A set-up the flow stopped waiting for ends here, as a real one does,
+        // instead of waiting for ever in a frame nothing frees.
+        hanging.setValue();
+        Log::resetForTesting();
+    }
 
     // Made as the locator makes it: the language loads, then the flow runs.
     void makeStore()

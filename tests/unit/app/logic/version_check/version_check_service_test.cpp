@@ -66,7 +66,14 @@ protected:
         deps.navigation = navigation;
         service = std::make_unique<VersionCheckService>(std::move(deps));
     }
-    void TearDown() override { Log::resetForTesting(); }
+    void TearDown() override
+    {
+        // A check that stopped waiting left the first load running; it ends
+        // here, as the real one does, instead of waiting for ever in a frame
+        // nothing frees.
+        source->loaded.setValue();
+        Log::resetForTesting();
+    }
 
     // A check whose configuration has loaded.
     VersionCheckData checkLoaded()
