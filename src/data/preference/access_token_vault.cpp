@@ -70,15 +70,16 @@ void removeIndexEntry(PreferenceValues &values, const QString &cipherText)
         values.remove(cipherText);
 }
 
-std::expected<QString, QString> decrypt(const KeyValueStore &store, const QByteArray &key, const QString &cipherText)
+std::expected<QString, QString> decrypt(const PreferenceValues &values, const QByteArray &key,
+                                        const QString &cipherText)
 {
-    const std::optional<QString> indexText = store.getString(cipherText);
+    const std::optional<QString> indexText = values.getString(cipherText);
     if (!indexText)
         return std::unexpected(QStringLiteral("The stored access token has no IV index entry"));
     const std::optional<qsizetype> position = parsePosition(*indexText);
     if (!position)
         return std::unexpected(QStringLiteral("The IV index entry of the access token is not a number"));
-    const QStringList ivs = store.getStringList(prefKey(PrefKeys::ivList)).value_or(QStringList());
+    const QStringList ivs = values.getStringList(prefKey(PrefKeys::ivList)).value_or(QStringList());
     if (*position < 0 || *position >= ivs.size())
         return std::unexpected(
             QStringLiteral("IV position %1 is outside the IV list of %2").arg(*position).arg(ivs.size()));
@@ -155,7 +156,11 @@ QCoro::Task<bool> AccessTokenVault::save(QString token)
 
 QCoro::Task<QString> AccessTokenVault::read()
 {
-    if (!store_->contains(prefKey(PrefKeys::accessToken)) || (keyMissing_ && !cachedKey_))
+    const KeyValueStore::Snapshot before = store_->snapshot();
+    if (decrypted_ && decrypted_->storeVersion == before.version && cachedKey_ && *cachedKey_ == decrypted_->key)
+        co_return decrypted_->token;
+    decrypted_.reset();
+    if (!before.values.contains(prefKey(PrefKeys::accessToken)) || (keyMissing_ && !cachedKey_))
         co_return QString();
 
     const KeyLookup lookup = co_await findKey();
@@ -179,16 +184,20 @@ QCoro::Task<QString> AccessTokenVault::read()
         break;
     }
 
-    // The lookup may have waited; what it waited for may have changed the store.
-    if (!store_->contains(prefKey(PrefKeys::accessToken)))
+    // The lookup may have waited; what it waited for may have changed the
+    // store. The token is decrypted from values read together.
+    const KeyValueStore::Snapshot now = store_->snapshot();
+    if (!now.values.contains(prefKey(PrefKeys::accessToken)))
         co_return QString();
-    const std::optional<QString> cipherText = store_->getString(prefKey(PrefKeys::accessToken));
+    const std::optional<QString> cipherText = now.values.getString(prefKey(PrefKeys::accessToken));
     const std::expected<QString, QString> decrypted =
         lookup.status == KeyLookup::Status::invalid ? std::unexpected(lookup.problem)
         : !cipherText ? std::unexpected(QStringLiteral("The stored access token is not a text"))
-                      : decrypt(*store_, lookup.key, *cipherText);
-    if (decrypted)
+                      : decrypt(now.values, lookup.key, *cipherText);
+    if (decrypted) {
+        decrypted_ = Decrypted{now.version, lookup.key, *decrypted};
         co_return *decrypted;
+    }
 
     reportDamage(decrypted.error());
     clear();
@@ -197,6 +206,7 @@ QCoro::Task<QString> AccessTokenVault::read()
 
 bool AccessTokenVault::clear()
 {
+    decrypted_.reset();
     const bool cleared = store_->edit([](PreferenceValues &values) {
         removeToken(values);
         removeSavedPassword(values);
@@ -210,6 +220,7 @@ bool AccessTokenVault::clear()
 QCoro::Task<bool> AccessTokenVault::forgetKey()
 {
     cachedKey_.reset();
+    decrypted_.reset();
     keyMissing_ = true;
     if (store_->contains(prefKey(PrefKeys::legacyKey)) && !store_->remove(prefKey(PrefKeys::legacyKey)))
         Log::w(QStringLiteral("Could not remove the former key entry"), kLogName);

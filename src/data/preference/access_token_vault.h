@@ -86,6 +86,16 @@ private:
     // Reports the start of a keychain outage, once.
     void noteOutage(const KeyLookup &lookup);
 
+    // The token last decrypted, in memory only. Every request reads the token
+    // (twice), and values unchanged since, with the same key held, hold the
+    // same token: the store's version covers another process's write and a
+    // refresh's save alike.
+    struct Decrypted {
+        quint64 storeVersion = 0;
+        QByteArray key;
+        QString token;
+    };
+
     std::shared_ptr<KeyValueStore> store_;
     std::shared_ptr<platform::Keychain> keychain_;
     std::optional<QByteArray> cachedKey_;
@@ -95,6 +105,7 @@ private:
     bool keyMissing_ = false;
     // The last lookup of a read found the keychain failing.
     bool inOutage_ = false;
+    std::optional<Decrypted> decrypted_;
 };
 
 } // namespace orlix

@@ -97,7 +97,7 @@ std::shared_ptr<KeyValueStore> KeyValueStore::load(const QString &filePath)
     std::optional<PreferenceValues> read;
     store->readBack(read);
     if (read)
-        store->values_ = std::move(*read);
+        store->replaceValues(std::move(*read));
     return store;
 }
 
@@ -113,16 +113,16 @@ KeyValueStore::KeyValueStore(QString filePath)
 
 KeyValueStore::FileStamp KeyValueStore::stampOf(const std::filesystem::path &path)
 {
+    // Only a missing file (or a folder on its way that cannot be searched)
+    // has no time. A folder in the file's place has no size either; the same
+    // mark each time, it is reported when read.
     std::error_code error;
-    const std::filesystem::file_status status = std::filesystem::status(path, error);
-    if (error || !std::filesystem::exists(status))
-        return {};
     FileStamp stamp;
-    stamp.exists = true;
-    // A folder in the file's place has no size; it is reported when read.
-    if (std::filesystem::is_regular_file(status))
-        stamp.size = std::filesystem::file_size(path, error);
     stamp.modified = std::filesystem::last_write_time(path, error);
+    if (error)
+        return {};
+    stamp.exists = true;
+    stamp.size = std::filesystem::file_size(path, error);
     return stamp;
 }
 
@@ -168,8 +168,20 @@ const PreferenceValues &KeyValueStore::current() const
     // A file that went away leaves memory as it is: the next write puts it back.
     std::optional<PreferenceValues> read;
     if (stamp.exists && readBack(read) && read)
-        values_ = std::move(*read);
+        replaceValues(std::move(*read));
     return values_;
+}
+
+void KeyValueStore::replaceValues(PreferenceValues values) const
+{
+    values_ = std::move(values);
+    ++version_;
+}
+
+KeyValueStore::Snapshot KeyValueStore::snapshot() const
+{
+    const PreferenceValues &values = current();
+    return {values, version_};
 }
 
 bool KeyValueStore::contains(const QString &key) const
@@ -210,7 +222,7 @@ bool KeyValueStore::edit(const std::function<void(PreferenceValues &)> &change)
     if (next == values_)
         return true;
     if (memoryOnly_) {
-        values_ = std::move(next);
+        replaceValues(std::move(next));
         return true;
     }
     return editFile(change);
@@ -230,20 +242,22 @@ bool KeyValueStore::editFile(const std::function<void(PreferenceValues &)> &chan
     seen_ = stampOf(nativePath_);
     std::optional<PreferenceValues> read;
     if (!readBack(read)) {
-        change(values_);
+        PreferenceValues next = values_;
+        change(next);
+        replaceValues(std::move(next));
         return true;
     }
     // Without a usable file, memory is the best copy there is; it is saved whole.
     const bool onDisk = read.has_value();
     if (read)
-        values_ = std::move(*read);
+        replaceValues(std::move(*read));
     PreferenceValues next = values_;
     change(next);
     if (next == values_ && (onDisk || next.json().isEmpty()))
         return true;
     if (!save(next))
         return false;
-    values_ = std::move(next);
+    replaceValues(std::move(next));
     seen_ = stampOf(nativePath_);
     return true;
 }

@@ -39,6 +39,16 @@ public:
     bool contains(const QString &key) const;
     QStringList keys() const;
 
+    // The values as they are now, read together, and a number that changes
+    // whenever they may have (an edit here, a write by another process taken
+    // in): what a reader derived from the values stays good while the number
+    // stays the same. Checks the file once, as every read does.
+    struct Snapshot {
+        PreferenceValues values;
+        quint64 version = 0;
+    };
+    Snapshot snapshot() const;
+
     // Each getter answers nothing when the key is missing or holds another type.
     std::optional<QString> getString(const QString &key) const;
     std::optional<bool> getBool(const QString &key) const;
@@ -65,8 +75,9 @@ public:
 
 private:
     // What identifies one version of the file on disk. Every read takes one
-    // (a request reads several preferences), so it holds the raw times: a
-    // file time in local time costs a read of the zone file each time.
+    // (a request reads several preferences), so it holds the raw time and
+    // takes two file-system calls: a file time in local time costs a read of
+    // the zone file each time.
     struct FileStamp {
         bool exists = false;
         std::uintmax_t size = 0;
@@ -82,11 +93,13 @@ private:
     bool readBack(std::optional<PreferenceValues> &read) const;
     bool save(const PreferenceValues &values);
     void keepInMemoryOnly(const QString &problem) const;
+    void replaceValues(PreferenceValues values) const;
 
     QString filePath_;
     std::filesystem::path nativePath_;
     // Mutable: a read may first take in what another process wrote.
     mutable PreferenceValues values_;
+    mutable quint64 version_ = 0;
     mutable FileStamp seen_;
     mutable bool memoryOnly_ = false;
     int saveCount_ = 0;

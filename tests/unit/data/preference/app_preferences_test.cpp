@@ -188,6 +188,41 @@ TEST_F(AppPreferencesTest, EveryWriteUsesAFreshIvAndDropsTheFormerIndexEntry)
     EXPECT_EQ(keychain_->calls.filter(QStringLiteral("write:")).size(), 1);
 }
 
+// The token is decrypted once and kept in memory while the file stays as it
+// was; every change, this process's or another's, is seen by the next read.
+TEST_F(AppPreferencesTest, ATokenReadOnceFollowsEveryLaterChange)
+{
+    // Another process of the same user: a store of its own on the same file.
+    auto otherStore = KeyValueStore::load(path());
+    AppPreferences other(otherStore, keychain_);
+    const auto otherSaves = [&](const QString &token) { return test::runSync(other.saveAccessToken(token)); };
+
+    ASSERT_TRUE(save(QStringLiteral("first")));
+    EXPECT_EQ(read(), QStringLiteral("first"));
+    EXPECT_EQ(read(), QStringLiteral("first"));
+
+    ASSERT_TRUE(otherSaves(QStringLiteral("from the other process")));
+    EXPECT_EQ(read(), QStringLiteral("from the other process"));
+
+    // A refresh in this process.
+    ASSERT_TRUE(save(QStringLiteral("refreshed")));
+    EXPECT_EQ(read(), QStringLiteral("refreshed"));
+    EXPECT_EQ(test::runSync(other._readAuthString()), QStringLiteral("refreshed"));
+
+    ASSERT_TRUE(otherStore->setString(QStringLiteral("username"), QStringLiteral("someone")));
+    EXPECT_EQ(read(), QStringLiteral("refreshed"));
+
+    test::runSync(other.clearAuthData());
+    EXPECT_EQ(read(), QString());
+
+    ASSERT_TRUE(otherSaves(QStringLiteral("again")));
+    EXPECT_EQ(read(), QStringLiteral("again"));
+    test::runSync(preferences_->clearAuthData());
+    EXPECT_EQ(read(), QString());
+    EXPECT_EQ(test::runSync(other._readAuthString()), QString());
+    EXPECT_TRUE(reports_.empty());
+}
+
 TEST_F(AppPreferencesTest, KeyIsKeptInMemoryOnceKnown)
 {
     ASSERT_TRUE(save(QStringLiteral("t")));
@@ -238,28 +273,35 @@ TEST_F(AppPreferencesTest, DamagedTokenReadsEmptyIsReportedOnceAndRemoved)
              t.restart();
          }},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        QFile::remove(path());
-        keychain_->entries.clear();
-        restart();
-        ASSERT_TRUE(save(QStringLiteral("token")));
-        ASSERT_TRUE(store_->setString(QStringLiteral("username"), QStringLiteral("kept")));
-        c.damage(*this);
-        reports_.clear();
+    // Also after a read: the token then decrypted must not outlive the damage.
+    for (const bool readBefore : {false, true}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.name);
+            SCOPED_TRACE(readBefore ? "read before the damage" : "first read after the damage");
+            QFile::remove(path());
+            keychain_->entries.clear();
+            restart();
+            ASSERT_TRUE(save(QStringLiteral("token")));
+            ASSERT_TRUE(store_->setString(QStringLiteral("username"), QStringLiteral("kept")));
+            if (readBefore) {
+                ASSERT_EQ(read(), QStringLiteral("token"));
+            }
+            c.damage(*this);
+            reports_.clear();
 
-        EXPECT_EQ(read(), QString());
-        ASSERT_EQ(reports_.size(), 1u);
-        EXPECT_EQ(reports_[0].reason, kCorrupted);
-        EXPECT_FALSE(reports_[0].error.text.isEmpty());
-        EXPECT_TRUE(reports_[0].error.exception);
-        ASSERT_TRUE(reports_[0].stack.has_value());
-        EXPECT_FALSE(reports_[0].stack->text().isEmpty());
-        EXPECT_FALSE(store_->contains(kTokenKey));
-        EXPECT_EQ(store_->getString(QStringLiteral("username")), QStringLiteral("kept"));
-        // Gone for good: the next read has nothing to report.
-        EXPECT_EQ(read(), QString());
-        EXPECT_EQ(reports_.size(), 1u);
+            EXPECT_EQ(read(), QString());
+            ASSERT_EQ(reports_.size(), 1u);
+            EXPECT_EQ(reports_[0].reason, kCorrupted);
+            EXPECT_FALSE(reports_[0].error.text.isEmpty());
+            EXPECT_TRUE(reports_[0].error.exception);
+            ASSERT_TRUE(reports_[0].stack.has_value());
+            EXPECT_FALSE(reports_[0].stack->text().isEmpty());
+            EXPECT_FALSE(store_->contains(kTokenKey));
+            EXPECT_EQ(store_->getString(QStringLiteral("username")), QStringLiteral("kept"));
+            // Gone for good: the next read has nothing to report.
+            EXPECT_EQ(read(), QString());
+            EXPECT_EQ(reports_.size(), 1u);
+        }
     }
 }
 
@@ -539,6 +581,8 @@ TEST_F(AppPreferencesTest, SignOutFailureIsReportedNotThrown)
 TEST_F(AppPreferencesTest, ASignOutThatCannotWipeTheTokenLeavesItUnreadable)
 {
     ASSERT_TRUE(save(QStringLiteral("token")));
+    // Read once, so this run holds the decrypted token in memory too.
+    ASSERT_EQ(read(), QStringLiteral("token"));
     // The store cannot take its lock, so the wipe never reaches the disk.
     const QString lock = path() + QStringLiteral(".lock");
     ASSERT_TRUE(QDir().mkpath(lock));

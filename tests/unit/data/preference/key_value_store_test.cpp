@@ -273,6 +273,34 @@ TEST_F(KeyValueStoreTest, TwoStoresOnOneFileSeeAndKeepEachOthersWrites)
     EXPECT_TRUE(reports_.isEmpty());
 }
 
+TEST_F(KeyValueStoreTest, TheVersionMovesWithEveryChangeAndOnlyThen)
+{
+    auto store = KeyValueStore::load(path());
+    auto other = KeyValueStore::load(path());
+    const quint64 empty = store->snapshot().version;
+    EXPECT_EQ(store->snapshot().version, empty);
+
+    ASSERT_TRUE(store->setString(QStringLiteral("a"), QStringLiteral("1")));
+    const quint64 written = store->snapshot().version;
+    EXPECT_NE(written, empty);
+    ASSERT_TRUE(store->setString(QStringLiteral("a"), QStringLiteral("1"))); // changes nothing
+    EXPECT_EQ(store->snapshot().version, written);
+    EXPECT_EQ(store->snapshot().version, written);
+
+    // Another process's write.
+    ASSERT_TRUE(other->setString(QStringLiteral("a"), QStringLiteral("22")));
+    const KeyValueStore::Snapshot seen = store->snapshot();
+    EXPECT_NE(seen.version, written);
+    EXPECT_EQ(seen.values.getString(QStringLiteral("a")), QStringLiteral("22"));
+
+    // A snapshot keeps the values it was taken with.
+    ASSERT_TRUE(store->remove(QStringLiteral("a")));
+    EXPECT_EQ(seen.values.getString(QStringLiteral("a")), QStringLiteral("22"));
+    EXPECT_FALSE(store->snapshot().values.contains(QStringLiteral("a")));
+    EXPECT_NE(store->snapshot().version, seen.version);
+    EXPECT_TRUE(reports_.isEmpty());
+}
+
 // Run by TwoProcessesLoseNoAcknowledgedWrite in a process of its own: loads
 // the store, says so, waits for the start signal, then writes its keys.
 TEST(KeyValueStoreWriter, DISABLED_WritesItsKeys)
