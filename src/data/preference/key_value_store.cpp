@@ -13,6 +13,9 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
+#include <algorithm>
+#include <chrono>
+
 namespace orlix {
 
 namespace {
@@ -87,6 +90,23 @@ FileRead readFile(const QString &filePath)
     return {FileRead::Status::ok, PreferenceValues(document.object()), {}};
 }
 
+// Readers tell the versions of the file apart by its modification time
+// alone. The file-system clock advances in ticks of a few milliseconds (and
+// may be set back), so two saves in one tick would look alike: each save
+// gives its file a time later than the one it replaces had.
+bool dateLaterThan(QSaveFile &written, const std::optional<std::filesystem::file_time_type> &replaced)
+{
+    qint64 time = QDateTime::currentMSecsSinceEpoch();
+    if (replaced) {
+        const qint64 replacedMs =
+            std::chrono::floor<std::chrono::milliseconds>(std::chrono::file_clock::to_sys(*replaced))
+                .time_since_epoch()
+                .count();
+        time = std::max(time, replacedMs + 1);
+    }
+    return written.setFileTime(QDateTime::fromMSecsSinceEpoch(time, Qt::UTC), QFileDevice::FileModificationTime);
+}
+
 } // namespace
 
 std::shared_ptr<KeyValueStore> KeyValueStore::load(const QString &filePath)
@@ -114,16 +134,12 @@ KeyValueStore::KeyValueStore(QString filePath)
 KeyValueStore::FileStamp KeyValueStore::stampOf(const std::filesystem::path &path)
 {
     // Only a missing file (or a folder on its way that cannot be searched)
-    // has no time. A folder in the file's place has no size either; the same
-    // mark each time, it is reported when read.
+    // has no time; a folder in the file's place is reported when read.
     std::error_code error;
-    FileStamp stamp;
-    stamp.modified = std::filesystem::last_write_time(path, error);
+    const std::filesystem::file_time_type modified = std::filesystem::last_write_time(path, error);
     if (error)
         return {};
-    stamp.exists = true;
-    stamp.size = std::filesystem::file_size(path, error);
-    return stamp;
+    return {true, modified};
 }
 
 // Reads the file into `read`; a file that holds no usable values leaves it
@@ -255,7 +271,7 @@ bool KeyValueStore::editFile(const std::function<void(PreferenceValues &)> &chan
     change(next);
     if (next == values_ && (onDisk || next.json().isEmpty()))
         return true;
-    if (!save(next))
+    if (!save(next, seen_))
         return false;
     replaceValues(std::move(next));
     seen_ = stampOf(nativePath_);
@@ -287,20 +303,25 @@ bool KeyValueStore::remove(const QString &key)
     return edit([&](PreferenceValues &values) { values.remove(key); });
 }
 
-bool KeyValueStore::save(const PreferenceValues &values)
+bool KeyValueStore::save(const PreferenceValues &values, const FileStamp &replaced)
 {
     QSaveFile file(filePath_);
-    if (!file.open(QIODevice::WriteOnly)) {
-        Log::w(QStringLiteral("Cannot write %1: %2").arg(filePath_, file.errorString()), kLogName);
+    const auto failed = [&] {
+        Log::w(QStringLiteral("Cannot save %1: %2").arg(filePath_, file.errorString()), kLogName);
         return false;
-    }
+    };
+    if (!file.open(QIODevice::WriteOnly))
+        return failed();
     // The file holds the encrypted access token and its IVs: owner only.
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     const QByteArray content = QJsonDocument(values.json()).toJson(QJsonDocument::Indented);
-    if (file.write(content) != content.size() || !file.commit()) {
-        Log::w(QStringLiteral("Cannot save %1: %2").arg(filePath_, file.errorString()), kLogName);
-        return false;
-    }
+    if (file.write(content) != content.size() || !file.flush())
+        return failed();
+    // Without it, only another save within the same tick would go unseen.
+    if (!dateLaterThan(file, replaced.exists ? std::optional(replaced.modified) : std::nullopt))
+        Log::w(QStringLiteral("Cannot set the time of %1: %2").arg(filePath_, file.errorString()), kLogName);
+    if (!file.commit())
+        return failed();
     ++saveCount_;
     return true;
 }

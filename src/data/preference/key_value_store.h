@@ -75,12 +75,13 @@ public:
 
 private:
     // What identifies one version of the file on disk. Every read takes one
-    // (a request reads several preferences), so it holds the raw time and
-    // takes two file-system calls: a file time in local time costs a read of
-    // the zone file each time.
+    // (a request reads several preferences), so it is one file-system call
+    // for the raw time (a file time in local time costs a read of the zone
+    // file each time). The time alone tells the versions apart because every
+    // save leaves a later time than the file it replaces had, even within one
+    // tick of the file-system clock (see save).
     struct FileStamp {
         bool exists = false;
-        std::uintmax_t size = 0;
         std::filesystem::file_time_type modified;
         bool operator==(const FileStamp &) const = default;
     };
@@ -91,7 +92,7 @@ private:
     // The edit under the lock, on the file as it is now.
     bool editFile(const std::function<void(PreferenceValues &)> &change);
     bool readBack(std::optional<PreferenceValues> &read) const;
-    bool save(const PreferenceValues &values);
+    bool save(const PreferenceValues &values, const FileStamp &replaced);
     void keepInMemoryOnly(const QString &problem) const;
     void replaceValues(PreferenceValues values) const;
 

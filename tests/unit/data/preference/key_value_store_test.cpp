@@ -14,6 +14,9 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <chrono>
+#include <filesystem>
+
 #include <linux/capability.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -298,6 +301,30 @@ TEST_F(KeyValueStoreTest, TheVersionMovesWithEveryChangeAndOnlyThen)
     EXPECT_EQ(seen.values.getString(QStringLiteral("a")), QStringLiteral("22"));
     EXPECT_FALSE(store->snapshot().values.contains(QStringLiteral("a")));
     EXPECT_NE(store->snapshot().version, seen.version);
+    EXPECT_TRUE(reports_.isEmpty());
+}
+
+// Reads tell the file's versions apart by its time alone, so every save
+// leaves a later time than the file it replaced had: two saves of one size
+// within one tick of the file-system clock, or after the clock was set back.
+TEST_F(KeyValueStoreTest, EverySaveOfAnotherStoreIsSeenAtTheNextRead)
+{
+    auto reader = KeyValueStore::load(path());
+    auto writer = KeyValueStore::load(path());
+    for (int i = 0; i < 30; ++i) {
+        const QString value = i % 2 ? QStringLiteral("odd") : QStringLiteral("even");
+        ASSERT_TRUE(writer->setString(QStringLiteral("a"), value));
+        ASSERT_EQ(reader->getString(QStringLiteral("a")), value) << "save " << i;
+    }
+
+    // A file dated ahead of the clock (the clock was set back since).
+    const std::filesystem::path file(QFile::encodeName(path()).toStdString());
+    const auto ahead = std::filesystem::last_write_time(file) + std::chrono::hours(1);
+    std::filesystem::last_write_time(file, ahead);
+    ASSERT_EQ(reader->getString(QStringLiteral("a")), QStringLiteral("odd"));
+    ASSERT_TRUE(writer->setString(QStringLiteral("a"), QStringLiteral("one")));
+    EXPECT_GT(std::filesystem::last_write_time(file), ahead);
+    EXPECT_EQ(reader->getString(QStringLiteral("a")), QStringLiteral("one"));
     EXPECT_TRUE(reports_.isEmpty());
 }
 
