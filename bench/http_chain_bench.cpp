@@ -9,8 +9,9 @@
 //   orlix-bench-http-chain [rounds=20] [requests-per-round=200]
 //
 // Prints, for success and for failure, the median time per request of each
-// and their ratio with its spread over the rounds (min, median, max), then the
-// resident memory after 100 mixed requests and after 10,000 more.
+// and their ratio with its spread over the rounds (min, median, max), the CPU
+// time of the GUI thread per request of each, then the resident memory after
+// 100 mixed requests and after 10,000 more.
 
 #include "bench/support/figures.h"
 #include "data/client/rest/backend_clients.h"
@@ -40,6 +41,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 using namespace orlix;
@@ -82,30 +84,57 @@ public:
     void record(qint64, std::optional<QString>, QString, std::optional<int>) override {}
 };
 
-// A bare GET of the same address, its reply read whole (failures included).
-QCoro::Task<double> bareRound(QNetworkAccessManager &network, const QUrl &url, int requests)
+// The CPU time this (the GUI) thread has used, in microseconds: the loopback
+// server answers on it too, so what a round adds to it is the work the
+// client does, apart from Qt's network thread.
+double threadCpuMicroseconds()
 {
-    QElapsedTimer timer;
-    timer.start();
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e6 + double(now.tv_nsec) / 1e3;
+}
+
+// A round's time per request: wall clock and this thread's CPU.
+struct PerRequest {
+    double wall = 0;
+    double cpu = 0;
+};
+
+class RoundTimer {
+public:
+    RoundTimer() : cpuStart_(threadCpuMicroseconds()) { timer_.start(); }
+    PerRequest per(int requests) const
+    {
+        return {double(timer_.nsecsElapsed()) / requests / 1000.0, (threadCpuMicroseconds() - cpuStart_) / requests};
+    }
+
+private:
+    QElapsedTimer timer_;
+    double cpuStart_;
+};
+
+// A bare GET of the same address, its reply read whole (failures included).
+QCoro::Task<PerRequest> bareRound(QNetworkAccessManager &network, const QUrl &url, int requests)
+{
+    const RoundTimer timer;
     for (int i = 0; i < requests; ++i) {
         std::unique_ptr<QNetworkReply> reply(network.get(QNetworkRequest(url)));
         co_await reply.get();
         reply->readAll();
     }
-    co_return double(timer.nsecsElapsed()) / requests / 1000.0;
+    co_return timer.per(requests);
 }
 
-QCoro::Task<double> chainRound(RestApiClient &client, const QString &path, int requests)
+QCoro::Task<PerRequest> chainRound(RestApiClient &client, const QString &path, int requests)
 {
-    QElapsedTimer timer;
-    timer.start();
+    const RoundTimer timer;
     for (int i = 0; i < requests; ++i) {
         try {
             co_await client.requestJson(RestMethod::get, path);
         } catch (const RemoteException &) {
         }
     }
-    co_return double(timer.nsecsElapsed()) / requests / 1000.0;
+    co_return timer.per(requests);
 }
 
 QCoro::Task<> mixedLoad(RestApiClient &client, int requests)
@@ -130,13 +159,15 @@ QCoro::Task<> compare(RestApiClient &client, QNetworkAccessManager &bare, const 
     const QUrl url(base + path);
     co_await bareRound(bare, url, 50); // warm both connection pools
     co_await chainRound(client, path, 50);
-    std::vector<double> bareTimes, chainTimes, ratios;
+    std::vector<double> bareTimes, chainTimes, ratios, bareCpu, chainCpu;
     for (int r = 0; r < rounds; ++r) {
-        const double b = co_await bareRound(bare, url, perRound);
-        const double c = co_await chainRound(client, path, perRound);
-        bareTimes.push_back(b);
-        chainTimes.push_back(c);
-        ratios.push_back(c / b);
+        const PerRequest b = co_await bareRound(bare, url, perRound);
+        const PerRequest c = co_await chainRound(client, path, perRound);
+        bareTimes.push_back(b.wall);
+        chainTimes.push_back(c.wall);
+        ratios.push_back(c.wall / b.wall);
+        bareCpu.push_back(b.cpu);
+        chainCpu.push_back(c.cpu);
     }
     std::sort(ratios.begin(), ratios.end());
     std::printf("%s: bare GET median %.1f us, REST chain median %.1f us\n", what.name,
@@ -144,6 +175,9 @@ QCoro::Task<> compare(RestApiClient &client, QNetworkAccessManager &bare, const 
     std::printf("%s: ratio chain/bare median %.3f (spread %.3f-%.3f over %d rounds; goal <= %.2f)\n", what.name,
                 bench::percentile(chainTimes, 0.5) / bench::percentile(bareTimes, 0.5), ratios.front(), ratios.back(),
                 rounds, what.goal);
+    std::printf("%s: GUI-thread CPU per request median: bare %.1f us, chain %.1f us (+%.1f)\n", what.name,
+                bench::percentile(bareCpu, 0.5), bench::percentile(chainCpu, 0.5),
+                bench::percentile(chainCpu, 0.5) - bench::percentile(bareCpu, 0.5));
 }
 
 QCoro::Task<int> run(int rounds, int perRound)

@@ -84,8 +84,10 @@ QCoro::Task<RequestStep> ApiFailoverInterceptor::onRequest(RequestOptions option
 QCoro::Task<ErrorStep> ApiFailoverInterceptor::onError(HttpRequestError error)
 {
     const RequestOptions &options = error.requestOptions();
-    if (developerBaseStored() || !isRelativePath(options.path) || !service_->candidates().contains(options.baseUrl) ||
-        isRetried(options) || error.response())
+    // A reply, of any status, says the base is reachable; that is most
+    // failures, so it is asked first (the others read preferences).
+    if (error.response() || isRetried(options) || !isRelativePath(options.path) || developerBaseStored() ||
+        !service_->candidates().contains(options.baseUrl))
         co_return ErrorStep::next(std::move(error));
     if (!isUnreachable(error.type()))
         co_return ErrorStep::next(std::move(error));

@@ -61,8 +61,11 @@ void VpnHttpDiagnosticInterceptor::recordAndForget(RequestOptions &options, std:
 {
     // Taken out first, so a repeat of this request starts its own stopwatch.
     const QVariant started = options.extras.take(QLatin1String(kStopwatchExtra));
+    // Only the timed calls carry a stopwatch; no other reply needs its name.
+    if (!started.isValid() || !sink_)
+        return;
     const auto name = timedCallName(options);
-    if (!started.isValid() || !name || !sink_)
+    if (!name)
         return;
     try {
         sink_->record(steadyNowMs() - started.toLongLong(), std::move(error), *name, status);

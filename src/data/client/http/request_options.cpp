@@ -14,6 +14,9 @@ bool isAbsoluteAddress(const QString &text)
 
 QUrl RequestOptions::uri() const
 {
+    if (const auto known = workedOut_;
+        known && known->baseUrl == baseUrl && known->path == path && known->queryParameters == queryParameters)
+        return known->uri;
     QString address = isAbsoluteAddress(path) ? path : baseUrl + path;
     QByteArray encoded = address.toUtf8();
     if (!queryParameters.isEmpty()) {
@@ -29,7 +32,9 @@ QUrl RequestOptions::uri() const
         }
         encoded += (encoded.contains('?') ? '&' : '?') + query;
     }
-    return QUrl::fromEncoded(encoded, QUrl::StrictMode);
+    QUrl url = QUrl::fromEncoded(encoded, QUrl::StrictMode);
+    workedOut_ = std::make_shared<const WorkedOutUri>(WorkedOutUri{baseUrl, path, queryParameters, url});
+    return url;
 }
 
 } // namespace orlix

@@ -11,6 +11,7 @@
 #include <QVariantMap>
 
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <variant>
@@ -55,6 +56,18 @@ struct RequestOptions {
     QString uriText() const { return uri().toString(QUrl::FullyEncoded); }
     // The path component of uri(), empty when the address does not parse.
     QString uriPath() const { return uri().path(); }
+
+private:
+    // The address last worked out, with what it was worked out from: a
+    // request asks for it several times on its way (interceptors, the
+    // transport, the error mapping), and parsing it is not cheap.
+    struct WorkedOutUri {
+        QString baseUrl;
+        QString path;
+        QList<QueryParameter> queryParameters;
+        QUrl uri;
+    };
+    mutable std::shared_ptr<const WorkedOutUri> workedOut_;
 };
 
 } // namespace orlix
