@@ -157,8 +157,11 @@ QCoro::Task<bool> AccessTokenVault::save(QString token)
 QCoro::Task<QString> AccessTokenVault::read()
 {
     const KeyValueStore::Snapshot before = store_->snapshot();
-    if (decrypted_ && decrypted_->storeVersion == before.version && cachedKey_ && *cachedKey_ == decrypted_->key)
-        co_return decrypted_->token;
+    if (decrypted_ && decrypted_->storeVersion == before.version && cachedKey_ && *cachedKey_ == decrypted_->key) {
+        // A copy: QCoro moves from what co_return names.
+        QString token = decrypted_->token;
+        co_return token;
+    }
     decrypted_.reset();
     if (!before.values.contains(prefKey(PrefKeys::accessToken)) || (keyMissing_ && !cachedKey_))
         co_return QString();

@@ -198,8 +198,8 @@ TEST_F(AppPreferencesTest, ATokenReadOnceFollowsEveryLaterChange)
     const auto otherSaves = [&](const QString &token) { return test::runSync(other.saveAccessToken(token)); };
 
     ASSERT_TRUE(save(QStringLiteral("first")));
-    EXPECT_EQ(read(), QStringLiteral("first"));
-    EXPECT_EQ(read(), QStringLiteral("first"));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(read(), QStringLiteral("first")) << "read " << i;
 
     ASSERT_TRUE(otherSaves(QStringLiteral("from the other process")));
     EXPECT_EQ(read(), QStringLiteral("from the other process"));
