@@ -46,8 +46,11 @@ std::optional<Run> measure(BenchChild &child, bool isApplication, QString &failu
         failure = child.failure();
         return std::nullopt;
     }
-    Run run{since(frame), windowFrame.isEmpty() ? 0.0 : since(windowFrame), pageFrame.isEmpty() ? 0.0 : since(pageFrame),
-            {}, graphics};
+    Run run{since(frame),
+            windowFrame.isEmpty() ? 0.0 : since(windowFrame),
+            pageFrame.isEmpty() ? 0.0 : since(pageFrame),
+            {},
+            graphics};
     for (int i = 0; i < kPhaseCount; ++i) {
         const QByteArray at = child.said(QByteArray("phase ") + kPhases[i][0]);
         run.phaseMs[i] = at.isEmpty() ? 0.0 : since(at);

@@ -9,8 +9,8 @@
 #include <QQuickWindow>
 
 #include <algorithm>
-#include <iterator>
 #include <cstdlib>
+#include <iterator>
 
 namespace orlix {
 namespace {

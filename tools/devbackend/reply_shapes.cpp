@@ -61,7 +61,8 @@ ApiReply pageOf(qsizetype total, const std::function<Json(qsizetype)> &itemAt, c
 
 ApiReply pageOf(const QList<Json> &items, const QString &query)
 {
-    return pageOf(items.size(), [&items](qsizetype i) { return items.at(i); }, query);
+    return pageOf(
+        items.size(), [&items](qsizetype i) { return items.at(i); }, query);
 }
 
 ApiReply issuesReply(const Json &issues)

@@ -70,8 +70,9 @@ extern "C" Q_DECL_EXPORT int orlix_app_main(orlix::platform::PluginRegistry *reg
     // static objects at exit their Qt parts would outlive what they need.
     QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit,
                      [] { ServiceLocator::instance().reset(); });
-    app::afterFirstFrame(*window, [reporter = registry->get<platform::ErrorReporter>(), run = std::move(run)]() mutable {
-        spawn(app::bootstrap(std::move(reporter), std::move(run)), QStringLiteral("start-up"));
-    });
+    app::afterFirstFrame(*window,
+                         [reporter = registry->get<platform::ErrorReporter>(), run = std::move(run)]() mutable {
+                             spawn(app::bootstrap(std::move(reporter), std::move(run)), QStringLiteral("start-up"));
+                         });
     return 0;
 }

@@ -77,7 +77,8 @@ TEST(AfterFirstFrame, RunsOnceAndNotAgainOnLaterFrames)
     QQuickWindow window;
     window.resize(200, 100);
     int runs = 0;
-    afterFirstFrame(window, [&] { ++runs; }, 50);
+    afterFirstFrame(
+        window, [&] { ++runs; }, 50);
     window.show();
     ASSERT_TRUE(waitFor([&] { return runs > 0; }));
     for (int i = 0; i < 3; ++i) {
@@ -92,7 +93,8 @@ TEST(AfterFirstFrame, AWindowThatIsNotShownDoesNotHoldTheWorkBack)
 {
     QQuickWindow window;
     bool ran = false;
-    afterFirstFrame(window, [&] { ran = true; }, 60000);
+    afterFirstFrame(
+        window, [&] { ran = true; }, 60000);
     EXPECT_FALSE(ran);
     EXPECT_TRUE(waitFor([&] { return ran; }, 1000));
 }

@@ -7,8 +7,8 @@
 #include "app/logic/services/vpn/confirmation_alert_dialog_model.h"
 #include "app/main/root_view.h"
 #include "app/router/router.h"
-#include "app/splash/still_splash.h"
 #include "app/splash/no_internet_dialog_model.h"
+#include "app/splash/still_splash.h"
 #include "platform/api/window_control.h"
 #include "shared/di/service_locator.h"
 #include "support/run_sync.h"
@@ -207,12 +207,12 @@ TEST_F(RootViewTest, AClickBesideADialogClosesItWhenItIsDismissible)
     using Builder = NavigationService::DialogBuilder;
     int actions = 0;
     const auto confirmation = [&actions](QObject *context) -> QObject * {
-        return new ConfirmationAlertDialogModel("Title", "Message", [&actions] { ++actions; }, context,
-                                                [&actions] { ++actions; });
+        return new ConfirmationAlertDialogModel(
+            "Title", "Message", [&actions] { ++actions; }, context, [&actions] { ++actions; });
     };
     const auto noInternet = [&actions](QObject *context) -> QObject * {
-        return new NoInternetDialogModel("Title", "Message", [&actions] { ++actions; }, context,
-                                         [&actions] { ++actions; });
+        return new NoInternetDialogModel(
+            "Title", "Message", [&actions] { ++actions; }, context, [&actions] { ++actions; });
     };
     const struct {
         const char *name;
@@ -225,13 +225,17 @@ TEST_F(RootViewTest, AClickBesideADialogClosesItWhenItIsDismissible)
         {"confirmation, beside", confirmation, true, "dialog:ConfirmationAlertDialogModel", false, true},
         {"confirmation, on its box", confirmation, true, "dialog:ConfirmationAlertDialogModel", true, false},
         {"confirmation, not dismissible", confirmation, false, "dialog:ConfirmationAlertDialogModel", false, false},
-        {"notice, beside", [](QObject *c) -> QObject * { return new NoticeDialogModel("Title", "Message", c); },
-         true, "dialog:NoticeDialogModel", false, true},
+        {"notice, beside", [](QObject *c) -> QObject * { return new NoticeDialogModel("Title", "Message", c); }, true,
+         "dialog:NoticeDialogModel", false, true},
         {"error, beside",
-         [](QObject *c) -> QObject * { return new ErrorDialogModel(ErrorDialogRequest{"Title", "Message"}, c); },
+         [](QObject *c) -> QObject * {
+             return new ErrorDialogModel(ErrorDialogRequest{"Title", "Message"}, c);
+         },
          true, "dialog:ErrorDialogModel", false, true},
         {"error, not dismissible",
-         [](QObject *c) -> QObject * { return new ErrorDialogModel(ErrorDialogRequest{"Title", "Message"}, c); },
+         [](QObject *c) -> QObject * {
+             return new ErrorDialogModel(ErrorDialogRequest{"Title", "Message"}, c);
+         },
          false, "dialog:ErrorDialogModel", false, false},
         // The start-up's question whether to disconnect first is asked so.
         {"disconnect question, not dismissible", noInternet, false, "dialog:NoInternetDialogModel", false, false},
