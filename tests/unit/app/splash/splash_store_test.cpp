@@ -36,8 +36,10 @@ protected:
     void TearDown() override
     {
         // A set-up the flow stopped waiting for ends here, as a real one does,
-        // instead of waiting for ever in a frame nothing frees.
+        // and virtual time runs past the route's delay: a flow left waiting
+        // on either would wait for ever in a frame nothing frees.
         hanging.setValue();
+        settle(SplashStore::kRouteDelay);
         Log::resetForTesting();
     }
 
