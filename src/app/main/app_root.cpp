@@ -49,8 +49,9 @@ kit::EndpointRecoveryController *AppRoot::endpointRecovery(QObject *dialogModel)
     // above it): it finds the recovery that runs.
     if (auto *running = model->findChild<kit::EndpointRecoveryController *>(QString(), Qt::FindDirectChildrenOnly))
         return running;
-    auto *made = new kit::EndpointRecoveryController(*endpointRecovery_, kit::EndpointRecoveryController::systemClipboard(),
-                                                     kit::EndpointRecoveryController::systemUrlOpener(), model);
+    auto *made =
+        new kit::EndpointRecoveryController(*endpointRecovery_, kit::EndpointRecoveryController::systemClipboard(),
+                                            kit::EndpointRecoveryController::systemUrlOpener(), model);
     connect(made, &kit::EndpointRecoveryController::restored, model, &ErrorDialogModel::restored);
     // Its model, not QML's collector, decides when it goes.
     QJSEngine::setObjectOwnership(made, QJSEngine::CppOwnership);

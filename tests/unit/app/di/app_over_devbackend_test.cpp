@@ -71,8 +71,8 @@ protected:
     // How often the devbackend was asked for countries so far.
     qsizetype countryLoads()
     {
-        const test::Fetched reply =
-            test::runSync(test::fetch(network_, QNetworkRequest(QUrl(address_ + QStringLiteral("/__control/requests")))));
+        const test::Fetched reply = test::runSync(
+            test::fetch(network_, QNetworkRequest(QUrl(address_ + QStringLiteral("/__control/requests")))));
         const Json body = Json::parse(reply.body.toStdString(), nullptr, false);
         qsizetype count = 0;
         if (body.is_object() && body.contains("requests"))
@@ -141,8 +141,8 @@ TEST_F(AppOverDevBackendTest, TheMainStoreReloadsTheCatalogueOnlyForALaterStay)
     ASSERT_TRUE(test::waitUntil(
         [&] { return catalog->vpnCountries().value().size() == 6 && catalog->allCountries().value().size() == 7; },
         10s));
-    const RemoteResult<bool> signedIn = test::runSync(
-        RequestLoginUseCase(locator().get<AuthRepository>()).execute("user@orlix.test", "secret-1"), 10s);
+    const RemoteResult<bool> signedIn =
+        test::runSync(RequestLoginUseCase(locator().get<AuthRepository>()).execute("user@orlix.test", "secret-1"), 10s);
     ASSERT_TRUE(signedIn && *signedIn);
     auto main = locator().get<MainStore>();
     EXPECT_EQ(countryLoads(), 2) << "both lists, once, at start-up";
