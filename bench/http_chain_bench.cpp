@@ -3,15 +3,20 @@
 // (failover, developer base, bearer token read from the stored encrypted
 // token, VPN call timing, token refresh), once for a successful reply and once
 // for a failed one (a 500 with an error body, mapped, reported and thrown as a
-// RemoteException). Rounds of the bare and the chain request alternate, so a
-// busy machine slows both alike; the figures are per request.
+// RemoteException). Within each round the bare and the chain requests
+// alternate in blocks of ten, so a busy machine slows both alike; the figures
+// are per request.
 //
 //   orlix-bench-http-chain [rounds=20] [requests-per-round=200]
 //
 // Prints, for success and for failure, the median time per request of each
-// and their ratio with its spread over the rounds (min, median, max), the CPU
-// time of the GUI thread per request of each, then the resident memory after
-// 100 mixed requests and after 10,000 more.
+// and the median of the rounds' ratios with their spread (min, quartiles,
+// max), the CPU time of the GUI thread per request of each, then the resident
+// memory after 100 mixed requests and after 10,000 more.
+//
+// For a profiler: with ORLIX_BENCH_ONLY=chain (or bare) it makes only
+// successful requests of that kind, rounds × requests-per-round of them, and
+// prints nothing.
 
 #include "bench/support/figures.h"
 #include "data/client/rest/backend_clients.h"
@@ -100,41 +105,62 @@ struct PerRequest {
     double cpu = 0;
 };
 
-class RoundTimer {
-public:
-    RoundTimer() : cpuStart_(threadCpuMicroseconds()) { timer_.start(); }
-    PerRequest per(int requests) const
-    {
-        return {double(timer_.nsecsElapsed()) / requests / 1000.0, (threadCpuMicroseconds() - cpuStart_) / requests};
-    }
-
-private:
-    QElapsedTimer timer_;
-    double cpuStart_;
-};
-
-// A bare GET of the same address, its reply read whole (failures included).
-QCoro::Task<PerRequest> bareRound(QNetworkAccessManager &network, const QUrl &url, int requests)
+// A bare GET of the same address, its reply read whole (failures included)
+// and let go of the way Qt asks for a finished reply (deleteLater; deleting it
+// inside its own finished signal is not allowed), as the chain does.
+QCoro::Task<> bareRequests(QNetworkAccessManager &network, const QUrl &url, int requests)
 {
-    const RoundTimer timer;
     for (int i = 0; i < requests; ++i) {
-        std::unique_ptr<QNetworkReply> reply(network.get(QNetworkRequest(url)));
-        co_await reply.get();
+        QNetworkReply *reply = network.get(QNetworkRequest(url));
+        co_await reply;
         reply->readAll();
+        reply->deleteLater();
     }
-    co_return timer.per(requests);
 }
 
-QCoro::Task<PerRequest> chainRound(RestApiClient &client, const QString &path, int requests)
+QCoro::Task<> chainRequests(RestApiClient &client, const QString &path, int requests)
 {
-    const RoundTimer timer;
     for (int i = 0; i < requests; ++i) {
         try {
             co_await client.requestJson(RestMethod::get, path);
         } catch (const RemoteException &) {
         }
     }
-    co_return timer.per(requests);
+}
+
+// Requests of both kinds alternate in blocks this long, so a drift in the load
+// of a shared machine (other processes come and go within seconds) falls on
+// both alike.
+constexpr int kBlock = 10;
+
+struct Round {
+    PerRequest bare;
+    PerRequest chain;
+};
+
+QCoro::Task<Round> round(QNetworkAccessManager &network, const QUrl &url, RestApiClient &client, const QString &path,
+                         int requests)
+{
+    qint64 bareNs = 0, chainNs = 0;
+    double bareCpu = 0, chainCpu = 0;
+    int done = 0;
+    while (done < requests) {
+        const int block = std::min(kBlock, requests - done);
+        QElapsedTimer timer;
+        double cpu = threadCpuMicroseconds();
+        timer.start();
+        co_await bareRequests(network, url, block);
+        bareNs += timer.nsecsElapsed();
+        bareCpu += threadCpuMicroseconds() - cpu;
+        cpu = threadCpuMicroseconds();
+        timer.start();
+        co_await chainRequests(client, path, block);
+        chainNs += timer.nsecsElapsed();
+        chainCpu += threadCpuMicroseconds() - cpu;
+        done += block;
+    }
+    co_return Round{{double(bareNs) / requests / 1000.0, bareCpu / requests},
+                    {double(chainNs) / requests / 1000.0, chainCpu / requests}};
 }
 
 QCoro::Task<> mixedLoad(RestApiClient &client, int requests)
@@ -157,23 +183,22 @@ QCoro::Task<> compare(RestApiClient &client, QNetworkAccessManager &bare, const 
                       Comparison what, int rounds, int perRound)
 {
     const QUrl url(base + path);
-    co_await bareRound(bare, url, 50); // warm both connection pools
-    co_await chainRound(client, path, 50);
+    co_await round(bare, url, client, path, 50); // warm both connection pools
     std::vector<double> bareTimes, chainTimes, ratios, bareCpu, chainCpu;
     for (int r = 0; r < rounds; ++r) {
-        const PerRequest b = co_await bareRound(bare, url, perRound);
-        const PerRequest c = co_await chainRound(client, path, perRound);
-        bareTimes.push_back(b.wall);
-        chainTimes.push_back(c.wall);
-        ratios.push_back(c.wall / b.wall);
-        bareCpu.push_back(b.cpu);
-        chainCpu.push_back(c.cpu);
+        const Round measured = co_await round(bare, url, client, path, perRound);
+        bareTimes.push_back(measured.bare.wall);
+        chainTimes.push_back(measured.chain.wall);
+        ratios.push_back(measured.chain.wall / measured.bare.wall);
+        bareCpu.push_back(measured.bare.cpu);
+        chainCpu.push_back(measured.chain.cpu);
     }
-    std::sort(ratios.begin(), ratios.end());
     std::printf("%s: bare GET median %.1f us, REST chain median %.1f us\n", what.name,
                 bench::percentile(bareTimes, 0.5), bench::percentile(chainTimes, 0.5));
-    std::printf("%s: ratio chain/bare median %.3f (spread %.3f-%.3f over %d rounds; goal <= %.2f)\n", what.name,
-                bench::percentile(chainTimes, 0.5) / bench::percentile(bareTimes, 0.5), ratios.front(), ratios.back(),
+    std::printf("%s: ratio chain/bare median %.3f (rounds: min %.3f, quartiles %.3f-%.3f, max %.3f; %d rounds; goal <= "
+                "%.2f)\n",
+                what.name, bench::percentile(ratios, 0.5), bench::percentile(ratios, 0.0),
+                bench::percentile(ratios, 0.25), bench::percentile(ratios, 0.75), bench::percentile(ratios, 1.0),
                 rounds, what.goal);
     std::printf("%s: GUI-thread CPU per request median: bare %.1f us, chain %.1f us (+%.1f)\n", what.name,
                 bench::percentile(bareCpu, 0.5), bench::percentile(chainCpu, 0.5),
@@ -243,6 +268,14 @@ QCoro::Task<int> run(int rounds, int perRound)
     const QString failPath = QStringLiteral("/fail");
     const Comparison success{"success", 1.10};
     const Comparison failure{"failure", 1.50};
+    const QByteArray only = qgetenv("ORLIX_BENCH_ONLY");
+    if (only == "chain" || only == "bare") {
+        if (only == "chain")
+            co_await chainRequests(client, okPath, rounds * perRound);
+        else
+            co_await bareRequests(bare, QUrl(base + okPath), rounds * perRound);
+        co_return 0;
+    }
     co_await compare(client, bare, base, okPath, success, rounds, perRound);
     co_await compare(client, bare, base, failPath, failure, rounds, perRound);
 

@@ -10,6 +10,11 @@ namespace orlix::test {
 
 ManualTime::ManualTime(QDateTime start) : now_(std::move(start)) {}
 
+ManualTime::~ManualTime()
+{
+    *self_ = nullptr;
+}
+
 TimerHandle ManualTime::singleShot(Duration delay, Callback callback)
 {
     return add(delay, std::move(callback), false);
@@ -24,10 +29,28 @@ TimerHandle ManualTime::add(Duration delay, Callback callback, bool periodic)
 {
     auto state = std::make_shared<detail::TimerState>();
     state->stop = [cancelled = cancelled_] { ++*cancelled; };
+    state->restart = [self = self_, raw = state.get()] {
+        if (*self)
+            (*self)->restart(raw);
+    };
     const Duration clamped = clamp(delay);
     timers_.emplace(std::make_pair(now_.toMSecsSinceEpoch() + clamped.count(), ++sequence_),
                     Timer{state, std::make_shared<Callback>(std::move(callback)), clamped, periodic});
     return TimerHandle(state);
+}
+
+void ManualTime::restart(const orlix::detail::TimerState *state)
+{
+    for (auto it = timers_.begin(); it != timers_.end(); ++it) {
+        if (it->second.state.get() != state)
+            continue;
+        Timer timer = std::move(it->second);
+        timers_.erase(it);
+        const qint64 due = now_.toMSecsSinceEpoch() + timer.interval.count();
+        timers_.emplace(std::make_pair(due, ++sequence_), std::move(timer));
+        ++restarted_;
+        return;
+    }
 }
 
 void ManualTime::advance(Duration duration)

@@ -18,6 +18,9 @@ namespace orlix::test {
 class ManualTime final : public Clock, public Scheduler {
 public:
     explicit ManualTime(QDateTime start = QDateTime::fromMSecsSinceEpoch(1'700'000'000'000, Qt::UTC));
+    ~ManualTime() override;
+    ManualTime(const ManualTime &) = delete;
+    ManualTime &operator=(const ManualTime &) = delete;
 
     QDateTime nowUtc() const override { return now_; }
     TimerHandle singleShot(Duration delay, Callback callback) override;
@@ -29,6 +32,8 @@ public:
     int pendingTimers() const;
     // How many timers were ever cancelled.
     int cancelledCount() const { return *cancelled_; }
+    // How many times a running timer was started again.
+    int restartedCount() const { return restarted_; }
 
     // Lets real events in until at least `count` timers were ever cancelled,
     // at most `limit` of real time; answers whether that happened. A network
@@ -48,11 +53,15 @@ private:
         bool periodic = false;
     };
     TimerHandle add(Duration delay, Callback callback, bool periodic);
+    void restart(const orlix::detail::TimerState *state);
 
     QDateTime now_;
     std::uint64_t sequence_ = 0;
+    int restarted_ = 0;
     std::shared_ptr<int> cancelled_ = std::make_shared<int>(0);
     std::map<std::pair<qint64, std::uint64_t>, Timer> timers_; // (due ms, sequence)
+    // What a handle that outlives this object finds: nothing to restart.
+    std::shared_ptr<ManualTime *> self_ = std::make_shared<ManualTime *>(this);
 };
 
 } // namespace orlix::test

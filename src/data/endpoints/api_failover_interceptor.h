@@ -24,6 +24,7 @@ public:
     ApiFailoverInterceptor(std::shared_ptr<ApiFailoverService> service, std::shared_ptr<DevConfig> devConfig);
 
     void attach(HttpClient &client) override { client_ = &client; }
+    InterceptorSteps steps() const override { return stepsOverriddenBy<ApiFailoverInterceptor>(); }
     QCoro::Task<RequestStep> onRequest(RequestOptions options) override;
     QCoro::Task<ErrorStep> onError(HttpRequestError error) override;
 

@@ -84,6 +84,10 @@ QStringList ApiFailoverService::candidates() const
 QString ApiFailoverService::current() const
 {
     const QString value = selected_ ? *selected_ : local_->lastApiEndpoint();
+    // Asked for every request; no base chosen yet, or the production one, is
+    // answered without working out the candidates (an empty text is never one).
+    if (value.isEmpty() || value == settings_.productionBase)
+        return settings_.productionBase;
     return candidates().contains(value) ? value : settings_.productionBase;
 }
 

@@ -13,6 +13,7 @@ class AccessTokenInterceptor final : public Interceptor {
 public:
     explicit AccessTokenInterceptor(std::shared_ptr<AppPreferences> preferences);
 
+    InterceptorSteps steps() const override { return stepsOverriddenBy<AccessTokenInterceptor>(); }
     QCoro::Task<RequestStep> onRequest(RequestOptions options) override;
 
 private:

@@ -15,6 +15,7 @@ class ConnectivityInterceptor final : public Interceptor {
 public:
     explicit ConnectivityInterceptor(std::shared_ptr<platform::Connectivity> connectivity);
 
+    InterceptorSteps steps() const override { return stepsOverriddenBy<ConnectivityInterceptor>(); }
     QCoro::Task<RequestStep> onRequest(RequestOptions options) override;
 
 private:

@@ -13,6 +13,7 @@ class DevBaseUrlInterceptor final : public Interceptor {
 public:
     explicit DevBaseUrlInterceptor(ServiceLocator *locator = nullptr);
 
+    InterceptorSteps steps() const override { return stepsOverriddenBy<DevBaseUrlInterceptor>(); }
     QCoro::Task<RequestStep> onRequest(RequestOptions options) override;
 
     // The override carries the user's bearer token to wherever it points, so

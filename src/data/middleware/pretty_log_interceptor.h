@@ -12,6 +12,7 @@ public:
     // A body longer than this is cut to its start, which says what it was.
     static constexpr qsizetype kMaxBodyCharacters = 4096;
 
+    InterceptorSteps steps() const override { return stepsOverriddenBy<PrettyLogInterceptor>(); }
     QCoro::Task<RequestStep> onRequest(RequestOptions options) override;
     QCoro::Task<ResponseStep> onResponse(HttpResponse response) override;
     QCoro::Task<ErrorStep> onError(HttpRequestError error) override;

@@ -21,6 +21,7 @@ public:
                            std::shared_ptr<RefreshTokenRepository> repository);
 
     void attach(HttpClient &client) override { client_ = &client; }
+    InterceptorSteps steps() const override { return stepsOverriddenBy<UpdateTokenInterceptor>(); }
     QCoro::Task<RequestStep> onRequest(RequestOptions options) override;
     QCoro::Task<ErrorStep> onError(HttpRequestError error) override;
 

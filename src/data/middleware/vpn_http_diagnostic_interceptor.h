@@ -17,6 +17,7 @@ public:
 
     explicit VpnHttpDiagnosticInterceptor(std::shared_ptr<HttpDiagnosticSink> sink);
 
+    InterceptorSteps steps() const override { return stepsOverriddenBy<VpnHttpDiagnosticInterceptor>(); }
     QCoro::Task<RequestStep> onRequest(RequestOptions options) override;
     QCoro::Task<ResponseStep> onResponse(HttpResponse response) override;
     QCoro::Task<ErrorStep> onError(HttpRequestError error) override;

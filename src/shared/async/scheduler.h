@@ -11,7 +11,9 @@ namespace orlix {
 namespace detail {
 struct TimerState {
     bool cancelled = false;
-    std::function<void()> stop; // set by the scheduler that owns the timer
+    // Set by the scheduler that owns the timer.
+    std::function<void()> stop;
+    std::function<void()> restart; // from now, with its interval; none: cannot
 };
 } // namespace detail
 
@@ -31,6 +33,17 @@ public:
             state_->stop();
     }
     bool isActive() const { return state_ && !state_->cancelled; }
+
+    // Starts a timer that has not fired or been cancelled again from now, with
+    // the interval it was made with: cheaper than cancelling it and making
+    // another. Answers false, and does nothing, when it cannot.
+    bool restart()
+    {
+        if (!isActive() || !state_->restart)
+            return false;
+        state_->restart();
+        return true;
+    }
 
 private:
     std::shared_ptr<detail::TimerState> state_;

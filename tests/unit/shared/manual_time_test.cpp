@@ -107,6 +107,25 @@ TEST_F(ManualTimeTest, CancelledTimersStaySilent)
     EXPECT_EQ(fired, QStringList{QStringLiteral("y@20")});
 }
 
+TEST_F(ManualTimeTest, ARestartedTimerFiresAnIntervalAfterTheRestart)
+{
+    auto handle = time.singleShot(10ms, record(QStringLiteral("x")));
+    time.advance(8ms);
+    EXPECT_TRUE(handle.restart());
+    time.advance(9ms);
+    EXPECT_TRUE(fired.isEmpty());
+    time.advance(1ms);
+    EXPECT_EQ(fired, QStringList{QStringLiteral("x@18")});
+    // Fired or cancelled, a timer stays that way.
+    EXPECT_FALSE(handle.restart());
+    auto cancelled = time.singleShot(10ms, record(QStringLiteral("y")));
+    cancelled.cancel();
+    EXPECT_FALSE(cancelled.restart());
+    time.advance(1s);
+    EXPECT_EQ(fired.size(), 1);
+    EXPECT_FALSE(TimerHandle().restart());
+}
+
 TEST_F(ManualTimeTest, AFiredSingleShotIsNoLongerActive)
 {
     auto handle = time.singleShot(1ms, [] {});

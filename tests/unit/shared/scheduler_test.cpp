@@ -47,6 +47,29 @@ TEST(SystemScheduler, APreciseSingleShotNeverFiresEarly)
     EXPECT_FALSE(handle.isActive());
 }
 
+TEST(SystemScheduler, ARestartedTimerWaitsItsIntervalAgainFromTheRestart)
+{
+    QElapsedTimer elapsed;
+    qint64 firedAfterNs = -1;
+    qint64 restartedAtNs = -1;
+    elapsed.start();
+    auto handle = Scheduler::system().singleShot(60ms, [&] { firedAfterNs = elapsed.nsecsElapsed(); });
+    // Restarted from a timer due before it, so a slow machine that finds both
+    // due at once still restarts it first.
+    Scheduler::system().singleShot(40ms, [&] {
+        restartedAtNs = elapsed.nsecsElapsed();
+        EXPECT_TRUE(handle.restart());
+    });
+
+    runEventsUntil([&] { return firedAfterNs >= 0; });
+
+    ASSERT_GE(firedAfterNs, 0) << "the timer never fired";
+    ASSERT_GE(restartedAtNs, 0);
+    EXPECT_GE(firedAfterNs, restartedAtNs + 60'000'000);
+    EXPECT_FALSE(handle.isActive());
+    EXPECT_FALSE(handle.restart()) << "a fired single shot started again";
+}
+
 TEST(SystemScheduler, ACancelledTimerNeverFires)
 {
     bool fired = false;

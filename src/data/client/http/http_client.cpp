@@ -78,6 +78,8 @@ QCoro::Task<HttpResponse> HttpClient::runChain(RequestOptions options)
     Scheduler &scheduler = *scheduler_;
 
     for (const auto &interceptor : chain) {
+        if (!interceptor->steps().request)
+            continue;
         std::optional<RequestStep> step;
         std::exception_ptr thrown;
         try {
@@ -110,6 +112,8 @@ QCoro::Task<HttpResponse> HttpClient::runChain(RequestOptions options)
 
     if (response) {
         for (const auto &interceptor : chain) {
+            if (!interceptor->steps().response)
+                continue;
             std::optional<ResponseStep> step;
             std::exception_ptr thrown;
             try {
@@ -128,6 +132,8 @@ QCoro::Task<HttpResponse> HttpClient::runChain(RequestOptions options)
     }
 
     for (const auto &interceptor : chain) {
+        if (!interceptor->steps().error)
+            continue;
         std::optional<ErrorStep> step;
         std::exception_ptr thrown;
         try {

@@ -6,6 +6,7 @@
 
 #include <QCoroTask>
 
+#include <type_traits>
 #include <variant>
 
 namespace orlix {
@@ -43,6 +44,13 @@ struct ErrorStep {
     static ErrorStep reject(HttpRequestError error) { return {Reject{std::move(error)}}; }
 };
 
+// The steps of a request an interceptor takes part in.
+struct InterceptorSteps {
+    bool request = true;
+    bool response = true;
+    bool error = true;
+};
+
 // One link of the HTTP client's chain. Each step passes its input on unless
 // an interceptor overrides it.
 class Interceptor {
@@ -53,9 +61,29 @@ public:
     // repeat requests on that client.
     virtual void attach(HttpClient &) {}
 
+    // The steps the client calls. One that is left out would only pass its
+    // input on, and every call is a coroutine frame and a copy of a request or
+    // reply, on every request. All of them is always right; an interceptor
+    // answers `stepsOverriddenBy<itself>()`, which cannot name fewer than it
+    // overrides.
+    virtual InterceptorSteps steps() const { return {}; }
+
     virtual QCoro::Task<RequestStep> onRequest(RequestOptions options);
     virtual QCoro::Task<ResponseStep> onResponse(HttpResponse response);
     virtual QCoro::Task<ErrorStep> onError(HttpRequestError error);
 };
+
+// The steps `T` (or a class between it and Interceptor) overrides: a member
+// pointer to a step `T` does not declare names Interceptor's own.
+template <typename T>
+constexpr InterceptorSteps stepsOverriddenBy()
+{
+    static_assert(std::is_base_of_v<Interceptor, T>);
+    return {
+        !std::is_same_v<decltype(&T::onRequest), decltype(&Interceptor::onRequest)>,
+        !std::is_same_v<decltype(&T::onResponse), decltype(&Interceptor::onResponse)>,
+        !std::is_same_v<decltype(&T::onError), decltype(&Interceptor::onError)>,
+    };
+}
 
 } // namespace orlix

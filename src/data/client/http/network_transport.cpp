@@ -51,10 +51,15 @@ struct Transfer {
         connectTimer.cancel();
     }
 
+    // Called for every piece of the reply: the running timer is moved on
+    // rather than replaced.
     void restartReceiveTimer(const std::shared_ptr<Transfer> &self)
     {
-        receiveTimer.cancel();
-        if (!receiveTimeout || receiveTimeout->count() <= 0)
+        if (!receiveTimeout || receiveTimeout->count() <= 0) {
+            receiveTimer.cancel();
+            return;
+        }
+        if (receiveTimer.restart())
             return;
         std::weak_ptr<Transfer> weak = self;
         receiveTimer = scheduler->singleShot(*receiveTimeout, [weak] {

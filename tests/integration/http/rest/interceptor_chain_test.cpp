@@ -195,6 +195,7 @@ class Recorder final : public Interceptor {
 public:
     Recorder(QString name, QStringList &log) : name_(std::move(name)), log_(log) {}
 
+    InterceptorSteps steps() const override { return declared; }
     QCoro::Task<RequestStep> onRequest(RequestOptions options) override
     {
         log_ << name_ + QStringLiteral(" request");
@@ -221,6 +222,7 @@ public:
 
     bool rejectRequests = false;
     bool resolveErrors = false;
+    InterceptorSteps declared;
 
 private:
     QString name_;
@@ -264,6 +266,46 @@ TEST_F(ChainOrder, RequestReplyAndErrorStepsRunInChainOrder)
     log.clear();
     EXPECT_EQ(failureType("/fail"), HttpErrorType::badResponse);
     EXPECT_EQ(log, QStringList({"A request", "B request", "A error", "B error"}));
+}
+
+TEST_F(ChainOrder, OnlyTheStepsAnInterceptorTakesPartInAreCalled)
+{
+    first->declared = {.request = false, .response = true, .error = false};
+    second->declared = {.request = true, .response = false, .error = true};
+    EXPECT_EQ(failureType("/ok"), std::nullopt);
+    EXPECT_EQ(log, QStringList({"B request", "A response"}));
+    log.clear();
+    EXPECT_EQ(failureType("/fail"), HttpErrorType::badResponse);
+    EXPECT_EQ(log, QStringList({"B request", "B error"}));
+}
+
+// The steps a class overrides, its own or a base's between it and Interceptor.
+class OnlyErrors : public Interceptor {
+public:
+    QCoro::Task<ErrorStep> onError(HttpRequestError error) override { co_return ErrorStep::next(std::move(error)); }
+};
+class ErrorsAndReplies final : public OnlyErrors {
+public:
+    QCoro::Task<ResponseStep> onResponse(HttpResponse response) override
+    {
+        co_return ResponseStep::next(std::move(response));
+    }
+};
+
+TEST(InterceptorSteps, AreTheStepsTheClassOverrides)
+{
+    const auto expect = [](InterceptorSteps steps, bool request, bool response, bool error) {
+        EXPECT_EQ(steps.request, request);
+        EXPECT_EQ(steps.response, response);
+        EXPECT_EQ(steps.error, error);
+    };
+    expect(stepsOverriddenBy<OnlyErrors>(), false, false, true);
+    expect(stepsOverriddenBy<ErrorsAndReplies>(), false, true, true);
+    expect(stepsOverriddenBy<Recorder>(), true, true, true);
+    expect(stepsOverriddenBy<AccessTokenInterceptor>(), true, false, false);
+    expect(stepsOverriddenBy<UpdateTokenInterceptor>(), true, false, true);
+    // A class that names no steps of its own takes part in all of them.
+    expect(Interceptor().steps(), true, true, true);
 }
 
 TEST_F(ChainOrder, RejectedRequestGoesStraightToTheCaller)

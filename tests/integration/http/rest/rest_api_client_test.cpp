@@ -8,6 +8,7 @@
 #include "shared/exceptions/state_error.h"
 #include "support/http/tls_fixture.h"
 
+#include <QDeadlineTimer>
 #include <QTcpServer>
 
 #include <functional>
@@ -550,6 +551,27 @@ TEST_F(RestApiClientTest, PerCallReceiveTimeoutOverridesTheClients)
     time.advance(1ms);
     const RemoteException thrown = failureOf(std::move(call));
     EXPECT_EQ(thrown.kind(), RemoteExceptionKind::timeout);
+    EXPECT_EQ(transportTypeOf(thrown), HttpErrorType::receiveTimeout);
+}
+
+TEST_F(RestApiClientTest, TheReceiveTimeRunsFromTheLastPieceOfTheReply)
+{
+    // Ten bytes of the hundred it announces, a while after the request, then
+    // silence.
+    server.on(kGet, api("/partial"), Reply::json(200, "{\"a\":12345").withHeader("Content-Length", "100").after(200ms));
+    auto client = make<AppConfigServerApiClient>();
+    auto call = client->requestJson(RestMethod::get, QStringLiteral("/partial"));
+    afterRequests(1, 3s, 2); // out, and waiting for the reply: 3 of its 5 s pass
+    QDeadlineTimer deadline(5s);
+    while (time.restartedCount() < 2 && !deadline.hasExpired()) // the head, then the ten bytes
+        test::processEvents();
+    ASSERT_GE(time.restartedCount(), 2) << "the piece of the reply never came";
+
+    time.advance(5s - 1ms);
+    test::processEvents();
+    EXPECT_FALSE(call.isReady()) << "gave up counting from the request, not from the last piece";
+    time.advance(1ms);
+    const RemoteException thrown = failureOf(std::move(call));
     EXPECT_EQ(transportTypeOf(thrown), HttpErrorType::receiveTimeout);
 }
 
