@@ -44,6 +44,7 @@ void moveAside(const QString &filePath, const QString &problem)
 {
     const QString aside = asideName(filePath);
     if (QFile::rename(filePath, aside)) {
+        FileChangeNotice::announceWrite();
         Log::e(QStringLiteral("Preference file %1 is unusable (%2); moved it to %3 and started empty")
                    .arg(filePath, problem, aside),
                kLogName, ErrorObject::fromText(problem), StackTrace::capture());
@@ -127,7 +128,7 @@ QString KeyValueStore::defaultFilePath()
 }
 
 KeyValueStore::KeyValueStore(QString filePath)
-    : filePath_(std::move(filePath)), nativePath_(QFile::encodeName(filePath_).toStdString())
+    : filePath_(std::move(filePath)), nativePath_(QFile::encodeName(filePath_).toStdString()), notice_(filePath_)
 {
 }
 
@@ -175,7 +176,7 @@ void KeyValueStore::keepInMemoryOnly(const QString &problem) const
 
 const PreferenceValues &KeyValueStore::current() const
 {
-    if (memoryOnly_)
+    if (memoryOnly_ || !notice_.take())
         return values_;
     const FileStamp stamp = stampOf(nativePath_);
     if (stamp == seen_)
@@ -322,6 +323,9 @@ bool KeyValueStore::save(const PreferenceValues &values, const FileStamp &replac
         Log::w(QStringLiteral("Cannot set the time of %1: %2").arg(filePath_, file.errorString()), kLogName);
     if (!file.commit())
         return failed();
+    FileChangeNotice::announceWrite();
+    // The first save may have made the folder the watch needs.
+    notice_.watch();
     ++saveCount_;
     return true;
 }

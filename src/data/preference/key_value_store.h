@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/preference/file_change_notice.h"
 #include "data/preference/preference_values.h"
 
 #include <QString>
@@ -20,7 +21,10 @@ namespace orlix {
 // it holds, and the result is saved atomically (QSaveFile) in one write. A
 // change is thus never made on a stale copy, and the changes of one action
 // reach the disk together or not at all. Reads are answered from memory,
-// which is read again first when the file changed since it was last seen.
+// which is read again first when the file changed since it was last seen: a
+// save of any store of this process is seen at the next read, another
+// process's once the event loop has delivered the file watch's notice of it
+// (see FileChangeNotice; without a watch, every read checks the file).
 //
 // Keys are arbitrary texts ("/", "=", "+" included), which QSettings would
 // mangle; that is why this is not QSettings.
@@ -42,7 +46,7 @@ public:
     // The values as they are now, read together, and a number that changes
     // whenever they may have (an edit here, a write by another process taken
     // in): what a reader derived from the values stays good while the number
-    // stays the same. Checks the file once, as every read does.
+    // stays the same. Checks the file as every read does.
     struct Snapshot {
         PreferenceValues values;
         quint64 version = 0;
@@ -74,12 +78,12 @@ public:
     int saveCount() const { return saveCount_; }
 
 private:
-    // What identifies one version of the file on disk. Every read takes one
-    // (a request reads several preferences), so it is one file-system call
-    // for the raw time (a file time in local time costs a read of the zone
-    // file each time). The time alone tells the versions apart because every
-    // save leaves a later time than the file it replaces had, even within one
-    // tick of the file-system clock (see save).
+    // What identifies one version of the file on disk. A read that may find
+    // the file changed takes one, so it is one file-system call for the raw
+    // time (a file time in local time costs a read of the zone file each
+    // time). The time alone tells the versions apart because every save
+    // leaves a later time than the file it replaces had, even within one tick
+    // of the file-system clock (see save).
     struct FileStamp {
         bool exists = false;
         std::filesystem::file_time_type modified;
@@ -102,6 +106,7 @@ private:
     mutable PreferenceValues values_;
     mutable quint64 version_ = 0;
     mutable FileStamp seen_;
+    mutable FileChangeNotice notice_;
     mutable bool memoryOnly_ = false;
     int saveCount_ = 0;
 };

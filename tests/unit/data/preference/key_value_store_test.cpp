@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
@@ -326,6 +327,70 @@ TEST_F(KeyValueStoreTest, EverySaveOfAnotherStoreIsSeenAtTheNextRead)
     EXPECT_GT(std::filesystem::last_write_time(file), ahead);
     EXPECT_EQ(reader->getString(QStringLiteral("a")), QStringLiteral("one"));
     EXPECT_TRUE(reports_.isEmpty());
+}
+
+// Another process writes as a program would: a new file renamed over the old
+// one, or the old one rewritten in place. Either is dated ahead, as a file
+// written within the tick of the last save has to be to be told apart.
+struct ForeignWrite {
+    const char *name;
+    bool inPlace;
+};
+
+void writeAsAnotherProcess(const QString &path, const QByteArray &content, bool inPlace, std::chrono::minutes ahead)
+{
+    const std::filesystem::path file(QFile::encodeName(path).toStdString());
+    const auto dated = std::filesystem::last_write_time(file) + ahead;
+    if (inPlace) {
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(out.write(content), content.size());
+    } else {
+        QSaveFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        ASSERT_EQ(out.write(content), content.size());
+        ASSERT_TRUE(out.commit());
+    }
+    std::filesystem::last_write_time(file, dated);
+}
+
+TEST_F(KeyValueStoreTest, AnotherProcessesWriteIsSeenOnceTheEventLoopHasTurned)
+{
+    writeFile(R"({"a": "start"})");
+    auto reader = KeyValueStore::load(path());
+    ASSERT_EQ(reader->getString(QStringLiteral("a")), QStringLiteral("start"));
+    int minutes = 0;
+    for (const ForeignWrite &write : {ForeignWrite{"renamed over", false}, ForeignWrite{"in place", true},
+                                      ForeignWrite{"renamed over again", false}}) {
+        SCOPED_TRACE(write.name);
+        const QString value = QString::fromLatin1(write.name);
+        writeAsAnotherProcess(path(), R"({"a": ")" + value.toUtf8() + R"("})", write.inPlace,
+                              std::chrono::minutes(++minutes));
+        QDeadlineTimer deadline(std::chrono::seconds(5));
+        while (reader->getString(QStringLiteral("a")) != value && !deadline.hasExpired()) {
+            QCoreApplication::processEvents();
+            QThread::msleep(1);
+        }
+        EXPECT_EQ(reader->getString(QStringLiteral("a")), value);
+    }
+    EXPECT_TRUE(reports_.isEmpty());
+}
+
+// A read while no notice came answers from memory without looking at the file
+// (a request reads several preferences): another process's write waits for
+// the loop to deliver the watch's notice; this process's own is seen at once.
+TEST_F(KeyValueStoreTest, ReadsTrustMemoryUntilAChangeIsNoticed)
+{
+    writeFile(R"({"a": "start"})");
+    auto reader = KeyValueStore::load(path());
+    ASSERT_EQ(reader->getString(QStringLiteral("a")), QStringLiteral("start"));
+    writeAsAnotherProcess(path(), R"({"a": "foreign"})", false, std::chrono::minutes(1));
+    EXPECT_EQ(reader->getString(QStringLiteral("a")), QStringLiteral("start")) << "a read looked at the file";
+
+    auto writer = KeyValueStore::load(path());
+    ASSERT_TRUE(writer->setString(QStringLiteral("b"), QStringLiteral("own")));
+    EXPECT_EQ(reader->getString(QStringLiteral("b")), QStringLiteral("own"));
+    EXPECT_EQ(reader->getString(QStringLiteral("a")), QStringLiteral("foreign"));
 }
 
 // Run by TwoProcessesLoseNoAcknowledgedWrite in a process of its own: loads
