@@ -51,7 +51,7 @@ struct Transfer {
         connectTimer.cancel();
     }
 
-    // Called for every piece of the reply: the running timer is moved on
+    // Called for every chunk of the reply: the running timer is moved on
     // rather than replaced.
     void restartReceiveTimer(const std::shared_ptr<Transfer> &self)
     {

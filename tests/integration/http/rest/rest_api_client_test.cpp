@@ -554,7 +554,7 @@ TEST_F(RestApiClientTest, PerCallReceiveTimeoutOverridesTheClients)
     EXPECT_EQ(transportTypeOf(thrown), HttpErrorType::receiveTimeout);
 }
 
-TEST_F(RestApiClientTest, TheReceiveTimeRunsFromTheLastPieceOfTheReply)
+TEST_F(RestApiClientTest, TheReceiveTimeRunsFromTheLastChunkOfTheReply)
 {
     // Ten bytes of the hundred it announces, a while after the request, then
     // silence.
@@ -565,11 +565,11 @@ TEST_F(RestApiClientTest, TheReceiveTimeRunsFromTheLastPieceOfTheReply)
     QDeadlineTimer deadline(5s);
     while (time.restartedCount() < 2 && !deadline.hasExpired()) // the head, then the ten bytes
         test::processEvents();
-    ASSERT_GE(time.restartedCount(), 2) << "the piece of the reply never came";
+    ASSERT_GE(time.restartedCount(), 2) << "the chunk of the reply never came";
 
     time.advance(5s - 1ms);
     test::processEvents();
-    EXPECT_FALSE(call.isReady()) << "gave up counting from the request, not from the last piece";
+    EXPECT_FALSE(call.isReady()) << "gave up counting from the request, not from the last chunk";
     time.advance(1ms);
     const RemoteException thrown = failureOf(std::move(call));
     EXPECT_EQ(transportTypeOf(thrown), HttpErrorType::receiveTimeout);
