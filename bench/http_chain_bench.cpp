@@ -3,7 +3,8 @@
 // (failover, developer base, bearer token read from the stored encrypted
 // token, VPN call timing, token refresh), once for a successful reply and once
 // for a failed one (a 500 with an error body, mapped, reported and thrown as a
-// RemoteException). Within each round the bare and the chain requests
+// RemoteException), from a loopback server on a thread of its own. Within
+// each round the bare and the chain requests
 // alternate in blocks of ten, so a busy machine slows both alike; the figures
 // are per request.
 //
@@ -42,6 +43,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
@@ -90,8 +92,8 @@ public:
 };
 
 // The CPU time this (the GUI) thread has used, in microseconds: the loopback
-// server answers on it too, so what a round adds to it is the work the
-// client does, apart from Qt's network thread.
+// server answers on a thread of its own, so this is the client's work, apart
+// from Qt's network thread.
 double threadCpuMicroseconds()
 {
     timespec now{};
@@ -205,15 +207,52 @@ QCoro::Task<> compare(RestApiClient &client, QNetworkAccessManager &bare, const 
                 bench::percentile(chainCpu, 0.5) - bench::percentile(bareCpu, 0.5));
 }
 
+// The two routes the rounds ask for, served from a thread of their own.
+class LoopbackServer {
+public:
+    LoopbackServer()
+    {
+        context_.moveToThread(&thread_);
+        thread_.start();
+        QMetaObject::invokeMethod(
+            &context_,
+            [this] {
+                server_ = std::make_unique<QHttpServer>();
+                server_->route(QStringLiteral("/api/ok"), [] {
+                    return QHttpServerResponse(QJsonObject{{"ok", true}});
+                });
+                server_->route(QStringLiteral("/api/fail"), [] {
+                    return QHttpServerResponse(QJsonObject{{"_error", QJsonObject{{"message", "error.x"}}}},
+                                               QHttpServerResponder::StatusCode::InternalServerError);
+                });
+                port_ = server_->listen(QHostAddress::LocalHost);
+            },
+            Qt::BlockingQueuedConnection);
+    }
+    ~LoopbackServer()
+    {
+        QMetaObject::invokeMethod(
+            &context_, [this] { server_.reset(); }, Qt::BlockingQueuedConnection);
+        thread_.quit();
+        thread_.wait();
+    }
+    int port() const { return port_; }
+
+private:
+    QThread thread_;
+    QObject context_;
+    std::unique_ptr<QHttpServer> server_;
+    int port_ = 0;
+};
+
 QCoro::Task<int> run(int rounds, int perRound)
 {
-    QHttpServer server;
-    server.route(QStringLiteral("/api/ok"), [] { return QHttpServerResponse(QJsonObject{{"ok", true}}); });
-    server.route(QStringLiteral("/api/fail"), [] {
-        return QHttpServerResponse(QJsonObject{{"_error", QJsonObject{{"message", "error.x"}}}},
-                                   QHttpServerResponder::StatusCode::InternalServerError);
-    });
-    const int port = server.listen(QHostAddress::LocalHost);
+    // The loopback server answers on a thread of its own, as a remote one would:
+    // the GUI thread's time is then the client's alone (a bigger request, with
+    // the token and the language, would otherwise cost this thread the
+    // server's parsing of it).
+    LoopbackServer server;
+    const int port = server.port();
     if (port <= 0) {
         std::fprintf(stderr, "cannot listen on loopback\n");
         co_return 1;

@@ -61,12 +61,14 @@ RequestOptions HttpClient::newRequest(const QString &method, const QString &path
     return request;
 }
 
+// Not a coroutine itself: one frame less on every request, runChain holds
+// what it needs.
 QCoro::Task<HttpResponse> HttpClient::fetch(RequestOptions options)
 {
     // The client's own first step: bodies go out as JSON unless told otherwise.
     if (options.hasBody() && !options.headers.contains(QStringLiteral("content-type")))
         options.headers.set(QStringLiteral("content-type"), QStringLiteral("application/json"));
-    co_return co_await runChain(std::move(options));
+    return runChain(std::move(options));
 }
 
 QCoro::Task<HttpResponse> HttpClient::runChain(RequestOptions options)

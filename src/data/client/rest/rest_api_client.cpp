@@ -34,9 +34,10 @@ RestApiClient::RestApiClient(RestApiClientSettings settings) : settings_(std::mo
         http_->addInterceptor(std::make_shared<PrettyLogInterceptor>());
 }
 
+// Not a coroutine itself: request() holds what it needs.
 QCoro::Task<Json> RestApiClient::requestJson(RestMethod method, QString path, RestRequest args)
 {
-    co_return co_await request<Json>(
+    return request<Json>(
         method, std::move(path),
         [](const ResponseBody &body) { return JsonObjectResponseMapper::map<Json>(body, nullptr); }, std::move(args));
 }
@@ -63,7 +64,7 @@ QCoro::Task<HttpResponse> RestApiClient::fetch(RequestOptions options)
 {
     if (!options.maxResponseBytes)
         options.maxResponseBytes = kMaxRestReplyBytes;
-    co_return co_await http_->fetch(std::move(options));
+    return http_->fetch(std::move(options));
 }
 
 RemoteException RestApiClient::fail(std::exception_ptr failure, bool report, const StackTrace &caught)
