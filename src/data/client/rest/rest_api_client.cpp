@@ -11,6 +11,8 @@
 #include "data/middleware/pretty_log_interceptor.h"
 #include "shared/log/log.h"
 
+#include <algorithm>
+
 namespace orlix {
 
 RestApiClient::RestApiClient(RestApiClientSettings settings) : settings_(std::move(settings))
@@ -52,10 +54,10 @@ QCoro::Task<ResponseBody> RestApiClient::send(RestMethod method, QString path, R
         options.receiveTimeout = args.receiveTimeout;
     if (args.sendTimeout)
         options.sendTimeout = args.sendTimeout;
-    options.maxResponseBytes = args.maxResponseBytes;
     if (method != RestMethod::get && args.body)
         options.body = std::move(*args.body);
-    options.maxResponseBytes = kMaxRestReplyBytes;
+    // A call may ask for less than every REST reply is allowed, never for more.
+    options.maxResponseBytes = std::min(args.maxResponseBytes.value_or(kMaxRestReplyBytes), kMaxRestReplyBytes);
     HttpResponse response = co_await http_->fetch(std::move(options));
     co_return std::move(response.body);
 }

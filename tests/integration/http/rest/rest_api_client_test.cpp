@@ -447,6 +447,22 @@ TEST_F(RestApiClientTest, QueryValuesArrivePercentEncoded)
     EXPECT_EQ(sent.queryItem(QStringLiteral("utf")), QStringLiteral("çé€"));
 }
 
+TEST_F(RestApiClientTest, ACallsOwnReplyLimitHolds)
+{
+    // 64 bytes of JSON; the call allows 63, then 64.
+    const QByteArray body = R"({"text":")" + QByteArray(53, 'x') + R"("})";
+    ASSERT_EQ(body.size(), 64);
+    server.on(kGet, api("/config"), Reply::json(200, body));
+    auto client = make<AppConfigServerApiClient>();
+    RestRequest tight;
+    tight.maxResponseBytes = 63;
+    const RemoteException refused = failureOf(client->requestJson(RestMethod::get, QStringLiteral("/config"), tight));
+    EXPECT_EQ(refused.kind(), RemoteExceptionKind::invalidResponse);
+    RestRequest enough;
+    enough.maxResponseBytes = 64;
+    EXPECT_EQ(runSync(client->requestJson(RestMethod::get, QStringLiteral("/config"), enough)), Json::parse(body));
+}
+
 TEST_F(RestApiClientTest, PathsAreAppendedToTheBaseWithItsPath)
 {
     server.on(kGet, api("/countries/de/servers"), Reply::json(200, "{}"));
