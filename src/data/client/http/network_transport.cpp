@@ -247,8 +247,11 @@ QCoro::Task<HttpResponse> performRequest(QNetworkAccessManager &network, Schedul
         });
     }
 
+    // Resumed within the reply's finished signal (the reply itself goes with
+    // deleteLater): waiting through a queued signal would cost every request
+    // another turn of the event loop before its caller hears of it.
     if (!raw->isFinished())
-        co_await qCoro(raw).waitForFinished();
+        co_await raw;
     transfer->stopTimers();
     if (options.cancelToken)
         options.cancelToken->unsubscribe(cancelSubscription);
