@@ -48,7 +48,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
 #include <vector>
 
 using namespace orlix;
@@ -96,9 +95,7 @@ public:
 // from Qt's network thread.
 double threadCpuMicroseconds()
 {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1e6 + double(now.tv_nsec) / 1e3;
+    return bench::threadCpuMs() * 1e3;
 }
 
 // A round's time per request: wall clock and this thread's CPU.

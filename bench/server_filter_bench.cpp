@@ -29,7 +29,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
 #include <optional>
 
 namespace orlix::test {
@@ -41,13 +40,6 @@ constexpr int kServers = 5000;
 // Beside the crowd in France the catalogue holds four servers.
 constexpr int kOtherServers = 4;
 constexpr double kFrameMs = 16.0;
-
-double threadCpuMs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
-}
 
 // Marks the moment the window starts a frame (its update request arrives).
 class FrameStart final : public QObject {
@@ -111,11 +103,11 @@ protected:
                 swappedAt = frame.clock.nsecsElapsed();
             }
         });
-        const double cpuBefore = threadCpuMs();
+        const double cpuBefore = bench::threadCpuMs();
         frame.clock.start();
         servers->editSearch(text);
         const qint64 stateDone = frame.clock.nsecsElapsed();
-        const double cpuAfter = threadCpuMs();
+        const double cpuAfter = bench::threadCpuMs();
         const bool drawn = waitFor([&] { return swapped; }, 5s);
         QObject::disconnect(connection);
         view->window().removeEventFilter(&frame);

@@ -9,6 +9,9 @@ namespace orlix::bench {
 // The process's resident set (VmRSS) in kB, or -1.
 long residentKilobytes();
 
+// The CPU time the calling thread has used, in milliseconds.
+double threadCpuMs();
+
 // The value below which `fraction` of the values lie (nearest rank); 0.5 is
 // the median. `values` must not be empty.
 double percentile(std::vector<double> values, double fraction);
