@@ -3,6 +3,7 @@
 #include "app/common_ui/app_platform_config.h"
 #include "app/common_ui/circle_flags.h"
 #include "app/common_ui/kit_image_provider.h"
+#include "app/common_ui/offline_views.h"
 #include "shared/log/log.h"
 
 #include <QFile>
@@ -67,6 +68,8 @@ void installKit(QQmlEngine &engine)
     const QString importPath = QStringLiteral("qrc:/qt/qml");
     if (!engine.importPathList().contains(importPath))
         engine.addImportPath(importPath);
+    if (engine.networkAccessManagerFactory() != &OfflineViewsNetworkFactory::instance())
+        engine.setNetworkAccessManagerFactory(&OfflineViewsNetworkFactory::instance());
     if (!engine.imageProvider(QString::fromLatin1(imageProviderId)))
         engine.addImageProvider(QString::fromLatin1(imageProviderId), new KitImageProvider);
 }

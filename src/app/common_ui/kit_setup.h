@@ -8,7 +8,8 @@ class QQmlEngine;
 namespace orlix::kit {
 
 // Readies an engine for the views: the import path of the compiled-in
-// modules, the image provider "kit" and, once per process, the fonts and
+// modules, the image provider "kit", a network access that refuses every
+// request (OfflineViewsNetworkFactory) and, once per process, the fonts and
 // AppPlatformConfig. Safe to call again for the same or another engine.
 void installKit(QQmlEngine &engine);
 

@@ -9,6 +9,7 @@
 #include "shared/async/scheduler.h"
 #include "shared/async/spawn.h"
 #include "shared/async/when_all.h"
+#include "shared/utils/display_text.h"
 #include "shared/utils/number_format.h"
 
 #include <chrono>
@@ -91,7 +92,9 @@ void HomeScreenState::bindValues()
         }
         in.language = language();
         const SeenLocation seen = parseCurrentIp(in);
-        return Location{seen.countryCode, seen.address, seen.countryName,
+        // The address and the country come from the backend's replies.
+        return Location{seen.countryCode, displayText(seen.address, kMaxShownLabel),
+                        displayText(seen.countryName, kMaxShownName),
                         orlix::showsOwnAddress(in.status, in.tunnelAddress, in.isDisconnecting, seen.address)};
     });
     traffic_.setBinding([this] {

@@ -1,101 +1,183 @@
 #include "app/onboarding/document_html.h"
 
 #include "app/logic/services/main/outside_links.h"
+#include "app/onboarding/inert_text_document.h"
+#include "shared/utils/display_text.h"
 
-#include <QRegularExpression>
 #include <QTextBlock>
-#include <QTextCursor>
-#include <QTextDocument>
+#include <QTextCharFormat>
 #include <QTextFragment>
+#include <QTextList>
+
+#include <vector>
 
 namespace orlix {
 
 namespace {
 
-// Elements whose content is never text, and elements that only load things.
-const QRegularExpression &droppedElements()
+bool isOrdered(QTextListFormat::Style style)
 {
-    static const QRegularExpression pattern(
-        QStringLiteral("<(script|style|iframe|object|embed|svg|math|head|template)\\b.*?(</\\1\\s*>|$)"),
-        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
-    return pattern;
+    switch (style) {
+    case QTextListFormat::ListDecimal:
+    case QTextListFormat::ListLowerAlpha:
+    case QTextListFormat::ListUpperAlpha:
+    case QTextListFormat::ListLowerRoman:
+    case QTextListFormat::ListUpperRoman:
+        return true;
+    default:
+        return false;
+    }
 }
 
-const QRegularExpression &loadingTags()
+// The text of one run, escaped, with its line breaks as <br />.
+QString escapedRun(const QString &text)
 {
-    static const QRegularExpression pattern(QStringLiteral("<(img|image|link|meta|base|source|video|audio)\\b[^>]*>?"),
-                                            QRegularExpression::CaseInsensitiveOption);
-    return pattern;
-}
-
-// Attributes that name a resource, and style sheet addresses.
-const QRegularExpression &resourceAttributes()
-{
-    static const QRegularExpression pattern(
-        QStringLiteral(
-            "\\s(src|background|srcset|style|dynsrc|lowsrc|poster|data)\\s*=\\s*(\"[^\"]*\"|'[^']*'|[^\\s>]*)"),
-        QRegularExpression::CaseInsensitiveOption);
-    return pattern;
-}
-
-// Takes every picture out, and every link whose address may not be opened;
-// the text takes the page's colour and the links the given one.
-void cleanFragments(QTextDocument &document, const QColor &linkColor)
-{
-    QList<QPair<int, int>> pictures;
-    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
-        for (auto it = block.begin(); !it.atEnd(); ++it) {
-            const QTextFragment fragment = it.fragment();
-            if (!fragment.isValid())
-                continue;
-            const QTextCharFormat format = fragment.charFormat();
-            if (format.isImageFormat()) {
-                pictures.append({fragment.position(), fragment.length()});
-                continue;
-            }
-            QTextCharFormat shown = format;
-            if (format.isAnchor() && openableDocumentLink(format.anchorHref())) {
-                shown.setForeground(linkColor);
-            } else {
-                shown.setAnchor(false);
-                shown.setAnchorHref(QString());
-                shown.setFontUnderline(false);
-                shown.clearForeground();
-            }
-            QTextCursor cursor(&document);
-            cursor.setPosition(fragment.position());
-            cursor.setPosition(fragment.position() + fragment.length(), QTextCursor::KeepAnchor);
-            cursor.setCharFormat(shown);
+    const QString shown = displayText(text, text.size(), TextLines::multi);
+    QString html;
+    html.reserve(shown.size() + 16);
+    for (const QChar c : shown) {
+        switch (c.unicode()) {
+        case u'<':
+            html += QLatin1String("&lt;");
+            break;
+        case u'>':
+            html += QLatin1String("&gt;");
+            break;
+        case u'&':
+            html += QLatin1String("&amp;");
+            break;
+        case u'"':
+            html += QLatin1String("&quot;");
+            break;
+        case u'\n':
+            html += QLatin1String("<br />");
+            break;
+        case QChar::ObjectReplacementCharacter:
+            break;
+        default:
+            html += c;
         }
     }
-    // From the end, so earlier positions stay valid.
-    for (auto it = pictures.crbegin(); it != pictures.crend(); ++it) {
-        QTextCursor cursor(&document);
-        cursor.setPosition(it->first);
-        cursor.setPosition(it->first + it->second, QTextCursor::KeepAnchor);
-        cursor.removeSelectedText();
-    }
+    return html;
 }
+
+// One run of text with the formats the page keeps.
+QString runHtml(const QTextFragment &fragment, const QString &linkColor)
+{
+    const QTextCharFormat format = fragment.charFormat();
+    if (format.isImageFormat() || format.objectType() != QTextFormat::NoObject)
+        return {};
+    QString text = escapedRun(fragment.text());
+    if (text.isEmpty())
+        return {};
+    const std::optional<QUrl> link =
+        format.isAnchor() ? openableDocumentLink(format.anchorHref()) : std::optional<QUrl>();
+    if (format.fontUnderline() && !format.isAnchor())
+        text = QStringLiteral("<u>") + text + QStringLiteral("</u>");
+    if (format.fontItalic())
+        text = QStringLiteral("<i>") + text + QStringLiteral("</i>");
+    if (format.fontWeight() > QFont::Medium)
+        text = QStringLiteral("<b>") + text + QStringLiteral("</b>");
+    if (link) {
+        const QString href = escapedRun(link->toString(QUrl::FullyEncoded));
+        text = QStringLiteral("<a href=\"") + href + QStringLiteral("\"><span style=\"color:") + linkColor +
+               QStringLiteral(";\">") + text + QStringLiteral("</span></a>");
+    }
+    return text;
+}
+
+QString blockHtml(const QTextBlock &block, const QString &linkColor)
+{
+    QString html;
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment fragment = it.fragment();
+        if (fragment.isValid())
+            html += runHtml(fragment, linkColor);
+    }
+    return html;
+}
+
+// Writes the document's blocks anew; the lists that are open, innermost last.
+class Writer {
+public:
+    explicit Writer(QString linkColor) : linkColor_(std::move(linkColor)) {}
+
+    void add(const QTextBlock &block)
+    {
+        const QString content = blockHtml(block, linkColor_);
+        const QTextList *list = block.textList();
+        if (!list) {
+            closeListsDeeperThan(-1);
+            if (content.isEmpty())
+                return;
+            const int level = block.blockFormat().headingLevel();
+            if (level >= 1 && level <= 6) {
+                const QString tag = QStringLiteral("h") + QString::number(level);
+                html_ += QStringLiteral("<") + tag + QStringLiteral(">") + content + QStringLiteral("</") + tag +
+                         QStringLiteral(">\n");
+            } else {
+                html_ += QStringLiteral("<p>") + content + QStringLiteral("</p>\n");
+            }
+            return;
+        }
+        const int indent = list->format().indent();
+        while (!open_.empty() && open_.back().list != list && open_.back().indent >= indent)
+            closeInnermost();
+        if (open_.empty() || open_.back().list != list) {
+            const bool ordered = isOrdered(list->format().style());
+            open_.push_back({list, indent, ordered});
+            html_ += ordered ? QStringLiteral("<ol>\n") : QStringLiteral("<ul>\n");
+        }
+        if (!content.isEmpty())
+            html_ += QStringLiteral("<li>") + content + QStringLiteral("</li>\n");
+    }
+
+    QString finish()
+    {
+        closeListsDeeperThan(-1);
+        return std::move(html_);
+    }
+
+private:
+    struct OpenList {
+        const QTextList *list;
+        int indent;
+        bool ordered;
+    };
+
+    void closeInnermost()
+    {
+        html_ += open_.back().ordered ? QStringLiteral("</ol>\n") : QStringLiteral("</ul>\n");
+        open_.pop_back();
+    }
+
+    void closeListsDeeperThan(int indent)
+    {
+        while (!open_.empty() && open_.back().indent > indent)
+            closeInnermost();
+    }
+
+    QString linkColor_;
+    QString html_;
+    std::vector<OpenList> open_;
+};
 
 } // namespace
 
-QString safeDocumentHtml(const QString &html, const QColor &linkColor)
+QString safeDocumentHtml(const QString &html, const QColor &linkColor, QList<QUrl> *refusedResources)
 {
     if (html.size() > kMaxDocumentChars)
         return {};
-    QString text = html;
-    text.remove(droppedElements());
-    text.remove(loadingTags());
-    text.remove(resourceAttributes());
-    text.replace(QRegularExpression(QStringLiteral("url\\s*\\("), QRegularExpression::CaseInsensitiveOption),
-                 QStringLiteral("("));
-    QTextDocument document;
-    document.setHtml(text);
-    cleanFragments(document, linkColor);
-    // The page's own font, not the one the document's export names.
-    QString safe = document.toHtml();
-    safe.replace(QRegularExpression(QStringLiteral("<body style=\"[^\"]*\">")), QStringLiteral("<body>"));
-    return safe;
+    InertTextDocument read;
+    read.setHtml(html);
+    if (refusedResources)
+        *refusedResources = read.requestedResources();
+    // The read document is only read from here on: nothing of it changes
+    // while its blocks and fragments are walked.
+    Writer writer(linkColor.name(QColor::HexRgb));
+    for (QTextBlock block = read.begin(); block.isValid(); block = block.next())
+        writer.add(block);
+    return writer.finish();
 }
 
 std::optional<QUrl> openableDocumentLink(const QString &link)

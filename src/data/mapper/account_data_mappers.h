@@ -9,11 +9,12 @@
 #include "domain/entity/invite_model.h"
 #include "domain/entity/personal_info_model.h"
 #include "domain/entity/support_model.h"
+#include "shared/utils/display_text.h"
 
 namespace orlix {
 
-// The account area's entities that carry their transfer record's fields
-// unchanged.
+// The account area's entities that carry their transfer record's fields,
+// the shown texts made fit to show (displayText).
 
 struct PersonalInfoDataMapper {
     static PersonalInfoModel toModel(const PersonalInfoData &data) { return copyOfSameFields<PersonalInfoModel>(data); }
@@ -26,12 +27,20 @@ struct TrafficQuotaDataMapper {
 struct DeviceSessionDataMapper {
     static DeviceSessionModel toModel(const DeviceSessionData &data)
     {
-        return copyOfSameFields<DeviceSessionModel>(data);
+        DeviceSessionModel model = copyOfSameFields<DeviceSessionModel>(data);
+        for (QString *shown : {&model.browser, &model.platform, &model.deviceType})
+            *shown = displayText(*shown, kMaxShownName);
+        return model;
     }
 };
 
 struct InviteUserDataMapper {
-    static InviteUserModel toModel(const InviteUserData &data) { return copyOfSameFields<InviteUserModel>(data); }
+    static InviteUserModel toModel(const InviteUserData &data)
+    {
+        InviteUserModel model = copyOfSameFields<InviteUserModel>(data);
+        model.invitedUsername = displayText(model.invitedUsername, kMaxShownName);
+        return model;
+    }
 };
 
 struct CouponDataMapper {
@@ -39,11 +48,21 @@ struct CouponDataMapper {
 };
 
 struct TicketDataMapper {
-    static TicketModel toModel(const TicketData &data) { return copyOfSameFields<TicketModel>(data); }
+    static TicketModel toModel(const TicketData &data)
+    {
+        TicketModel model = copyOfSameFields<TicketModel>(data);
+        model.name = displayText(model.name, kMaxShownName);
+        return model;
+    }
 };
 
 struct MessageDataMapper {
-    static MessageModel toModel(const MessageData &data) { return copyOfSameFields<MessageModel>(data); }
+    static MessageModel toModel(const MessageData &data)
+    {
+        MessageModel model = copyOfSameFields<MessageModel>(data);
+        model.text = displayText(model.text, kMaxShownParagraph, TextLines::multi);
+        return model;
+    }
 };
 
 } // namespace orlix

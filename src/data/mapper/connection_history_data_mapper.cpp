@@ -1,6 +1,7 @@
 #include "data/mapper/connection_history_data_mapper.h"
 
 #include "data/mapper/same_fields.h"
+#include "shared/utils/display_text.h"
 
 namespace orlix {
 
@@ -53,11 +54,11 @@ ConnectionHistoryModel ConnectionHistoryDataMapper::toModel(const ConnectionHist
     model.id = 0;
     model.status = statusOf(data);
     model.countryCode = data.serverCountry.size() == 2 ? data.serverCountry.toUpper() : QString();
-    model.countryName = data.serverCountry;
-    model.ip = data.userIp;
+    model.countryName = displayText(data.serverCountry, kMaxShownName);
+    model.ip = displayText(data.userIp, kMaxShownLabel);
     model.startedAt = data.date;
-    model.protocol = data.message;
-    model.deviceName = data.platform;
+    model.protocol = displayText(data.message, kMaxShownName);
+    model.deviceName = displayText(data.platform, kMaxShownName);
     return model;
 }
 

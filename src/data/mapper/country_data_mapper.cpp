@@ -10,7 +10,8 @@ ServerCountryModel CountryDataMapper::toModel(const std::optional<CountryData> &
     const CountryData record = data.value_or(CountryData{});
     ServerCountryModel model =
         copyOfSameFields<ServerCountryModel, &ServerCountryModel::names, &ServerCountryModel::flagPathIcon>(record);
-    model.names = translationsOf(record.nameEN, record.nameRU, record.name);
+    model.names = shownTranslations(translationsOf(record.nameEN, record.nameRU, record.name), kMaxShownName);
+    model.name = displayText(model.name, kMaxShownName);
     model.flagPathIcon = record.isoName;
     return model;
 }

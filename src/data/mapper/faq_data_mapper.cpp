@@ -6,14 +6,18 @@ namespace orlix {
 
 FaqModel FaqDataMapper::toModel(const FaqData &data)
 {
-    return FaqModel{data.id,
-                    data.created,
-                    data.updated,
-                    data.priority,
-                    translationsOf(data.questionEN, data.questionRU, data.question),
-                    translationsOf(data.answerEN, data.answerRU, data.answer),
-                    data.question,
-                    data.answer};
+    // Shown as plain text; an answer is capped so that laying it out
+    // stays quick.
+    constexpr TextLines multi = TextLines::multi;
+    return FaqModel{
+        data.id,
+        data.created,
+        data.updated,
+        data.priority,
+        shownTranslations(translationsOf(data.questionEN, data.questionRU, data.question), kMaxShownTitle, multi),
+        shownTranslations(translationsOf(data.answerEN, data.answerRU, data.answer), kMaxShownParagraph, multi),
+        displayText(data.question, kMaxShownTitle, multi),
+        displayText(data.answer, kMaxShownParagraph, multi)};
 }
 
 } // namespace orlix

@@ -37,6 +37,7 @@ Item {
         Text {
             objectName: "aboutVersion"
             width: parent.width
+            textFormat: Text.PlainText
             text: Texts.version + " " + AboutInfo.version
             font: UIThemes.body13SemiBold
             color: "white"
@@ -54,6 +55,7 @@ Item {
         Text {
             objectName: "aboutCompanyName"
             width: parent.width
+            textFormat: Text.PlainText
             text: AboutInfo.companyName
             font: UIThemes.body14Bold
             color: "white"
@@ -63,6 +65,7 @@ Item {
         Text {
             objectName: "aboutCompanyNumber"
             width: parent.width
+            textFormat: Text.PlainText
             text: Texts.numberCompanySubtitle + ": " + AboutInfo.companyNumber
             font: UIThemes.headline11Medium
             color: UIThemes.greyTextColor
@@ -79,6 +82,7 @@ Item {
             Text {
                 id: emailText
                 objectName: "aboutEmailText"
+                textFormat: Text.PlainText
                 text: AboutInfo.supportEmail
                 font.family: UIThemes.headline11Medium.family
                 font.pixelSize: UIThemes.headline11Medium.pixelSize
@@ -90,6 +94,7 @@ Item {
         Text {
             objectName: "aboutRights"
             width: parent.width
+            textFormat: Text.PlainText
             text: Texts.allRightsReserved
             font: UIThemes.headline11Medium
             color: UIThemes.greyTextColor

@@ -47,6 +47,7 @@ CustomInkWell {
             objectName: "contactCardTitle"
             width: parent.width
             height: 36
+            textFormat: Text.PlainText
             text: root.title
             font: UIThemes.headline11Medium
             color: "white"

@@ -29,6 +29,7 @@ Rectangle {
             x: 16
             anchors.verticalCenter: parent.verticalCenter
             width: parent.width - 16 - 16 - arrow.width - 12
+            textFormat: Text.PlainText
             text: root.question
             font: UIThemes.caption12Medium
             color: "white"
@@ -65,7 +66,9 @@ Rectangle {
             objectName: "faqAnswer"
             x: 16
             width: parent.width - 32
-            text: root.answer
+            textFormat: Text.PlainText
+            // Laid out only when shown: a long answer costs nothing closed.
+            text: root.expanded ? root.answer : ""
             font: UIThemes.caption10Regular
             color: UIThemes.greyTextColor
             horizontalAlignment: Text.AlignLeft

@@ -26,6 +26,7 @@ Item {
             Text {
                 objectName: "accountLoginCaption"
                 width: parent.width
+                textFormat: Text.PlainText
                 text: Texts.yourLoginTitle
                 font: UIThemes.caption12Semibold
                 color: UIThemes.greyTextColor
@@ -36,6 +37,7 @@ Item {
             Text {
                 objectName: "accountUsername"
                 width: parent.width
+                textFormat: Text.PlainText
                 text: root.userStore ? root.userStore.username : ""
                 font: UIThemes.title20Bold
                 color: "white"

@@ -24,6 +24,7 @@ Rectangle {
         Text {
             objectName: "sessionTitle"
             width: parent.width
+            textFormat: Text.PlainText
             text: root.session.title.length > 0 ? root.session.title : Texts.unknownDevice
             font: UIThemes.body14SemiBold
             color: "white"
@@ -33,6 +34,7 @@ Rectangle {
         Text {
             objectName: "sessionSubtitle"
             width: parent.width
+            textFormat: Text.PlainText
             text: root.session.isCurrent ? Texts.currentDevice
                   : root.session.lastLogin.length > 0 ? Texts.lastLogin + ": " + root.session.lastLogin
                   : Texts.lastLoginUnknown

@@ -37,6 +37,7 @@ Item {
             objectName: "signOutAllText"
             anchors.centerIn: parent
             width: Math.min(implicitWidth, root.width - 35)
+            textFormat: Text.PlainText
             text: Texts.deleteOtherSessionsButton
             font: UIThemes.headline11Medium
             color: signOutAll.enabledState ? UIThemes.blueText : UIThemes.inactiveText

@@ -63,6 +63,7 @@ AppScaffold {
         Text {
             objectName: "passwordRule"
             width: parent.width
+            textFormat: Text.PlainText
             text: "* " + Texts.badPassword
             font: UIThemes.caption10Regular
             color: UIThemes.greyTextColor

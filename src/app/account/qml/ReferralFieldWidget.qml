@@ -28,6 +28,7 @@ Rectangle {
             objectName: "referralFieldText"
             anchors.verticalCenter: parent.verticalCenter
             width: parent.width - (root.addAction !== null ? 15 + 20 : 0) - 15 - 12
+            textFormat: Text.PlainText
             text: feedback.copied ? Texts.dataIsCopied : root.shownText
             font: UIThemes.caption12Medium
             color: feedback.copied ? "#FF5FC17D" : "#FF7C7F90"

@@ -25,6 +25,7 @@ Column {
     Text {
         objectName: "referralUsersTitle"
         width: parent.width
+        textFormat: Text.PlainText
         text: Texts.yourReferrals
         font: UIThemes.title16SemiBold
         color: "white"
@@ -51,6 +52,7 @@ Column {
         Item { width: 1; height: 20 }
         Text {
             width: parent.width
+            textFormat: Text.PlainText
             text: Texts.errorNoInternetMessage
             font: UIThemes.caption12Medium
             color: UIThemes.greyTextColor
@@ -93,6 +95,7 @@ Column {
             Text {
                 objectName: "referralHeaderEmail"
                 width: (parent.width - 12) * 3 / 5
+                textFormat: Text.PlainText
                 text: Texts.referralEmail
                 font.family: UIThemes.caption10Regular.family
                 font.pixelSize: UIThemes.caption10Regular.pixelSize
@@ -105,6 +108,7 @@ Column {
             Text {
                 objectName: "referralHeaderReward"
                 width: (parent.width - 12) * 2 / 5
+                textFormat: Text.PlainText
                 text: Texts.referralReward
                 font.family: UIThemes.caption10Regular.family
                 font.pixelSize: UIThemes.caption10Regular.pixelSize
@@ -139,6 +143,7 @@ Column {
                         objectName: "referralUserName"
                         anchors.verticalCenter: parent.verticalCenter
                         width: (parent.width - 12) * 3 / 5
+                        textFormat: Text.PlainText
                         text: row.modelData.name
                         font: UIThemes.caption12Medium
                         lineHeight: 1.0
@@ -150,6 +155,7 @@ Column {
                         objectName: "referralUserReward"
                         anchors.verticalCenter: parent.verticalCenter
                         width: (parent.width - 12) * 2 / 5 - 23
+                        textFormat: Text.PlainText
                         text: row.modelData.reward
                         font: UIThemes.caption12Semibold
                         lineHeight: 1.0

@@ -53,6 +53,7 @@ Item {
 
                 Text {
                     width: parent.width
+                    textFormat: Text.PlainText
                     text: Texts.yourPartnerLink
                     font: UIThemes.title16SemiBold
                     color: "white"
@@ -75,6 +76,7 @@ Item {
                     id: couponTitle
                     objectName: "couponTitle"
                     width: Math.min(implicitWidth, parent.width - (couponTitleAdd.visible ? 25 : 0))
+                    textFormat: Text.PlainText
                     text: Texts.yourPartnerCoupons
                     font: UIThemes.title16SemiBold
                     color: "white"

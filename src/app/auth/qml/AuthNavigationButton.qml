@@ -22,6 +22,7 @@ CustomInkWell {
         objectName: "authLinkText"
         width: root.width
         anchors.verticalCenter: parent.verticalCenter
+        textFormat: Text.PlainText
         text: root.title
         font.family: root.textFont.family
         font.pixelSize: root.textFont.pixelSize

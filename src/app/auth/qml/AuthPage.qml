@@ -19,6 +19,7 @@ AuthFlow {
         Text {
             objectName: "authTitle"
             width: parent.width
+            textFormat: Text.PlainText
             text: Texts.auhorisation
             font: UIThemes.title20Bold
             color: "white"

@@ -23,6 +23,7 @@ AuthFlow {
         Text {
             objectName: "forgotPasswordTitle"
             width: parent.width
+            textFormat: Text.PlainText
             text: Texts.forgotPasswordTitle
             font: UIThemes.title20Bold
             color: "white"

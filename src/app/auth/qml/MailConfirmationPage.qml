@@ -62,6 +62,7 @@ AuthFlow {
                 Text {
                     objectName: "mailText"
                     width: parent.width
+                    textFormat: Text.PlainText
                     text: page.afterReset ? Texts.linkForResetPassword : Texts.confirmationDescription
                     font: UIThemes.body14Medium
                     color: "black"

@@ -30,6 +30,7 @@ Column {
 
             Text {
                 objectName: "referralTitle"
+                textFormat: Text.PlainText
                 text: Texts.refferalCode
                 font: UIThemes.caption12Medium
                 color: "white"

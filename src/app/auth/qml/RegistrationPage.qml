@@ -20,6 +20,7 @@ AuthFlow {
         Text {
             objectName: "registrationTitle"
             width: parent.width
+            textFormat: Text.PlainText
             text: Texts.registration
             font: UIThemes.title20Bold
             color: "white"
@@ -72,6 +73,7 @@ AuthFlow {
         Text {
             objectName: "passwordRule"
             width: parent.width
+            textFormat: Text.PlainText
             text: "* " + Texts.badPassword
             font: UIThemes.caption10Regular
             color: UIThemes.greyTextColor
@@ -112,6 +114,7 @@ AuthFlow {
                     objectName: "registerLoginText"
                     anchors.verticalCenter: parent.verticalCenter
                     width: Math.min(implicitWidth, parent.width - signInLink.width - 8)
+                    textFormat: Text.PlainText
                     text: Texts.registerLoginText
                     font: UIThemes.caption12Medium
                     color: UIThemes.colorWhite(400)

@@ -46,6 +46,7 @@ Rectangle {
         Text {
             objectName: "alertTitle"
             width: parent.width
+            textFormat: Text.PlainText
             text: root.title
             font: UIThemes.body14Bold
             color: "white"
@@ -59,6 +60,7 @@ Rectangle {
             objectName: "alertMessage"
             x: 30
             width: parent.width - 60
+            textFormat: Text.PlainText
             text: root.message
             font: UIThemes.headline11Regular
             color: "white"
@@ -96,6 +98,7 @@ Rectangle {
                         horizontalAlignment: (root.actions.cancelAlignment & Qt.AlignRight) ? Text.AlignRight
                                              : (root.actions.cancelAlignment & Qt.AlignLeft) ? Text.AlignLeft
                                              : Text.AlignHCenter
+                        textFormat: Text.PlainText
                         text: root.actions.cancelText
                         font: UIThemes.body13Bold
                         color: UIThemes.textFieldHintGrey
@@ -126,6 +129,7 @@ Rectangle {
                         horizontalAlignment: (root.actions.okAlignment & Qt.AlignRight) ? Text.AlignRight
                                              : (root.actions.okAlignment & Qt.AlignLeft) ? Text.AlignLeft
                                              : Text.AlignHCenter
+                        textFormat: Text.PlainText
                         text: root.actions.okText
                         font: UIThemes.body13Bold
                         color: root.okColor

@@ -31,6 +31,7 @@ Item {
         anchors.leftMargin: 25
         anchors.right: trailingLoader.left
         anchors.verticalCenter: parent.verticalCenter
+        textFormat: Text.PlainText
         text: root.title
         font: UIThemes.body14Bold
         color: "white"

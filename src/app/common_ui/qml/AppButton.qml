@@ -46,6 +46,7 @@ CustomInkWell {
         anchors.leftMargin: 8
         anchors.rightMargin: 8
         visible: root.type !== ButtonType.Loading
+        textFormat: Text.PlainText
         text: root.text
         font: root.textFont
         color: root.textColor

@@ -17,6 +17,7 @@ Item {
 
         Text {
             objectName: "supportQuestion"
+            textFormat: Text.PlainText
             text: Texts.haveQuestionTitle
             font: UIThemes.body14Regular
             color: UIThemes.colorWhite(400)
@@ -28,6 +29,7 @@ Item {
             showClickCursor: true
             hoverColor: "transparent"
             Text {
+                textFormat: Text.PlainText
                 text: Texts.support
                 font: UIThemes.body14Regular
                 color: UIThemes.colorWhite(900)

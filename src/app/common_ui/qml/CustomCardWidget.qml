@@ -91,6 +91,7 @@ Item {
                     objectName: "cardTitle"
                     anchors.verticalCenter: parent.verticalCenter
                     width: content.width - left.width - trailingLoader.width
+                    textFormat: Text.PlainText
                     text: root.title
                     font: root.titleFont
                     color: root.titleColor

@@ -65,6 +65,7 @@ Rectangle {
                 anchors.verticalCenter: parent.verticalCenter
                 width: parent.width
                 visible: input.text.length === 0
+                textFormat: Text.PlainText
                 text: root.hintText
                 font: root.hintFont
                 color: root.hintColor
@@ -155,6 +156,7 @@ Rectangle {
                 anchors.verticalCenter: parent.verticalCenter
                 width: errorBlock.textWidth
                 wrapMode: Text.Wrap
+                textFormat: Text.PlainText
                 text: root.errorText
                 font.family: UIThemes.caption10Regular.family
                 font.pixelSize: UIThemes.caption10Regular.pixelSize

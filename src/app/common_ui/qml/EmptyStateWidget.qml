@@ -24,6 +24,7 @@ Item {
         Text {
             objectName: "emptyStateText"
             width: parent.width
+            textFormat: Text.PlainText
             text: root.text
             font: UIThemes.headline12Medium
             color: "#FF424262"

@@ -34,6 +34,7 @@ Item {
             visible: root.errorShown
             x: 50
             width: parent.width - 100
+            textFormat: Text.PlainText
             text: Texts.errorNoInternetMessage
             font: UIThemes.caption12Medium
             color: "white"

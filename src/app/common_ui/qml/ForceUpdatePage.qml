@@ -28,6 +28,7 @@ MainScaffold {
             Text {
                 objectName: "forceUpdateTitle"
                 width: parent.width
+                textFormat: Text.PlainText
                 text: Texts.forceUpdateTitle
                 font: UIThemes.title24Bold
                 color: "white"
@@ -38,6 +39,7 @@ MainScaffold {
             Text {
                 objectName: "forceUpdateMessage"
                 width: parent.width
+                textFormat: Text.PlainText
                 text: Texts.forceUpdateMessage
                 font: UIThemes.body16Regular
                 color: "white"

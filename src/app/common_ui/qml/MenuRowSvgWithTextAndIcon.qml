@@ -34,6 +34,7 @@ CustomCardWidget {
                 objectName: "menuRowExtraText"
                 anchors.verticalCenter: parent.verticalCenter
                 visible: root.extraText.length > 0
+                textFormat: Text.PlainText
                 text: root.extraText
                 font: root.extraTextFont
                 color: root.extraTextColor

@@ -34,6 +34,7 @@ Rectangle {
             objectName: "platformAlertTitle"
             visible: root.title.length > 0
             width: parent.width
+            textFormat: Text.PlainText
             text: root.title
             font: UIThemes.body14Bold
             color: root.titleColor
@@ -46,6 +47,7 @@ Rectangle {
         Text {
             objectName: "platformAlertMessage"
             width: parent.width
+            textFormat: Text.PlainText
             text: root.message
             font: UIThemes.headline11Regular
             color: "white"
@@ -59,6 +61,7 @@ Rectangle {
             objectName: "platformAlertDetail"
             visible: root.detail.length > 0
             width: parent.width
+            textFormat: Text.PlainText
             text: root.detail
             font: UIThemes.headline11Regular
             color: root.detailColor
@@ -90,6 +93,7 @@ Rectangle {
                     Text {
                         id: caption
                         anchors.fill: parent
+                        textFormat: Text.PlainText
                         text: actionRow.modelData.text
                         font: UIThemes.body13Bold
                         color: actionRow.modelData.color !== undefined ? actionRow.modelData.color : UIThemes.blueText

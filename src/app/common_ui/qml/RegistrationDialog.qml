@@ -66,6 +66,7 @@ BlurBackgroundWidget {
                         Text {
                             id: label
                             anchors.centerIn: parent
+                            textFormat: Text.PlainText
                             text: Texts.buttonUnderstandTitle
                             font: UIThemes.body14Medium
                             color: UIThemes.textBlack

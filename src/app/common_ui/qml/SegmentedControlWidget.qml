@@ -64,6 +64,7 @@ Rectangle {
                     Text {
                         id: label
                         anchors.centerIn: parent
+                        textFormat: Text.PlainText
                         text: String(chip.modelData)
                         font: UIThemes.headline11SemiBold
                         color: chip.selected ? "white" : UIThemes.greyLightColor

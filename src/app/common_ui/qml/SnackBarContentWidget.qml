@@ -29,6 +29,7 @@ Item {
             anchors.rightMargin: 20
             anchors.topMargin: 21.5
             anchors.bottomMargin: 21.5
+            textFormat: Text.PlainText
             text: root.text
             font: UIThemes.headline11Regular
             color: UIThemes.colorWhite()

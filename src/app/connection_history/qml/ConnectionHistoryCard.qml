@@ -53,6 +53,7 @@ Rectangle {
                     objectName: "historyStatusText"
                     anchors.verticalCenter: parent.verticalCenter
                     width: Math.min(implicitWidth, status.width - 17)
+                    textFormat: Text.PlainText
                     text: root.record.statusText !== undefined ? root.record.statusText : ""
                     font: UIThemes.body12Medium
                     color: root.record.statusColor !== undefined ? root.record.statusColor : "white"
@@ -86,6 +87,7 @@ Rectangle {
                     id: countryName
                     anchors.verticalCenter: parent.verticalCenter
                     width: parent.width - 29
+                    textFormat: Text.PlainText
                     text: root.record.countryName || ""
                     font: UIThemes.body12Bold
                     color: "white"
@@ -101,12 +103,14 @@ Rectangle {
             width: column.width
             Text {
                 id: ipLabel
+                textFormat: Text.PlainText
                 text: root.record.ipLabel || ""
                 font: UIThemes.headline11Medium
                 color: UIThemes.greyTextColor
             }
             Text {
                 width: column.width - ipLabel.implicitWidth
+                textFormat: Text.PlainText
                 text: (root.record.ip || "") + (root.record.ipAfter || "")
                 font: UIThemes.headline11Medium
                 color: "white"

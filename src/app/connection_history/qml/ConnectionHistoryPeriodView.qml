@@ -27,6 +27,7 @@ AppScaffold {
             Text {
                 id: resetText
                 anchors.centerIn: parent
+                textFormat: Text.PlainText
                 text: Texts.reset
                 font: UIThemes.body14SemiBold
                 color: UIThemes.blueText
@@ -57,6 +58,7 @@ AppScaffold {
                 anchors.centerIn: parent
                 width: parent.width - 30
                 horizontalAlignment: Text.AlignHCenter
+                textFormat: Text.PlainText
                 text: historyPresenter.periodLabel
                 font: UIThemes.body14SemiBold
                 color: "white"

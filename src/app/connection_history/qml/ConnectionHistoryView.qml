@@ -88,6 +88,7 @@ Item {
             anchors.right: calendar.left
             anchors.rightMargin: 10
             anchors.verticalCenter: parent.verticalCenter
+            textFormat: Text.PlainText
             text: historyPresenter.headerTitle
             font: UIThemes.body13Bold
             color: UIThemes.greyTextColor

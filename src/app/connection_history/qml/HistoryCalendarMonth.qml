@@ -20,6 +20,7 @@ Column {
         objectName: "monthTitle"
         width: root.width
         // The presenter's language is read so that the title follows it.
+        textFormat: Text.PlainText
         text: root.presenter ? (root.presenter.language, root.presenter.monthTitle(root.monthKey)) : ""
         font: UIThemes.body14Bold
         color: "white"
@@ -49,6 +50,7 @@ Column {
                         Text {
                             objectName: "weekday"
                             anchors.centerIn: parent
+                            textFormat: Text.PlainText
                             text: parent.modelData
                             font: UIThemes.caption10Regular
                             color: UIThemes.greyTextColor

@@ -46,6 +46,7 @@ Item {
     Text {
         objectName: "dayNumber"
         anchors.centerIn: parent
+        textFormat: Text.PlainText
         text: root.cell.day !== undefined ? root.cell.day : ""
         font: root.cell.endpoint === true ? UIThemes.body14Bold : UIThemes.body13Bold
         color: root.cell.endpoint === true || root.cell.inRange === true

@@ -18,6 +18,7 @@ Column {
         objectName: "historyGroupTitle"
         visible: !root.isVisibleDay
         width: root.width
+        textFormat: Text.PlainText
         text: root.dayTitle
         font: UIThemes.body13Bold
         color: UIThemes.greyTextColor

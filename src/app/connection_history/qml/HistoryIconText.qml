@@ -24,6 +24,7 @@ Item {
         objectName: "iconText"
         x: 17
         width: root.width - 17
+        textFormat: Text.PlainText
         text: root.text
         font: UIThemes.headline11Medium
         color: "white"

@@ -41,6 +41,7 @@ Item {
             objectName: "appLogsTitle"
             anchors.verticalCenter: parent.verticalCenter
             width: header.width - 3 * 36 - 3 * 10
+            textFormat: Text.PlainText
             text: "Логи приложения"
             font: UIThemes.title18SemiBold
             color: "white"

@@ -18,6 +18,7 @@ Item {
         width: parent.width
         visible: root.presenter !== null && root.presenter.count === 0
         horizontalAlignment: Text.AlignHCenter
+        textFormat: Text.PlainText
         text: root.emptyText
         font: UIThemes.body14Medium
         color: UIThemes.inactiveText
@@ -74,6 +75,7 @@ Item {
                 width: line.width - (line.icon.length > 0 ? 20 : 0)
                 readOnly: true
                 selectByMouse: true
+                textFormat: TextEdit.PlainText
                 text: line.text
                 color: line.color
                 font.family: "monospace"

@@ -67,6 +67,7 @@ Popup {
             Text {
                 objectName: "developerAccessTitle"
                 width: parent.width
+                textFormat: Text.PlainText
                 text: Texts.developerAccessTitle
                 font: UIThemes.body14Bold
                 color: "white"
@@ -87,6 +88,7 @@ Popup {
             Text {
                 objectName: "developerServerLine"
                 width: parent.width
+                textFormat: Text.PlainText
                 text: root.access.usingProdServer ? Texts.currentServerProd : Texts.currentServerDev
                 font: UIThemes.headline11Regular
                 color: "white"
@@ -116,6 +118,7 @@ Popup {
                             Text {
                                 id: caption
                                 anchors.fill: parent
+                                textFormat: Text.PlainText
                                 text: root.caption(actionRow.modelData)
                                 font: UIThemes.body13Bold
                                 color: UIThemes.blueText

@@ -16,6 +16,7 @@ Column {
     Text {
         objectName: "developerFieldLabel"
         width: parent.width
+        textFormat: Text.PlainText
         text: root.label
         font: UIThemes.caption12Medium
         color: UIThemes.colorWhite(400)

@@ -60,6 +60,7 @@ Item {
 
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
+                    textFormat: Text.PlainText
                     text: "API Сервер"
                     font: UIThemes.title18SemiBold
                     color: "white"
@@ -101,6 +102,7 @@ Item {
             }
 
             Text {
+                textFormat: Text.PlainText
                 text: "Логи"
                 font: UIThemes.title18SemiBold
                 color: "white"
@@ -118,6 +120,7 @@ Item {
                     anchors.right: logsSwitch.left
                     anchors.rightMargin: 15
                     anchors.verticalCenter: parent.verticalCenter
+                    textFormat: Text.PlainText
                     text: "Логи приложения включены"
                     font: UIThemes.headline14Medium
                     color: "white"

@@ -30,6 +30,7 @@ Item {
         Text {
             objectName: "logoName"
             anchors.verticalCenter: parent.verticalCenter
+            textFormat: Text.PlainText
             text: "OrlixVPN"
             font: UIThemes.title24Bold
             color: "white"

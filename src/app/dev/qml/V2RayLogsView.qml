@@ -29,6 +29,7 @@ Item {
             anchors.right: copy.left
             anchors.rightMargin: 10
             anchors.verticalCenter: parent.verticalCenter
+            textFormat: Text.PlainText
             text: "Логи ядра (Sing-box)"
             font: UIThemes.title18SemiBold
             color: "white"

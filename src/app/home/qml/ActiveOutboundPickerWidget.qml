@@ -22,6 +22,7 @@ Item {
         Text {
             objectName: "protocolTitle"
             anchors.verticalCenter: parent.verticalCenter
+            textFormat: Text.PlainText
             text: Texts.protocolTitle
             color: UIThemes.greyLightColor
             font: UIThemes.caption12Bold

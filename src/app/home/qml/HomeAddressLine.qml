@@ -27,12 +27,14 @@ Row {
             visible: root.ownAddress
             Text {
                 objectName: "yourIpLabel"
+                textFormat: Text.PlainText
                 text: root.labelParts.before
                 color: "white"
                 font: UIThemes.body14Medium
             }
             Text {
                 objectName: "yourIpAddress"
+                textFormat: Text.PlainText
                 text: (root.home ? root.home.address : "") + root.labelParts.after
                 color: "white"
                 font: UIThemes.body14Bold
@@ -41,6 +43,7 @@ Row {
 
         Text {
             objectName: "addressCountryName"
+            textFormat: Text.PlainText
             text: root.home ? root.home.addressCountryName : ""
             color: root.ownAddress ? UIThemes.greyLightColor : "white"
             font: root.ownAddress ? UIThemes.caption12Medium : UIThemes.title16SemiBold

@@ -12,12 +12,14 @@ Row {
 
     Text {
         objectName: "statusLabel"
+        textFormat: Text.PlainText
         text: root.labelParts.before
         color: "white"
         font: UIThemes.body14Medium
     }
     Text {
         objectName: "statusTitle"
+        textFormat: Text.PlainText
         text: (root.home ? root.home.statusTitle(root.status, Texts.localeName) : "") + root.labelParts.after
         color: root.home ? root.home.statusColor : "white"
         font: UIThemes.body14Bold

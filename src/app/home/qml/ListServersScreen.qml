@@ -67,6 +67,7 @@ Item {
                             Text {
                                 objectName: "serverTabTitle"
                                 anchors.verticalCenter: parent.verticalCenter
+                                textFormat: Text.PlainText
                                 text: root.servers ? root.servers.tabTitle(tab.index, Texts.localeName) : ""
                                 color: tab.selected ? "white" : "#FFAFAFAF"
                                 font: UIThemes.headline12Medium
@@ -197,6 +198,7 @@ Item {
                     visible: line.isTitle
                     y: 10
                     width: parent.width
+                    textFormat: Text.PlainText
                     text: line.isTitle && root.servers ? root.servers.sectionTitle(line.section, Texts.localeName) : ""
                     color: "white"
                     font: UIThemes.headline16Medium

@@ -37,6 +37,7 @@ Item {
                     objectName: "trafficUsedTitle"
                     anchors.verticalCenter: parent.verticalCenter
                     width: Math.min(implicitWidth, header.width - 32 - amountsRow.width - 8)
+                    textFormat: Text.PlainText
                     text: Texts.trafficUsed
                     color: "white"
                     font: UIThemes.headline12Medium
@@ -50,12 +51,14 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 Text {
                     objectName: "trafficUsedAmount"
+                    textFormat: Text.PlainText
                     text: root.amounts.used
                     color: "white"
                     font: UIThemes.body12Bold
                 }
                 Text {
                     objectName: "trafficTotalAmount"
+                    textFormat: Text.PlainText
                     text: " / " + root.amounts.total
                     color: UIThemes.greyLightColor
                     font: UIThemes.body12Medium

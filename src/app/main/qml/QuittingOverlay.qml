@@ -26,6 +26,7 @@ Item {
                 objectName: "quittingText"
                 anchors.horizontalCenter: parent.horizontalCenter
                 horizontalAlignment: Text.AlignHCenter
+                textFormat: Text.PlainText
                 text: Texts.quittingApp
                 font: UIThemes.body14Bold
                 color: UIThemes.colorWhite()

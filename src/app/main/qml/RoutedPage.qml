@@ -68,6 +68,7 @@ Item {
                     Text {
                         objectName: "placeholderTitle"
                         anchors.horizontalCenter: parent.horizontalCenter
+                        textFormat: Text.PlainText
                         text: AppRoot.state.title
                         color: UIThemes.colorWhite()
                         font: UIThemes.body14Bold
@@ -75,6 +76,7 @@ Item {
                     Text {
                         objectName: "placeholderPath"
                         anchors.horizontalCenter: parent.horizontalCenter
+                        textFormat: Text.PlainText
                         text: routed.page.view === "RouteErrorPage" ? "no route for location: " + routed.path
                                                                    : routed.path
                         color: UIThemes.colorWhite(400)

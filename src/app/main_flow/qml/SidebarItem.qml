@@ -35,6 +35,7 @@ CustomInkWell {
         Text {
             objectName: "sidebarLabel"
             anchors.horizontalCenter: parent.horizontalCenter
+            textFormat: Text.PlainText
             text: KitRules.sidebarName(root.item, Texts.localeName)
             font: UIThemes.navigationBarItemText
             color: root.selected ? UIThemes.navigationBarSelectedItemColor : "white"

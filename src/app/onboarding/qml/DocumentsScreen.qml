@@ -61,6 +61,7 @@ MainScaffold {
             Text {
                 objectName: "documentTitle"
                 width: parent.width
+                textFormat: Text.PlainText
                 text: page.title
                 font: UIThemes.headline19Medium
                 color: "white"

@@ -59,6 +59,7 @@ MainScaffold {
                     anchors.horizontalCenter: parent.horizontalCenter
                     width: 172
                     height: 35
+                    textFormat: Text.PlainText
                     text: "OrlixVPN"
                     font: UIThemes.title24Bold
                     color: "white"
@@ -71,6 +72,7 @@ MainScaffold {
                 Text {
                     objectName: "greetingWelcome"
                     width: parent.width
+                    textFormat: Text.PlainText
                     text: Texts.welcome
                     font: UIThemes.title20Bold
                     color: "white"

@@ -55,6 +55,7 @@ MainScaffold {
                 Text {
                     objectName: "permissionTitle"
                     width: parent.width
+                    textFormat: Text.PlainText
                     text: Texts.allowPermissionsTitle
                     font: UIThemes.title20Bold
                     color: "white"
@@ -68,6 +69,7 @@ MainScaffold {
                     objectName: "permissionDescription"
                     anchors.horizontalCenter: parent.horizontalCenter
                     width: Math.min(460, parent.width)
+                    textFormat: Text.PlainText
                     text: Texts.allowPermissionsDescription
                     font: UIThemes.body14Regular
                     color: UIThemes.greyLightColor

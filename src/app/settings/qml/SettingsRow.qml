@@ -30,6 +30,7 @@ Item {
         Text {
             objectName: "settingsRowTitle"
             width: parent.width
+            textFormat: Text.PlainText
             text: root.title
             font: UIThemes.headline14Medium
             color: "white"
@@ -40,6 +41,7 @@ Item {
             objectName: "settingsRowSubtitle"
             width: parent.width
             visible: root.subtitle.length > 0
+            textFormat: Text.PlainText
             text: root.subtitle
             font: UIThemes.headline12Medium
             color: UIThemes.inactiveText
@@ -80,6 +82,7 @@ Item {
             Text {
                 objectName: "settingsRowValue"
                 anchors.verticalCenter: parent.verticalCenter
+                textFormat: Text.PlainText
                 text: root.valueText
                 font: UIThemes.body14Bold
                 color: "white"

@@ -41,6 +41,7 @@ Item {
             x: 20
             y: 15
             width: Math.min(implicitWidth, 320 - 40, root.width - 40)
+            textFormat: Text.PlainText
             text: root.messageText
             font: UIThemes.caption12Medium
             color: root.fromSupport ? UIThemes.textFieldHintGrey : "#FFA0A6C4"
@@ -55,6 +56,7 @@ Item {
         anchors.top: bubble.bottom
         anchors.topMargin: 5
         x: root.fromSupport ? 0 : root.width - width
+        textFormat: Text.PlainText
         text: root.timeText
         font: UIThemes.caption10Regular
         color: UIThemes.textFieldHintGrey

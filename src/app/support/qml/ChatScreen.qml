@@ -108,6 +108,7 @@ AppScaffold {
                 anchors.centerIn: parent
                 width: parent.width - 30
                 horizontalAlignment: Text.AlignHCenter
+                textFormat: Text.PlainText
                 text: Texts.ticketWasClosed
                 font: UIThemes.caption12Medium
                 color: UIThemes.textFieldHintGrey

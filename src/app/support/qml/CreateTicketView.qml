@@ -83,6 +83,7 @@ AppScaffold {
                         TextArea {
                             id: message
                             objectName: "ticketMessage"
+                            textFormat: TextEdit.PlainText
                             text: root.store ? root.store.ticketText : ""
                             font: UIThemes.headline11Medium
                             color: "white"

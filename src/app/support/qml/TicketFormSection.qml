@@ -13,6 +13,7 @@ Column {
     Text {
         objectName: "sectionTitle"
         width: root.width
+        textFormat: Text.PlainText
         text: root.title
         font: UIThemes.body14SemiBold
         color: "white"

@@ -24,6 +24,7 @@ CustomInkWell {
         x: 15
         anchors.verticalCenter: parent.verticalCenter
         width: root.width - 30 - 18 - 10
+        textFormat: Text.PlainText
         text: root.ticketName
         font: UIThemes.caption12Semibold
         color: "white"

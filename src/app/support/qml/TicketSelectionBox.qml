@@ -23,6 +23,7 @@ CustomInkWell {
         x: 15
         anchors.verticalCenter: parent.verticalCenter
         width: root.width - 30 - 8 - 10
+        textFormat: Text.PlainText
         text: root.text
         font: UIThemes.headline11Medium
         color: root.chosen ? "white" : UIThemes.textFieldHintGrey

@@ -3,9 +3,19 @@
 
 #include "app/onboarding/document_content.h"
 #include "app/onboarding/document_html.h"
+#include "app/onboarding/inert_text_document.h"
 #include "app/onboarding/onboarding_rules.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextFragment>
+
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace orlix {
 namespace {
@@ -100,6 +110,146 @@ TEST(SafeDocumentHtml, LoadsNothingAndKeepsOnlyHttpsLinks)
         for (const QString &present : c.mustContain)
             EXPECT_TRUE(safe.contains(present)) << present.toStdString() << "\n" << safe.toStdString();
     }
+}
+
+// The tags the cleaner may write, and their only attributes: a link's https
+// address and the link colour. The output is the cleaner's own regular form
+// (every '<' of the text is escaped), so a plain scan reads it exactly.
+QString outsideWhitelist(const QString &html)
+{
+    static const QStringList bare = {u"p"_s,  u"br"_s, u"ul"_s, u"ol"_s, u"li"_s, u"b"_s,  u"i"_s,   u"u"_s,
+                                     u"h1"_s, u"h2"_s, u"h3"_s, u"h4"_s, u"h5"_s, u"h6"_s, u"span"_s};
+    qsizetype at = 0;
+    while ((at = html.indexOf(u'<', at)) >= 0) {
+        const qsizetype end = html.indexOf(u'>', at);
+        if (end < 0)
+            return u"an open tag at the end"_s;
+        QString tag = html.sliced(at + 1, end - at - 1);
+        at = end + 1;
+        if (tag.startsWith(u'/'))
+            tag.remove(0, 1);
+        if (tag.endsWith(u'/'))
+            tag.chop(1);
+        tag = tag.trimmed();
+        const qsizetype space = tag.indexOf(u' ');
+        const QString name = space < 0 ? tag : tag.left(space);
+        const QString attributes = space < 0 ? QString() : tag.sliced(space + 1);
+        if (name == u"a"_s) {
+            if (!attributes.startsWith(u"href=\"https://"_s) || attributes.count(u'"') != 2)
+                return u"a link: "_s + tag;
+            continue;
+        }
+        if (name == u"span"_s && attributes.size() == 22 && attributes.startsWith(u"style=\"color:#"_s))
+            continue;
+        if (!bare.contains(name) || !attributes.isEmpty())
+            return u"a tag: "_s + tag;
+    }
+    return {};
+}
+
+// Reads the cleaner's output as the page's rich text does and lays it out:
+// what it asks to load (nothing, for a clean output).
+QList<QUrl> resourcesAskedToShow(const QString &html)
+{
+    InertTextDocument shown;
+    shown.setHtml(html);
+    shown.setTextWidth(400);
+    (void)shown.documentLayout()->documentSize();
+    for (QTextBlock block = shown.begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it)
+            EXPECT_FALSE(it.fragment().charFormat().isImageFormat()) << html.left(200).toStdString();
+    }
+    return shown.requestedResources();
+}
+
+TEST(SafeDocumentHtml, HostileMarkupNeitherCrashesNorLoadsAndKeepsToTheWhitelist)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath(u"hostname"_s);
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write("secret-host-name\n");
+    }
+    // Opening a FIFO for reading blocks until a writer comes: a cleaner that
+    // opened it would hang here, not fail.
+    const QString fifo = dir.filePath(u"fifo"_s);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+
+    struct Case {
+        const char *name;
+        QString html;
+        QStringList mustContain;
+        QStringList mustNotContain;
+    };
+    const auto cell = [](const QString &address) {
+        return u"<table><tr><td x=\"1\"background=\""_s + address + u"\">Cell</td></tr></table>"_s;
+    };
+    QString nestedTables;
+    for (int i = 0; i < 200; ++i)
+        nestedTables += u"<table background=\"/dev/zero\"><tr><td>"_s;
+    nestedTables += u"inner"_s;
+    const Case cases[] = {
+        {"anchor without address, shortest form", u"a<a>h"_s, {u"a"_s, u"h"_s}, {u"href"_s}},
+        {"empty address", u"<p>Read <a href=\"\">this</a> now</p>"_s, {u"Read this now"_s}, {u"href"_s}},
+        {"links in a row, one good",
+         u"<p><a href=\"\">x</a><a href=\"https://orlix.example/t\">y</a><a>z</a></p>"_s,
+         {u"href=\"https://orlix.example/t\""_s, u"z"_s},
+         {u"href=\"\""_s}},
+        {"background of a file", cell(file), {u"Cell"_s}, {u"hostname"_s, u"secret"_s}},
+        {"background of /dev/zero", cell(u"/dev/zero"_s), {u"Cell"_s}, {u"zero"_s}},
+        {"background of a FIFO", cell(fifo), {u"Cell"_s}, {u"fifo"_s}},
+        {"background of a file address", cell(QUrl::fromLocalFile(file).toString()), {u"Cell"_s}, {u"file:"_s}},
+        {"background over http", cell(u"http://127.0.0.1:9/b.png"_s), {u"Cell"_s}, {u"127.0.0.1"_s}},
+        {"background in qrc", cell(u"qrc:/orlix/assets/images/private_vpn.png"_s), {u"Cell"_s}, {u"qrc"_s}},
+        {"picture of a file", u"<p>A<img src=\""_s + file + u"\" width=5 height=5>B</p>"_s, {u"AB"_s}, {u"img"_s}},
+        {"style sheet link", u"<link rel=stylesheet href=\""_s + file + u"\"><p>T</p>"_s, {u"T"_s}, {u"link"_s}},
+        {"style import", u"<style>@import url(http://127.0.0.1:9/s.css);</style><p>S</p>"_s, {u"S"_s}, {u"import"_s}},
+        {"nested tables", nestedTables, {u"inner"_s}, {u"table"_s, u"zero"_s}},
+        {"whitelisted structure",
+         u"<h2>Title</h2><p>One<br>two <b>bold</b> <i>it</i> <u>under</u></p><ul><li>a</li><ol><li>b</li></ol></ul>"_s,
+         {u"<h2>"_s, u"<br />"_s, u"<b>bold</b>"_s, u"<i>it</i>"_s, u"<u>under</u>"_s, u"<ul>"_s, u"<ol>"_s,
+          u"<li>a</li>"_s},
+         {}},
+        {"text that looks like markup stays text",
+         u"<p>&lt;img src=x&gt; &amp; \"q\"</p>"_s,
+         {u"&lt;img src=x&gt; &amp; &quot;q&quot;"_s},
+         {u"<img"_s}},
+        {"bidirectional override and bell", u"<p>abc\u202Edef\u0007g\u2066h</p>"_s, {u"abcdefgh"_s}, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QElapsedTimer timer;
+        timer.start();
+        QList<QUrl> refused;
+        const QString safe = safeDocumentHtml(c.html, QColor(0x3D, 0x83, 0xFF), &refused);
+        EXPECT_LT(timer.elapsed(), 5000);
+        for (const QString &present : c.mustContain)
+            EXPECT_TRUE(safe.contains(present)) << present.toStdString() << "\n" << safe.toStdString();
+        for (const QString &absent : c.mustNotContain)
+            EXPECT_FALSE(safe.contains(absent, Qt::CaseInsensitive)) << absent.toStdString() << "\n"
+                                                                     << safe.left(400).toStdString();
+        EXPECT_EQ(outsideWhitelist(safe), QString()) << safe.left(400).toStdString();
+        EXPECT_EQ(resourcesAskedToShow(safe), QList<QUrl>());
+    }
+
+    // The hostile addresses did reach the reading document, and were refused.
+    QList<QUrl> refused;
+    safeDocumentHtml(cell(u"/dev/zero"_s), QColor(), &refused);
+    EXPECT_EQ(refused, QList<QUrl>{QUrl(u"/dev/zero"_s)});
+    safeDocumentHtml(cell(fifo), QColor(), &refused);
+    EXPECT_EQ(refused.size(), 1);
+
+    // Ten megabytes of text, and a document just under the cap.
+    EXPECT_EQ(safeDocumentHtml(QString(10 * 1024 * 1024, u'x')), QString());
+    QString big;
+    while (big.size() < kMaxDocumentChars - 64)
+        big += u"<p>word <b>bold</b> <a href=\"https://orlix.example/\">link</a></p>"_s;
+    big.truncate(kMaxDocumentChars - 64);
+    const QString safe = safeDocumentHtml(big);
+    EXPECT_TRUE(safe.contains(u"<b>bold</b>"_s));
+    EXPECT_EQ(outsideWhitelist(safe), QString());
 }
 
 TEST(SafeDocumentHtml, HostileSizesAndNestingNeitherCrashNorHang)

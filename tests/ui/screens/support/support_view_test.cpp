@@ -10,6 +10,7 @@
 #include "app/logic/services/support/support_store.h"
 
 #include <QQuickItem>
+#include <QTcpServer>
 #include <QTest>
 
 namespace orlix::test {
@@ -278,6 +279,68 @@ TEST_F(SupportScreens, AFailedSendKeepsTheInput)
     ASSERT_TRUE(waitFor([&] { return !store->isSendingMessage() && !snackBars.isEmpty(); }));
     EXPECT_EQ(store->ticketText(), QStringLiteral("Still stuck"));
     EXPECT_EQ(store->messageTicketList().value().size(), 2);
+}
+
+// A ticket whose subject and message carry what a hostile backend sends: a
+// picture on a loopback server, markup, a right-to-left override and a bell.
+// Through the backend, the stores and the views, the row, the chat's title
+// and the message show the markup as written, without the controls, and the
+// loopback server is never asked for the picture.
+TEST_F(SupportScreens, ServerTextIsShownAsPlainTextAndFetchesNothing)
+{
+    QTcpServer picture;
+    ASSERT_TRUE(picture.listen(QHostAddress::LocalHost));
+    int connections = 0;
+    QObject::connect(&picture, &QTcpServer::newConnection, [&] {
+        while (QTcpSocket *socket = picture.nextPendingConnection()) {
+            ++connections;
+            socket->deleteLater();
+        }
+    });
+    const QString hostile = QStringLiteral("<img src=\"http://127.0.0.1:%1/p.png\"><b>Slow</b> \u202Eevening\u0007")
+                                .arg(picture.serverPort());
+    const QString shown =
+        QStringLiteral("<img src=\"http://127.0.0.1:%1/p.png\"><b>Slow</b> evening").arg(picture.serverPort());
+
+    router->go(QStringLiteral("/support"));
+    store->openCreateTicket();
+    store->setTicketSubjectText(hostile);
+    store->setTicketText(hostile);
+    bool created = false;
+    QObject::connect(store.get(), &SupportStore::ticketCreated, [&created] { created = true; });
+    store->submitTicketForm();
+    ASSERT_TRUE(waitFor([&] { return created && store->ticketsList().value().size() == 5; }));
+
+    int row = -1;
+    const QList<TicketModel> tickets = store->ticketsList().value();
+    for (int i = 0; i < tickets.size(); ++i)
+        if (tickets.at(i).name.contains(QStringLiteral("evening")))
+            row = i;
+    ASSERT_GE(row, 0);
+    auto list = show(QStringLiteral("TicketsView"));
+    list->grab();
+    QQuickItem *ticketName = child(list->find(QStringLiteral("ticketRow:%1").arg(row)), QStringLiteral("ticketName"));
+    ASSERT_NE(ticketName, nullptr);
+    EXPECT_EQ(ticketName->property("text").toString(), shown);
+    EXPECT_EQ(ticketName->property("textFormat").toInt(), 0) << "Text.PlainText";
+
+    store->requestOpenDetailsTicket(row);
+    ASSERT_TRUE(waitFor([&] { return router->location() == u"/ticket_chat"; }));
+    ASSERT_TRUE(advanceUntil([&] { return store->messageTicketList().value().size() == 1; }));
+    auto chat = show(QStringLiteral("ChatScreen"));
+    ASSERT_TRUE(chat->root());
+    chat->grab();
+    QQuickItem *message = child(chat->find(QStringLiteral("ownMessage")), QStringLiteral("messageText"));
+    QQuickItem *title = chat->find(QStringLiteral("appBarTitle"));
+    ASSERT_TRUE(message && title);
+    for (QQuickItem *text : {message, title}) {
+        SCOPED_TRACE(text->objectName().toStdString());
+        EXPECT_EQ(text->property("text").toString(), shown);
+        EXPECT_EQ(text->property("textFormat").toInt(), 0) << "Text.PlainText";
+    }
+    // A picture would have been asked for by now.
+    QTest::qWait(300);
+    EXPECT_EQ(connections, 0);
 }
 
 } // namespace

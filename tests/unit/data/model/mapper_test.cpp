@@ -1,6 +1,8 @@
 // The conversions from transfer records to entities, with their fallbacks.
+#include "data/mapper/account_data_mappers.h"
 #include "data/mapper/agreement_data_mapper.h"
 #include "data/mapper/auth_response_data_mapper.h"
+#include "data/mapper/connection_history_data_mapper.h"
 #include "data/mapper/country_data_mapper.h"
 #include "data/mapper/faq_data_mapper.h"
 #include "data/mapper/pagination_mapper.h"
@@ -8,10 +10,13 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace orlix {
 namespace {
 
 using Names = QMap<QString, QString>;
+using namespace Qt::StringLiterals;
 
 TEST(CountryDataMapperTest, EmptyLanguageNameFallsBackToThePlainName)
 {
@@ -49,6 +54,107 @@ TEST(FaqDataMapperTest, EachLanguageFallsBackOnItsOwn)
     const FaqModel faq = FaqDataMapper::toModel(data);
     EXPECT_EQ(faq.questionTranslations, (Names{{"EN", "Q"}, {"RU", "Q ru"}}));
     EXPECT_EQ(faq.answerTranslations, (Names{{"EN", "A en"}, {"RU", "A"}}));
+}
+
+// Each shown text of the entities, fed what a hostile backend sends: the
+// markup stays as written (the views show plain text), the controls that
+// reorder or hide text are gone, and the field keeps to its cap.
+TEST(ShownTextsMapperTest, ControlsAreRemovedAndEachFieldIsCapped)
+{
+    const QString hostile = u"<img src=http://127.0.0.1:9/p.png><b>x</b>\u202Eevil\u0007"_s;
+    const QString shown = u"<img src=http://127.0.0.1:9/p.png><b>x</b>evil"_s;
+    const QString huge = QString(2 * 1024 * 1024, u'y');
+
+    struct Case {
+        const char *name;
+        std::function<QStringList(const QString &)> fields; // the shown fields, fed one text
+        qsizetype cap;
+    };
+    const Case cases[] = {
+        {"FAQ",
+         [](const QString &t) {
+             FaqData data;
+             data.question = data.questionEN = data.questionRU = t;
+             data.answer = data.answerEN = data.answerRU = t;
+             const FaqModel m = FaqDataMapper::toModel(data);
+             return QStringList{m.question, m.questionTranslations.value(u"EN"_s),
+                                m.questionTranslations.value(u"RU"_s)};
+         },
+         kMaxShownTitle},
+        {"FAQ answer",
+         [](const QString &t) {
+             FaqData data;
+             data.answer = data.answerEN = data.answerRU = t;
+             const FaqModel m = FaqDataMapper::toModel(data);
+             return QStringList{m.answer, m.answerTranslations.value(u"EN"_s), m.answerTranslations.value(u"RU"_s)};
+         },
+         kMaxShownParagraph},
+        {"country names",
+         [](const QString &t) {
+             CountryData data;
+             data.name = data.nameEN = data.nameRU = t;
+             const ServerCountryModel m = CountryDataMapper::toModel(data);
+             return QStringList{m.name, m.names.value(u"EN"_s), m.names.value(u"RU"_s)};
+         },
+         kMaxShownName},
+        {"device session",
+         [](const QString &t) {
+             DeviceSessionData data;
+             data.browser = t;
+             data.platform = t + u"p"_s;
+             data.deviceType = t + u"d"_s;
+             const DeviceSessionModel m = DeviceSessionDataMapper::toModel(data);
+             return QStringList{m.browser, m.platform, m.deviceType};
+         },
+         kMaxShownName},
+        {"ticket",
+         [](const QString &t) {
+             TicketData data;
+             data.name = t;
+             return QStringList{TicketDataMapper::toModel(data).name};
+         },
+         kMaxShownName},
+        {"chat message",
+         [](const QString &t) {
+             MessageData data;
+             data.text = t;
+             return QStringList{MessageDataMapper::toModel(data).text};
+         },
+         kMaxShownParagraph},
+        {"connection history",
+         [](const QString &t) {
+             ConnectionHistoryData data;
+             data.serverCountry = data.message = data.platform = t;
+             const ConnectionHistoryModel m = ConnectionHistoryDataMapper::toModel(data);
+             return QStringList{m.countryName, m.protocol, m.deviceName};
+         },
+         kMaxShownName},
+        {"connection history address",
+         [](const QString &t) {
+             ConnectionHistoryData data;
+             data.userIp = t;
+             return QStringList{ConnectionHistoryDataMapper::toModel(data).ip};
+         },
+         kMaxShownLabel},
+        {"invited user",
+         [](const QString &t) {
+             InviteUserData data;
+             data.invitedUsername = t;
+             return QStringList{InviteUserDataMapper::toModel(data).invitedUsername};
+         },
+         kMaxShownName},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const QString &field : c.fields(hostile))
+            EXPECT_TRUE(field.startsWith(shown.left(qMin(shown.size(), c.cap - 1)))) << field.toStdString();
+        for (const QString &field : c.fields(hostile)) {
+            EXPECT_FALSE(field.contains(QChar(0x202E)));
+            EXPECT_FALSE(field.contains(QChar(0x07)));
+        }
+        for (const QString &field : c.fields(huge))
+            EXPECT_EQ(field.size(), c.cap);
+    }
 }
 
 TEST(AuthResponseDataMapperTest, AbsentValuesAreEmptyAndApproved)
