@@ -117,7 +117,7 @@ void AppConfigStore::scheduleRefresh(bool failed)
         // keeps a moment ahead would otherwise have it asked again at once.
         const qint64 untilEnd = clock_.nowUtc().msecsTo(cachedConfig_->validUntil());
         if (untilEnd > 0)
-            delay = std::max(milliseconds(untilEnd), kRetryBase);
+            delay = std::max(milliseconds(untilEnd), milliseconds(kRetryBase));
     }
     // A time to live from the backend can be longer than a timer holds.
     delay = Scheduler::clamp(delay);
