@@ -3,6 +3,7 @@
 #include "app/app_config/app_config_service.h"
 #include "shared/async/clock.h"
 #include "shared/exceptions/remote_exception.h"
+#include "shared/net/user_info.h"
 
 #include <QPointer>
 
@@ -112,9 +113,11 @@ void AppConfigStore::scheduleRefresh(bool failed)
         const int exponent = std::clamp(failureCount_ - 1, 0, 6);
         delay = std::min<milliseconds>(kRetryBase * (1 << exponent), kRetryMax);
     } else if (cachedConfig_) {
+        // Never sooner than the retry base: a logs override that the backend
+        // keeps a moment ahead would otherwise have it asked again at once.
         const qint64 untilEnd = clock_.nowUtc().msecsTo(cachedConfig_->validUntil());
         if (untilEnd > 0)
-            delay = milliseconds(untilEnd);
+            delay = std::max(milliseconds(untilEnd), milliseconds(kRetryBase));
     }
     // A time to live from the backend can be longer than a timer holds.
     delay = Scheduler::clamp(delay);
@@ -160,7 +163,7 @@ std::optional<QUrl> AppConfigStore::externalLink(LinkSelector selector, const QS
     if (!candidate)
         return std::nullopt;
     const QUrl url(*candidate, QUrl::StrictMode);
-    if (!url.isValid() || url.scheme() != QLatin1String("https") || url.host().isEmpty() || !url.userInfo().isEmpty())
+    if (!url.isValid() || url.scheme() != QLatin1String("https") || url.host().isEmpty() || carriesUserInfo(url))
         return std::nullopt;
     return url;
 }

@@ -1,6 +1,7 @@
 #include "app/common_ui/endpoint_recovery.h"
 
 #include "shared/async/spawn.h"
+#include "shared/net/user_info.h"
 
 #include <QClipboard>
 #include <QDesktopServices>
@@ -130,7 +131,7 @@ void EndpointRecoveryController::openTelegram()
 bool EndpointRecoveryController::isOpenableMessengerLink(const QUrl &url)
 {
     const QString scheme = url.scheme().toLower();
-    return url.isValid() && (scheme == u"https" || scheme == u"tg");
+    return url.isValid() && (scheme == u"https" || scheme == u"tg") && !carriesUserInfo(url);
 }
 
 EndpointRecoveryController::ClipboardReader EndpointRecoveryController::systemClipboard()

@@ -80,7 +80,8 @@ public:
     // The paste, for callers that await it.
     QCoro::Task<void> pasteCodeAsync();
 
-    // Only https and tg links are handed to the launcher.
+    // Only https and tg links without user information are handed to the
+    // launcher.
     static bool isOpenableMessengerLink(const QUrl &url);
 
     // The real clipboard and launcher of the desktop.

@@ -6,14 +6,14 @@ bool CachedAppConfig::isExpired(const QDateTime &now) const
 {
     if (now < fetchedAt)
         return true;
-    if (now >= fetchedAt.addSecs(config.ttl))
+    if (now >= fetchedAt.addSecs(effectiveTtlSec()))
         return true;
     return config.logsOverrideUntil && now >= *config.logsOverrideUntil;
 }
 
 QDateTime CachedAppConfig::validUntil() const
 {
-    const QDateTime end = fetchedAt.addSecs(config.ttl);
+    const QDateTime end = fetchedAt.addSecs(effectiveTtlSec());
     if (config.logsOverrideUntil && *config.logsOverrideUntil < end)
         return *config.logsOverrideUntil;
     return end;

@@ -130,9 +130,16 @@ struct RemoteAppConfig {
 };
 
 struct CachedAppConfig {
+    // A shorter time to live counts as this long: a backend that sends 1 s
+    // would have the configuration fetched, and the preference file
+    // rewritten, every second.
+    static constexpr qint64 kMinTtlSec = 60;
+
     RemoteAppConfig config;
     QDateTime fetchedAt; // UTC
 
+    // The time to live that counts, never below kMinTtlSec.
+    qint64 effectiveTtlSec() const { return config.ttl < kMinTtlSec ? kMinTtlSec : config.ttl; }
     // Expired when the clock stands before the fetch (it was set back), at or
     // after the end of the time to live, or at or after the logs override.
     bool isExpired(const QDateTime &now) const;

@@ -309,6 +309,44 @@ TEST_F(AppConfigStoreTest, EndOfTheConfigurationDecidesTheNextRefresh)
     EXPECT_EQ(requests(), before + 1);
 }
 
+TEST_F(AppConfigStoreTest, ATimeToLiveUnderAMinuteCountsAsAMinute)
+{
+    struct Case {
+        qint64 ttl;
+        milliseconds delay;
+    };
+    const Case cases[] = {
+        {1, seconds(60)}, {59, seconds(60)}, {60, seconds(60)}, {61, seconds(61)}, {3600, seconds(3600)}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.ttl);
+        backend.scriptConfig(script({configReply(200, config(c.ttl))}));
+        store->invalidate();
+        refresh();
+        EXPECT_EQ(store->scheduledDelay(), c.delay);
+        // The published value is the backend's; only its effect is bounded.
+        EXPECT_EQ(store->cachedConfig()->config.ttl, c.ttl);
+    }
+    // A second-long configuration is neither refetched on resume nor by its
+    // timer within the minute.
+    backend.scriptConfig(script({}, configReply(200, config(1))));
+    store->invalidate();
+    refresh();
+    const int fetched = requests();
+    time.advance(seconds(59));
+    runSync(store->refreshOnResume());
+    EXPECT_EQ(requests(), fetched);
+    fireTimer(seconds(1));
+    EXPECT_EQ(requests(), fetched + 1);
+
+    // A logs override kept a moment ahead does not make it ask every second.
+    Json soon = config(3600);
+    soon["logs_override_until"] = time.nowUtc().addSecs(1).toString(Qt::ISODate).toStdString();
+    backend.scriptConfig(script({configReply(200, soon)}));
+    store->invalidate();
+    refresh();
+    EXPECT_EQ(store->scheduledDelay(), seconds(60));
+}
+
 TEST_F(AppConfigStoreTest, ResumeRefreshesOnlyWhenMissingOrExpired)
 {
     backend.scriptConfig(script({}, configReply(200, config(3600))));

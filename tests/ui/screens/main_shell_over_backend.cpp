@@ -38,13 +38,15 @@ void MainShellOverBackend::SetUp()
                               QStringList{QStringLiteral("--user"), kUser, QStringLiteral("--password"), kPassword} +
                                   backendArguments);
     ASSERT_FALSE(address.isEmpty());
-    ASSERT_TRUE(KeyValueStore::load(KeyValueStore::defaultFilePath())
-                    ->setString(QString::fromLatin1(PrefKeys::devOverrideUrl), address + QStringLiteral("/api")));
+    ASSERT_TRUE(
+        KeyValueStore::load(KeyValueStore::defaultFilePath())
+            ->setString(QString::fromLatin1(PrefKeys::devOverrideUrl), applicationAddress() + QStringLiteral("/api")));
     views = app::registerViewServices(locator());
     views.texts->setTexts(&rootTexts);
-    runSync(app::startUp(), 20s);
+    runSync(app::startUp(), stepLimit);
+    beforeSignIn();
     const RemoteResult<bool> signedIn =
-        runSync(RequestLoginUseCase(locator().get<AuthRepository>()).execute(kUser, kPassword), 10s);
+        runSync(RequestLoginUseCase(locator().get<AuthRepository>()).execute(kUser, kPassword), stepLimit);
     ASSERT_TRUE(signedIn && *signedIn) << "the devbackend account did not sign in";
     beforeShell();
     locator().get<app::Router>()->go(QStringLiteral("/home"));

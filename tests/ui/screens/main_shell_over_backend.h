@@ -26,6 +26,11 @@ protected:
 
     // Runs after sign-in, before the main shell opens.
     virtual void beforeShell() {}
+    // Runs after start-up, just before sign-in.
+    virtual void beforeSignIn() {}
+    // The address the application is pointed at: the devbackend's own,
+    // unless a subclass puts something in between.
+    virtual QString applicationAddress() { return address; }
     // Draws the screens (their QML type names) side by side, each the size
     // of a panel, over the main shell's scope.
     void showScreens(const QStringList &screens);
@@ -41,6 +46,8 @@ protected:
 
     // More for the devbackend's command line, set before SetUp.
     QStringList backendArguments;
+    // How long start-up and sign-in may take each (a slow link needs more).
+    std::chrono::milliseconds stepLimit{std::chrono::seconds(20)};
     WarningRecorder recorder;
     app::ViewServices views;
     // What the root view gives the stores for their snack bars and dialogs.

@@ -14,6 +14,14 @@ Item {
     property var catalogStore: root.scope ? root.scope.store("catalogStore") : null
     readonly property bool isLoading: root.catalogStore !== null && root.catalogStore.isLoadingFAQList
 
+    // Opening the screen tries a load that failed once more.
+    function reloadIfEmpty() {
+        if (root.catalogStore !== null)
+            root.catalogStore.reloadFaqIfEmpty();
+    }
+    onCatalogStoreChanged: root.reloadIfEmpty()
+    Component.onCompleted: root.reloadIfEmpty()
+
     LoadingLogo {
         objectName: "faqLoading"
         anchors.centerIn: parent

@@ -72,6 +72,12 @@ RemoteException mapTransport(const HttpRequestError &transport, std::exception_p
         return withRoot(RemoteExceptionKind::badCertificate, error);
     case HttpErrorType::badResponse: {
         const auto &response = transport.response();
+        // Redirects are never followed: one is a reply the call cannot use,
+        // not a fault of the connection or of the server's certificate.
+        if (response && response->statusCode >= 300 && response->statusCode <= 399) {
+            return RemoteException(RemoteExceptionKind::invalidResponse, response->statusCode, std::nullopt,
+                                   ErrorObject::fromException(error));
+        }
         const bool hasBody = response && response->hasBody() && !(response->json() && response->json()->is_null());
         if (hasBody) {
             const int status = response->statusCode;

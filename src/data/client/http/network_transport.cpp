@@ -6,6 +6,7 @@
 #include "shared/exceptions/error_categories.h"
 #include "shared/exceptions/remote_exception.h"
 #include "shared/net/network_reply.h"
+#include "shared/net/user_info.h"
 
 #include <QCoroNetworkReply>
 #include <QNetworkAccessManager>
@@ -30,7 +31,9 @@ struct Transfer {
     TimerHandle connectTimer;
     TimerHandle sendTimer;
     TimerHandle receiveTimer;
+    TimerHandle deadlineTimer;
     std::optional<std::chrono::milliseconds> receiveTimeout;
+    std::optional<std::chrono::milliseconds> replyDeadline;
     bool connected = false;
 
     void abort(HttpErrorType type, QString message, std::exception_ptr cause = {})
@@ -68,12 +71,30 @@ struct Transfer {
         });
     }
 
+    // Started by the reply's second chunk: from then on the reply as a whole
+    // has its deadline, however it trickles. Before it, the connect and
+    // receive time-outs bound the wait; a reply that comes in one chunk (most
+    // do) never needs the timer.
+    void startDeadline(const std::shared_ptr<Transfer> &self)
+    {
+        if (!replyDeadline || replyDeadline->count() <= 0)
+            return;
+        std::weak_ptr<Transfer> weak = self;
+        deadlineTimer = scheduler->singleShot(*replyDeadline, [weak] {
+            if (auto transfer = weak.lock())
+                transfer->abort(HttpErrorType::receiveTimeout, QStringLiteral("the reply did not end in time"));
+        });
+    }
+
     void stopTimers()
     {
         connectTimer.cancel();
         sendTimer.cancel();
         receiveTimer.cancel();
+        deadlineTimer.cancel();
     }
+
+    int chunks = 0;
 };
 
 // A reply beyond the limits is not the backend's answer: it is refused as an
@@ -82,6 +103,11 @@ RemoteException invalidReply(const QString &why)
 {
     return RemoteException(RemoteExceptionKind::invalidResponse, std::nullopt, std::nullopt,
                            ErrorObject::fromText(why));
+}
+
+QString tooLargeMessage(qint64 maxBytes)
+{
+    return QStringLiteral("the reply is larger than %1 bytes").arg(maxBytes);
 }
 
 bool isJsonContentType(const QString &contentType)
@@ -154,7 +180,8 @@ std::exception_ptr causeOf(HttpErrorType type, const QString &message)
 QCoro::Task<HttpResponse> performRequest(QNetworkAccessManager &network, Scheduler &scheduler, RequestOptions options)
 {
     const QUrl url = options.uri();
-    if (!url.isValid() || (url.scheme() != u"http" && url.scheme() != u"https") || url.host().isEmpty()) {
+    if (!url.isValid() || (url.scheme() != u"http" && url.scheme() != u"https") || url.host().isEmpty() ||
+        carriesUserInfo(url)) {
         throw HttpRequestError(HttpErrorType::unknown, options, std::nullopt,
                                std::make_exception_ptr(std::invalid_argument("invalid request address")),
                                QStringLiteral("invalid request address"));
@@ -172,6 +199,8 @@ QCoro::Task<HttpResponse> performRequest(QNetworkAccessManager &network, Schedul
 
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    if (options.priority == RequestPriority::low)
+        request.setPriority(QNetworkRequest::LowPriority);
     for (const auto &[name, value] : options.headers.entries())
         request.setRawHeader(name.toUtf8(), value.toUtf8());
 
@@ -188,11 +217,18 @@ QCoro::Task<HttpResponse> performRequest(QNetworkAccessManager &network, Schedul
         raw = network.sendCustomRequest(request, options.method.toLatin1());
     }
     OwnedReply reply(raw);
+    const qint64 maxBytes = options.maxResponseBytes.value_or(-1);
+    // Qt's network thread otherwise reads the whole reply as fast as it comes
+    // and queues it for this thread, far past the cap before the check below
+    // sees it: with the buffer bounded it stops reading one byte past the cap.
+    if (maxBytes >= 0)
+        raw->setReadBufferSize(maxBytes + 1);
 
     auto transfer = std::make_shared<Transfer>();
     transfer->reply = raw;
     transfer->scheduler = &scheduler;
     transfer->receiveTimeout = options.receiveTimeout;
+    transfer->replyDeadline = options.replyDeadline ? options.replyDeadline : options.receiveTimeout;
     std::weak_ptr<Transfer> weak = transfer;
 
     if (options.connectTimeout && options.connectTimeout->count() > 0) {
@@ -219,23 +255,38 @@ QCoro::Task<HttpResponse> performRequest(QNetworkAccessManager &network, Schedul
             t->restartReceiveTimer(t);
         }
     });
-    auto onReplyData = [weak] {
+    QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, [weak] {
         if (auto t = weak.lock()) {
             t->markConnected();
             t->sendTimer.cancel();
             t->restartReceiveTimer(t);
         }
-    };
-    QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, onReplyData);
-    QObject::connect(raw, &QNetworkReply::readyRead, raw, onReplyData);
-    const qint64 maxBytes = options.maxResponseBytes.value_or(-1);
+    });
+    QObject::connect(raw, &QNetworkReply::readyRead, raw, [weak, maxBytes] {
+        auto t = weak.lock();
+        if (!t || !t->reply)
+            return;
+        // Nothing is read before the end, so what is buffered is what came.
+        // Checked on every chunk: the progress signal is throttled, and with
+        // the buffer full no further one would come.
+        if (maxBytes >= 0 && t->reply->bytesAvailable() > maxBytes) {
+            t->abort(HttpErrorType::unknown, tooLargeMessage(maxBytes),
+                     std::make_exception_ptr(invalidReply(tooLargeMessage(maxBytes))));
+            return;
+        }
+        t->markConnected();
+        t->sendTimer.cancel();
+        t->restartReceiveTimer(t);
+        if (++t->chunks == 2)
+            t->startDeadline(t);
+    });
     if (maxBytes >= 0) {
+        // An announced length over the cap is refused before its body.
         QObject::connect(raw, &QNetworkReply::downloadProgress, raw, [weak, maxBytes](qint64 received, qint64 total) {
             if (received > maxBytes || total > maxBytes) {
-                if (auto t = weak.lock()) {
-                    const QString message = QStringLiteral("the reply is larger than %1 bytes").arg(maxBytes);
-                    t->abort(HttpErrorType::unknown, message, std::make_exception_ptr(invalidReply(message)));
-                }
+                if (auto t = weak.lock())
+                    t->abort(HttpErrorType::unknown, tooLargeMessage(maxBytes),
+                             std::make_exception_ptr(invalidReply(tooLargeMessage(maxBytes))));
             }
         });
     }

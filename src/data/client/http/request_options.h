@@ -24,6 +24,10 @@ enum class ResponseType {
     bytes, // raw bytes
 };
 
+// How soon Qt's network layer sends a request beside others to the same
+// host: low ones give way to the rest.
+enum class RequestPriority { normal, low };
+
 // A request body: nothing, a JSON value (sent as JSON) or raw bytes.
 using RequestBody = std::variant<std::monostate, Json, QByteArray>;
 
@@ -41,8 +45,15 @@ struct RequestOptions {
     std::optional<std::chrono::milliseconds> connectTimeout;
     std::optional<std::chrono::milliseconds> sendTimeout;
     std::optional<std::chrono::milliseconds> receiveTimeout;
+    // The whole reply, from its first sign (the status line and headers) to
+    // its last byte; the receive time-out when not set. The receive time-out
+    // alone starts again with every chunk, so a reply that trickles would
+    // never end.
+    std::optional<std::chrono::milliseconds> replyDeadline;
+    RequestPriority priority = RequestPriority::normal;
     ResponseType responseType = ResponseType::json;
-    // Replies larger than this fail instead of filling memory.
+    // Replies larger than this fail instead of filling memory: Qt reads no
+    // more of the reply than this (and a byte) before the call refuses it.
     std::optional<qint64> maxResponseBytes;
     QVariantMap extras;
     std::optional<CancelToken> cancelToken;

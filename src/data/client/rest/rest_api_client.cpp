@@ -54,6 +54,7 @@ QCoro::Task<ResponseBody> RestApiClient::send(RestMethod method, QString path, R
         options.receiveTimeout = args.receiveTimeout;
     if (args.sendTimeout)
         options.sendTimeout = args.sendTimeout;
+    options.priority = args.priority;
     if (method != RestMethod::get && args.body)
         options.body = std::move(*args.body);
     // A call may ask for less than every REST reply is allowed, never for more.

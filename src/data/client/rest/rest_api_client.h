@@ -41,6 +41,7 @@ struct RestRequest {
     std::optional<std::chrono::milliseconds> sendTimeout;
     std::optional<qint64> maxResponseBytes; // a larger reply fails
     bool reportErrorsToTracker = true;
+    RequestPriority priority = RequestPriority::normal;
 };
 
 // Turns a successful reply's body into the caller's value; throws TypeError

@@ -160,9 +160,22 @@ INSTANTIATE_TEST_SUITE_P(
         // A broken JSON error body still says more as text than nothing.
         ErrorReply{"UnparsableJson502", Reply::json(502, "{oops"), RemoteExceptionKind::serverDefined,
                    Json{{"error", "{oops"}}, "API GET /system/status failed (serverDefined, status: 502)"},
-        // Redirects are not followed: the redirect itself is the failure.
+        // Redirects are not followed: the redirect itself is the failure, a
+        // reply the call cannot use (never a connection or certificate fault),
+        // with or without a body.
         ErrorReply{"Redirect302", bare(302).withHeader("Location", "/api/elsewhere"),
-                   RemoteExceptionKind::serverUndefined, messageOf(""), nullptr}),
+                   RemoteExceptionKind::invalidResponse, messageOf(""),
+                   "API GET /system/status failed (invalidResponse, status: 302)"},
+        ErrorReply{"Redirect301WithBody",
+                   Reply::json(301, R"({"_error":{"message":"Moved"}})").withHeader("Location", "https://x.invalid/"),
+                   RemoteExceptionKind::invalidResponse, messageOf(""),
+                   "API GET /system/status failed (invalidResponse, status: 301)"},
+        ErrorReply{"Redirect307", bare(307).withHeader("Location", "/api/elsewhere"),
+                   RemoteExceptionKind::invalidResponse, messageOf(""),
+                   "API GET /system/status failed (invalidResponse, status: 307)"},
+        ErrorReply{"Redirect308", bare(308).withHeader("Location", "/api/elsewhere"),
+                   RemoteExceptionKind::invalidResponse, messageOf(""),
+                   "API GET /system/status failed (invalidResponse, status: 308)"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(RestApiClientTest, ReportsNothingWhenTheCallerSaysSo)

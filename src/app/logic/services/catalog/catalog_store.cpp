@@ -64,6 +64,12 @@ void CatalogStore::reloadFaq()
     spawn(refreshFaq(catalog_, code), QStringLiteral("reloading the FAQ"));
 }
 
+void CatalogStore::reloadFaqIfEmpty()
+{
+    if (faqList_.value().isEmpty() && !isLoadingFAQList_.value())
+        reloadFaq();
+}
+
 QString CatalogStore::toString() const
 {
     const auto flag = [](bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); };

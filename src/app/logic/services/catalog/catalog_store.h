@@ -50,6 +50,11 @@ public:
     const QProperty<QList<ServerCountryModel>> &allCountries() const { return allCountries_; }
 
     QVariantList faqItems() const;
+    // The FAQ screen calls it when it opens: a load that failed (a time-out,
+    // no network) is tried again then, instead of leaving the screen empty
+    // until the language changes. Does nothing while a load runs or once
+    // entries are there.
+    Q_INVOKABLE void reloadFaqIfEmpty();
     // An entry in a language: the key is the language code, "_" and the id,
     // so a new language makes new (collapsed) items; the texts are the
     // translations under that exact code, else the plain ones.

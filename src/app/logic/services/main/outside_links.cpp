@@ -1,6 +1,7 @@
 #include "app/logic/services/main/outside_links.h"
 
 #include "shared/config/build_config.h"
+#include "shared/net/user_info.h"
 
 namespace orlix {
 
@@ -14,7 +15,7 @@ OutsideAddresses OutsideAddresses::fromBuild()
 std::optional<QUrl> acceptableHttpsLink(const QString &text)
 {
     const QUrl url(text, QUrl::StrictMode);
-    if (!url.isValid() || url.scheme() != u"https" || url.host().isEmpty() || !url.userInfo().isEmpty())
+    if (!url.isValid() || url.scheme() != u"https" || url.host().isEmpty() || carriesUserInfo(url))
         return std::nullopt;
     return url;
 }
@@ -24,7 +25,7 @@ bool isOpenableOutsideLink(const QUrl &url)
     if (!url.isValid())
         return false;
     if (url.scheme() == u"tg")
-        return true;
+        return !carriesUserInfo(url);
     return acceptableHttpsLink(url.toString(QUrl::FullyEncoded)).has_value();
 }
 

@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <exception>
-#include <vector>
 
 namespace orlix {
 
@@ -106,7 +105,7 @@ QCoro::Task<bool> VpnServerService::replaceList(QProperty<QList<ServerModel>> &l
     // One change for one load: a view bound to the list resets once.
     list.setValue(*loaded);
     if (!loaded->isEmpty())
-        runSpeedTests(*loaded);
+        queueSpeedtests(*loaded);
     co_return true;
 }
 
@@ -151,14 +150,54 @@ void VpnServerService::fetchPrivateFavouritesServers()
     rebuildFavourites(privateServers_, favouritePrivateServers_);
 }
 
-QCoro::Task<> VpnServerService::runSpeedTests(QList<ServerModel> servers)
+void VpnServerService::holdSpeedtests()
 {
-    std::vector<QCoro::Task<>> running;
-    running.reserve(std::size_t(servers.size()));
-    for (const ServerModel &server : servers)
-        running.push_back(guardedSpeedtest(server.id));
-    for (auto &test : running)
-        co_await std::move(test);
+    ++speedtestHolds_;
+}
+
+void VpnServerService::releaseSpeedtests()
+{
+    if (speedtestHolds_ > 0 && --speedtestHolds_ == 0)
+        pumpSpeedtests();
+}
+
+void VpnServerService::queueSpeedtests(const QList<ServerModel> &servers)
+{
+    for (const ServerModel &server : servers) {
+        if (!queuedSpeedtestIds_.contains(server.id)) {
+            queuedSpeedtestIds_.insert(server.id);
+            speedtestQueue_.append(server.id);
+        }
+    }
+    pumpSpeedtests();
+}
+
+// A loop rather than a call from each finished test: tests that answer at
+// once (all of them, when the network is down) would otherwise nest one call
+// per server.
+void VpnServerService::pumpSpeedtests()
+{
+    if (pumping_ || speedtestHolds_ > 0)
+        return;
+    pumping_ = true;
+    while (runningSpeedtests_ < kMaxSpeedtestsAtOnce && !speedtestQueue_.isEmpty()) {
+        const qint64 id = speedtestQueue_.takeFirst();
+        queuedSpeedtestIds_.remove(id);
+        ++runningSpeedtests_;
+        runQueuedSpeedtest(id);
+    }
+    pumping_ = false;
+}
+
+QCoro::Task<> VpnServerService::runQueuedSpeedtest(qint64 serverId)
+{
+    const std::weak_ptr<void> alive = alive_;
+    auto test = guardedSpeedtest(serverId);
+    co_await std::move(test);
+    if (alive.expired())
+        co_return;
+    --runningSpeedtests_;
+    pumpSpeedtests();
 }
 
 QCoro::Task<> VpnServerService::guardedSpeedtest(qint64 serverId)

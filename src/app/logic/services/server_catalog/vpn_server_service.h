@@ -43,6 +43,10 @@ public:
     // The paging trusts the backend's totals; a backend whose totals never
     // run out would otherwise be asked for pages forever.
     static constexpr int kMaxPages = 1000;
+    // Speed tests measure; nobody waits for them. A few at a time leave Qt's
+    // connections to the backend (six per host) to the calls a screen waits
+    // for, which a list's hundreds of tests would otherwise queue behind.
+    static constexpr int kMaxSpeedtestsAtOnce = 4;
 
     VpnServerService(VpnServerUseCases useCases, std::shared_ptr<NetworkRequestHandler> requestHandler);
 
@@ -63,6 +67,13 @@ public:
     void fetchPremiumFavouritesServers();
     void fetchPrivateFavouritesServers();
 
+    // While held (calls nest), list loads queue their speed tests instead of
+    // starting them: the main flow holds them until its lists are loaded.
+    void holdSpeedtests();
+    void releaseSpeedtests();
+    int runningSpeedtests() const { return runningSpeedtests_; }
+    int queuedSpeedtests() const { return int(speedtestQueue_.size()); }
+
     // Looks only; no list changes. None when any of the three loads failed.
     QCoro::Task<std::optional<ServerSearchResult>> searchServersByIp(QString ip);
     QCoro::Task<> fetchServerSpeedtest(qint64 serverId);
@@ -77,7 +88,9 @@ private:
                                                             std::optional<bool> isPrivate, QString ip);
     QCoro::Task<bool> replaceList(QProperty<QList<ServerModel>> &list, std::optional<bool> forFreeUse,
                                   std::optional<bool> isPrivate);
-    QCoro::Task<> runSpeedTests(QList<ServerModel> servers);
+    void queueSpeedtests(const QList<ServerModel> &servers);
+    void pumpSpeedtests();
+    QCoro::Task<> runQueuedSpeedtest(qint64 serverId);
     QCoro::Task<> guardedSpeedtest(qint64 serverId);
     void queueSpeedtest(const QString &key, const SpeedtestModel &result);
     void publishSpeedtests();
@@ -93,6 +106,11 @@ private:
     QProperty<QList<ServerModel>> favouritePrivateServers_;
     QProperty<QMap<QString, SpeedtestModel>> speedTests_;
     QSet<qint64> pendingSpeedtestIds_;
+    QList<qint64> speedtestQueue_; // in list order
+    QSet<qint64> queuedSpeedtestIds_;
+    int runningSpeedtests_ = 0;
+    int speedtestHolds_ = 0;
+    bool pumping_ = false;
     QHash<QString, SpeedtestModel> arrivedSpeedtests_; // answers not yet published
     std::shared_ptr<void> alive_ = std::make_shared<int>(0);
 };

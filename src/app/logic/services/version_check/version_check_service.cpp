@@ -7,6 +7,7 @@
 #include "shared/log/error_object.h"
 #include "shared/log/log.h"
 #include "shared/log/stack_trace.h"
+#include "shared/net/user_info.h"
 
 namespace orlix {
 
@@ -46,7 +47,7 @@ QString VersionCheckService::labelOf(const UpdateSection &update)
 
 bool VersionCheckService::isOpenableStoreUrl(const QUrl &url)
 {
-    return url.isValid() && url.scheme() == QLatin1String("https") && !url.host().isEmpty();
+    return url.isValid() && url.scheme() == QLatin1String("https") && !url.host().isEmpty() && !carriesUserInfo(url);
 }
 
 QCoro::Task<VersionCheckData> VersionCheckService::check()

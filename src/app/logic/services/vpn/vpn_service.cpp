@@ -7,6 +7,8 @@
 #include "shared/log/log.h"
 #include "shared/state/action_guard.h"
 
+#include <utility>
+
 namespace orlix {
 
 namespace {
@@ -174,6 +176,29 @@ QCoro::Task<> VpnService::refreshState()
     co_await std::move(refreshing);
 }
 
+namespace {
+
+// Holds the catalogue's speed tests until released or gone, whichever comes
+// first (a failed or thrown load must not keep them held).
+class SpeedtestHold {
+public:
+    explicit SpeedtestHold(VpnServerService &servers) : servers_(&servers) { servers_->holdSpeedtests(); }
+    ~SpeedtestHold() { release(); }
+    SpeedtestHold(const SpeedtestHold &) = delete;
+    SpeedtestHold &operator=(const SpeedtestHold &) = delete;
+
+    void release()
+    {
+        if (servers_)
+            std::exchange(servers_, nullptr)->releaseSpeedtests();
+    }
+
+private:
+    VpnServerService *servers_;
+};
+
+} // namespace
+
 QCoro::Task<> VpnService::initDataMainFlow()
 {
     {
@@ -203,6 +228,10 @@ QCoro::Task<bool> VpnService::loadMainFlowData()
     auto normalising = settings_->normalizeServerSelectionStrategy();
     co_await std::move(normalising);
 
+    // The lists first: the home screen waits for them, and the speed tests
+    // of the free list would otherwise take the connections the next lists
+    // need.
+    SpeedtestHold hold(*servers_);
     auto free = servers_->fetchFreeServers();
     if (!co_await std::move(free))
         co_return false;
@@ -212,6 +241,7 @@ QCoro::Task<bool> VpnService::loadMainFlowData()
     auto owned = servers_->fetchPrivateServers();
     if (!co_await std::move(owned))
         co_return false;
+    hold.release();
 
     settings_->fetch(SettingsPrefKey::lastConnectedServer);
     settings_->fetch(SettingsPrefKey::lastSelectedServer);

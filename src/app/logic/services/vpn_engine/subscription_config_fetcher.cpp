@@ -7,6 +7,7 @@
 #include "shared/exceptions/state_error.h"
 #include "shared/exceptions/timeout_exception.h"
 #include "shared/net/network_reply.h"
+#include "shared/net/user_info.h"
 
 #include <QCoroNetworkReply>
 #include <QMetaEnum>
@@ -94,7 +95,8 @@ QCoro::Task<QString> SubscriptionConfigFetcher::fetch(QString subUrl)
 
     const qint64 startedAt = clock_.nowMs();
     const QString scheme = url.scheme().toLower();
-    if ((scheme != QLatin1String("https") && scheme != QLatin1String("http")) || url.host().isEmpty()) {
+    if ((scheme != QLatin1String("https") && scheme != QLatin1String("http")) || url.host().isEmpty() ||
+        carriesUserInfo(url)) {
         report(startedAt, std::nullopt, QStringLiteral("other"));
         throw ArgumentError(QStringLiteral("Unsupported subscription address: ") + maskSubscriptionAddress(subUrl));
     }

@@ -81,6 +81,8 @@ QCoro::Task<SpeedtestData> VPNApiService::fetchServerSpeedtest(qint64 serverId)
     body["vpn_server_id"] = serverId;
     RestRequest request = withBody(std::move(body));
     request.reportErrorsToTracker = false;
+    // Measurements wait for the calls a screen waits for.
+    request.priority = RequestPriority::low;
     co_return co_await client_->request<SpeedtestData>(
         RestMethod::post, QStringLiteral("/network/test_speed"),
         [](const ResponseBody &reply) {

@@ -209,6 +209,11 @@ TEST_F(VersionCheckTest, OnlyAnHttpsStoreAddressWithAHostOpensElseTheProductSite
         {QStringLiteral("file:///etc/passwd"), site},
         {QStringLiteral(""), site},
         {QStringLiteral("https://store.invalid/a b"), site},
+        // User information reads as one host and goes to another.
+        {QStringLiteral("https://user:pw@store.invalid/app"), site},
+        {QStringLiteral("https://store.invalid@evil.invalid/app"), site},
+        {QStringLiteral("https://:pw@store.invalid/app"), site},
+        {QStringLiteral("https://@store.invalid/app"), site},
         {std::nullopt, site},
     };
     for (const Case &c : cases) {

@@ -1,6 +1,7 @@
 #include "app/l10n/app_localizations.h"
 #include "app/logic/services/server_catalog/server_list_enums.h"
 #include "app/logic/services/server_catalog/vpn_server_service.h"
+#include "shared/async/shared_future.h"
 #include "shared/log/log.h"
 #include "support/fakes/base_vpn_repository.h"
 #include "support/run_sync.h"
@@ -39,6 +40,11 @@ public:
     QCoro::Task<RemoteResult<SpeedtestModel>> fetchServerSpeedtest(qint64 serverId) override
     {
         speedtests << serverId;
+        if (holdAnswers) {
+            SharedPromise<void> answer;
+            unanswered << answer;
+            co_await answer.future();
+        }
         SpeedtestModel model;
         model.download = serverId;
         co_return model;
@@ -69,6 +75,10 @@ public:
     QSet<QString> failing;
     QStringList requests;
     QList<qint64> speedtests;
+    // With holdAnswers, each speed test waits until answered, oldest first.
+    bool holdAnswers = false;
+    QList<SharedPromise<void>> unanswered;
+    void answerNextSpeedtest() { unanswered.takeFirst().setValue(); }
     QStringList favourites;
     bool acceptFavourites = true;
 };
@@ -248,6 +258,34 @@ TEST_F(ServerCatalogTest, EachServerIsSpeedTestedOncePerProcess)
     EXPECT_EQ(service.speedTests().value().value(QStringLiteral("2")).download, 2);
     runSync(service.fetchServerSpeedtest(1));
     EXPECT_EQ(backend->speedtests.size(), 2);
+}
+
+TEST_F(ServerCatalogTest, SpeedTestsRunAFewAtATimeInListOrderAndWaitWhileHeld)
+{
+    constexpr int kServers = 10;
+    backend->holdAnswers = true;
+    backend->setPage(PagedVpnRepository::freeWhere(), 1, serversFrom(1, kServers), 100, kServers);
+    service.holdSpeedtests();
+    service.holdSpeedtests(); // holds nest
+    ASSERT_TRUE(runSync(service.fetchFreeServers()));
+    service.releaseSpeedtests();
+    EXPECT_TRUE(backend->speedtests.isEmpty()) << "started while held";
+    EXPECT_EQ(service.queuedSpeedtests(), kServers);
+    // A second load of the same list while they wait queues nobody twice.
+    ASSERT_TRUE(runSync(service.fetchFreeServers()));
+    EXPECT_EQ(service.queuedSpeedtests(), kServers);
+
+    service.releaseSpeedtests();
+    EXPECT_EQ(backend->speedtests, (QList<qint64>{1, 2, 3, 4}));
+    for (int answered = 0; answered < kServers; ++answered) {
+        ASSERT_FALSE(backend->unanswered.isEmpty()) << answered;
+        EXPECT_EQ(service.runningSpeedtests(), std::min(VpnServerService::kMaxSpeedtestsAtOnce, kServers - answered));
+        backend->answerNextSpeedtest();
+        processEvents();
+    }
+    EXPECT_EQ(backend->speedtests, idsOf(serversFrom(1, kServers)));
+    EXPECT_EQ(service.runningSpeedtests(), 0);
+    EXPECT_EQ(service.speedTests().value().size(), kServers);
 }
 
 TEST_F(ServerCatalogTest, SearchLooksWithoutChangingTheListsAndFailsAsAWhole)

@@ -110,6 +110,12 @@ TEST_F(SubscriptionConfigFetcherTest, FailuresNameTheirClassAndNeverShowTheCrede
          QStringLiteral("The subscription download failed: SslHandshakeFailedError"), true, QStringLiteral("other")},
         {"not http", QStringLiteral("ftp://files.example/sub?token=") + kSecret, &holds<ArgumentError>,
          QStringLiteral("Unsupported subscription address: ftp://files.example/***"), true, QStringLiteral("other")},
+        // Never requested: the user information would go out as credentials.
+        {"user information", QStringLiteral("https://user:pw@127.0.0.1:1/sub?token=") + kSecret, &holds<ArgumentError>,
+         QStringLiteral("Unsupported subscription address: https://127.0.0.1:1/***"), true, QStringLiteral("other")},
+        {"an empty user before the host", QStringLiteral("https://@127.0.0.1:1/sub?token=") + kSecret,
+         &holds<ArgumentError>, QStringLiteral("Unsupported subscription address: https://127.0.0.1:1/***"), true,
+         QStringLiteral("other")},
     };
     for (const auto &c : cases) {
         const int before = recorder.httpEvents().size();
