@@ -266,7 +266,8 @@ void ClientLogBox::remove(const QStringList &keys)
 ClientLogBox::Pages ClientLogBox::pages()
 {
     QSqlQuery query(database(connectionName_));
-    return Pages{pragmaValue(query, QStringLiteral("page_count")), pragmaValue(query, QStringLiteral("freelist_count"))};
+    return Pages{pragmaValue(query, QStringLiteral("page_count")),
+                 pragmaValue(query, QStringLiteral("freelist_count"))};
 }
 
 bool ClientLogBox::releasesIncrementally()

@@ -270,7 +270,14 @@ struct ClientLogLocalDataSource::State {
             box->remove({kPendingBatch, kRetryAfter, kRetryCount});
         if (!stored)
             co_await identity->save(id, base);
-        box->put({{kLastSeq, QVariant(base)}, {kIdentityTag, QVariant(tag)}});
+        box->transaction([&] {
+            // Never lower it: another writer of the file may have handed out
+            // numbers while the keychain was answering.
+            const std::optional<QVariant> now = box->value(kLastSeq);
+            if (belongs && isInteger(now))
+                base = std::max(base, now->toLongLong());
+            box->put({{kLastSeq, QVariant(base)}, {kIdentityTag, QVariant(tag)}});
+        });
         deviceId = id;
         reservedUpTo = std::max(base, reserved);
         nextSeq = base + 1;
