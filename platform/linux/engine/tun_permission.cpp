@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include <linux/capability.h>
+#include <sys/statvfs.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -32,11 +33,21 @@ bool fileGrantsNetAdmin(const QString &binaryPath)
 
 } // namespace
 
+bool fileCapabilitiesHonoured(const QString &path, const StatvfsCall &statvfsCall)
+{
+    if (path.isEmpty())
+        return false;
+    struct statvfs info {};
+    const QByteArray encoded = QFile::encodeName(path);
+    const int result = statvfsCall ? statvfsCall(encoded.constData(), &info) : ::statvfs(encoded.constData(), &info);
+    return result == 0 && (info.f_flag & ST_NOSUID) == 0;
+}
+
 bool engineCanCreateTunDevice(const QString &binaryPath)
 {
     if (::geteuid() == 0)
         return true;
-    return !binaryPath.isEmpty() && fileGrantsNetAdmin(binaryPath);
+    return fileCapabilitiesHonoured(binaryPath) && fileGrantsNetAdmin(binaryPath);
 }
 
 } // namespace orlix::platform

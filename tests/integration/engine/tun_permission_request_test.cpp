@@ -1,11 +1,16 @@
 #include "app/logic/services/vpn_engine/create_vpn_engine.h"
 #include "integration/engine/process_host_fixture.h"
+#include "platform/linux/engine/tun_permission.h"
 #include "platform/linux/engine/tun_permission_request.h"
 
 #include <gtest/gtest.h>
 
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <sys/statvfs.h>
+
+#include <cerrno>
 
 // The Linux form of the VPN permission request, over a stand-in for pkexec.
 
@@ -163,6 +168,47 @@ TEST_F(TunPermissionRequestTest, TheAdapterAnswersForEachOutcome)
             EXPECT_EQ(error.code(), "PERMISSION_REQUEST_FAILED");
         }
     }
+}
+
+// On a file system mounted nosuid the kernel grants no file capabilities, so
+// the attribute alone must not make the engine look capable.
+TEST(TunCapabilityMount, NosuidOrAnUnknownMountMeansNoFileCapabilities)
+{
+    struct Case {
+        const char *name;
+        int result;
+        unsigned long flags;
+        bool honoured;
+    };
+    const Case cases[] = {
+        {"plain mount", 0, 0, true},
+        {"read-only mount", 0, ST_RDONLY, true},
+        {"nosuid mount", 0, ST_NOSUID, false},
+        {"nosuid and read-only", 0, ST_NOSUID | ST_RDONLY | ST_NODEV, false},
+        {"file system cannot be asked", -1, 0, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray asked;
+        const StatvfsCall fake = [&](const char *path, struct statvfs *info) {
+            asked = path;
+            if (c.result != 0) {
+                errno = EACCES;
+                return c.result;
+            }
+            *info = {};
+            info->f_flag = c.flags;
+            return 0;
+        };
+        EXPECT_EQ(fileCapabilitiesHonoured(QStringLiteral("/opt/orlix/sing-box"), fake), c.honoured);
+        EXPECT_EQ(asked, QByteArrayLiteral("/opt/orlix/sing-box"));
+    }
+    // The real call: no file, no mount to honour anything.
+    EXPECT_FALSE(fileCapabilitiesHonoured(QStringLiteral("/nonexistent/orlix/sing-box")));
+    EXPECT_FALSE(fileCapabilitiesHonoured(QString()));
+    struct statvfs root {};
+    ASSERT_EQ(::statvfs("/", &root), 0);
+    EXPECT_EQ(fileCapabilitiesHonoured(QStringLiteral("/")), (root.f_flag & ST_NOSUID) == 0);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "data/source/local/client_logs/client_log_identity_data_source.h"
 #include "domain/repositories/client_log_repository.h"
 #include "shared/async/async_serial_queue.h"
+#include "shared/async/scheduler.h"
 #include "shared/exceptions/error_categories.h"
 #include "shared/log/log.h"
 #include "shared/utils/iso_time.h"
@@ -27,22 +28,36 @@ const QString kIdentityTag = QStringLiteral("identity_tag");
 const QString kPendingBatch = QStringLiteral("pending_batch");
 const QString kRetryAfter = QStringLiteral("retry_after");
 const QString kRetryCount = QStringLiteral("retry_count");
+const QString kLogName = QStringLiteral("ClientLogLocalDataSource");
 // One keychain write reserves this many numbers.
 constexpr qint64 kSeqBlock = 256;
+// Free pages below this are not worth a pass (about 1 MB).
+constexpr qint64 kCompactFreePages = 256;
+// A file that cannot give pages back one by one is rewritten only when its
+// content is small enough to copy in one step (about 8 MB).
+constexpr qint64 kRewriteMaxPages = 2048;
+// Tries of an append whose numbers another writer took meanwhile.
+constexpr int kAppendTries = 4;
 
 QString entryKey(qint64 seq)
 {
     return kEntryPrefix + QString::number(seq);
 }
 
+// The sequence number of an "entry:" key, written as entryKey writes it.
+std::optional<qint64> seqOfKey(const QString &key)
+{
+    const QStringView digits = QStringView(key).mid(kEntryPrefix.size());
+    bool ok = false;
+    const qint64 seq = digits.toLongLong(&ok);
+    if (!ok || seq < 1 || digits != QString::number(seq))
+        return std::nullopt;
+    return seq;
+}
+
 qint64 utf8Size(const QString &text)
 {
     return text.toUtf8().size();
-}
-
-[[noreturn]] void invalidEntry()
-{
-    throw FormatError(QStringLiteral("Invalid client log buffer entry"));
 }
 
 bool isText(const std::optional<QVariant> &value)
@@ -55,11 +70,34 @@ bool isInteger(const std::optional<QVariant> &value)
     return value && value->typeId() == QMetaType::LongLong;
 }
 
+// The stored entry as JSON, when it is one that an upload can carry: a text,
+// JSON, an entry by the reader's rules, under its own number.
+std::optional<Json> readableEntry(qint64 seq, const std::optional<QVariant> &stored)
+{
+    if (!isText(stored))
+        return std::nullopt;
+    try {
+        Json json = Json::parse(stored->toString().toStdString());
+        if (ClientLogEntryData::fromJson(json).seq != seq)
+            return std::nullopt;
+        return json;
+    } catch (const std::exception &) {
+        return std::nullopt;
+    }
+}
+
+void reportDropped(qint64 count)
+{
+    if (count > 0)
+        Log::w(QStringLiteral("Client log box: deleted %1 unreadable entries").arg(count), kLogName);
+}
+
 } // namespace
 
 struct ClientLogLocalDataSource::State {
     std::shared_ptr<ClientLogIdentityDataSource> identity;
     QString boxFile;
+    Scheduler *scheduler = nullptr;
     std::map<qint64, qint64> index; // sequence number → stored bytes
     AsyncSerialQueue queue;
     std::unique_ptr<ClientLogBox> box;
@@ -67,22 +105,47 @@ struct ClientLogLocalDataSource::State {
     qint64 totalBytes = 0;
     qint64 nextSeq = 1;
     qint64 reservedUpTo = 0;
+    qint64 deletedSinceCompaction = 0;
     std::optional<QString> unavailable; // why diagnostics are off for this run
 
-    // Runs `body` after opening; a failure rebuilds the index (or, when even
+    // Runs `body` after opening. A box that turns out damaged is set aside and
+    // the body runs once more on a new one, so that what is being recorded is
+    // not lost with it. Any other failure rebuilds the index (or, when even
     // that fails, makes the next operation open everything again) and goes
     // to the caller.
     template <typename T, typename Body>
     static QCoro::Task<T> guarded(std::shared_ptr<State> state, Body body)
     {
         std::exception_ptr failure;
-        try {
-            co_await state->open();
-            co_return co_await body(*state);
-        } catch (...) {
-            failure = std::current_exception();
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            bool damaged = false;
+            try {
+                co_await state->open();
+                if constexpr (std::is_void_v<T>) {
+                    co_await body(*state);
+                    co_await state->compactAfterDeletes();
+                    co_return;
+                } else {
+                    T result = co_await body(*state);
+                    co_await state->compactAfterDeletes();
+                    co_return result;
+                }
+            } catch (const ClientLogBoxDamagedError &) {
+                failure = std::current_exception();
+                damaged = true;
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            if (!damaged || attempt > 0)
+                break;
+            try {
+                state->setDamagedBoxAside();
+            } catch (...) {
+                failure = std::current_exception();
+                break;
+            }
         }
-        state->recover();
+        co_await state->recover();
         std::rethrow_exception(failure);
     }
 
@@ -93,29 +156,60 @@ struct ClientLogLocalDataSource::State {
         co_return co_await state->queue.run(std::move(job));
     }
 
-    void recover()
+    // Lets the event loop run (input, painting, timers) before the next step.
+    auto nextTurn() { return scheduler->delay(Scheduler::Duration::zero()); }
+
+    QCoro::Task<> recover()
     {
         if (!box)
-            return;
+            co_return;
         try {
-            rebuildIndex();
+            co_await rebuildIndex();
         } catch (...) {
             deviceId.reset();
         }
     }
 
-    void rebuildIndex()
+    void setDamagedBoxAside()
+    {
+        box.reset();
+        deviceId.reset();
+        index.clear();
+        totalBytes = 0;
+        const QString aside = ClientLogBox::setAside(boxFile);
+        Log::w(QStringLiteral("Client log box: the file could not be used; moved to ") + aside +
+                   QStringLiteral(" and started anew"),
+               kLogName);
+    }
+
+    // Reads the index a page at a time; entries that cannot be read are
+    // deleted on the way.
+    QCoro::Task<> rebuildIndex()
     {
         index.clear();
         totalBytes = 0;
-        for (const ClientLogBox::StoredSize &stored : box->sizes(kEntryPrefix)) {
-            bool ok = false;
-            const QStringView digits = QStringView(stored.key).mid(kEntryPrefix.size());
-            const qint64 seq = digits.toLongLong(&ok);
-            if (!ok || seq < 1 || !stored.isText || digits.startsWith(u'+') || digits.startsWith(u' '))
-                invalidEntry();
-            index[seq] = stored.bytes;
-            totalBytes += stored.bytes;
+        std::optional<QString> after;
+        for (;;) {
+            const QList<ClientLogBox::StoredSize> page = box->sizes(kEntryPrefix, after, kRowsPerStep);
+            QStringList unreadable;
+            for (const ClientLogBox::StoredSize &stored : page) {
+                const std::optional<qint64> seq = seqOfKey(stored.key);
+                if (!seq || !stored.isText) {
+                    unreadable << stored.key;
+                    continue;
+                }
+                index[*seq] = stored.bytes;
+                totalBytes += stored.bytes;
+            }
+            if (!unreadable.isEmpty()) {
+                box->remove(unreadable);
+                deletedSinceCompaction += unreadable.size();
+                reportDropped(unreadable.size());
+            }
+            if (page.size() < kRowsPerStep)
+                co_return;
+            after = page.last().key;
+            co_await nextTurn();
         }
     }
 
@@ -125,51 +219,82 @@ struct ClientLogLocalDataSource::State {
             throw ClientLogsUnavailableError(*unavailable);
         if (box && deviceId)
             co_return;
-        try {
-            if (!box)
-                box = ClientLogBox::open(boxFile);
-            rebuildIndex();
-            const auto stored = co_await identity->read();
-            const QString id = stored ? stored->deviceId : QUuid::createUuid().toString(QUuid::WithoutBraces);
-            const qint64 highestStored = index.empty() ? 0 : index.rbegin()->first;
-            const qint64 reserved = stored ? stored->seq : 0;
-            const QString tag =
-                QString::fromLatin1(QCryptographicHash::hash(id.toUtf8(), QCryptographicHash::Sha256).toHex());
-            const bool belongs = box->value(kIdentityTag) == std::optional<QVariant>(QVariant(tag));
-            const std::optional<QVariant> lastSeq = box->value(kLastSeq);
-            qint64 base = reserved;
-            if (belongs && isInteger(lastSeq) && lastSeq->toLongLong() >= 0)
-                base = lastSeq->toLongLong();
-            base = std::max(base, highestStored);
-            // Another identity: its upload state is not ours to resend.
-            if (!belongs)
-                box->remove({kPendingBatch, kRetryAfter, kRetryCount});
-            if (!stored)
-                co_await identity->save(id, base);
-            box->put({{kLastSeq, QVariant(base)}, {kIdentityTag, QVariant(tag)}});
-            deviceId = id;
-            reservedUpTo = std::max(base, reserved);
-            nextSeq = base + 1;
-        } catch (...) {
-            const ErrorObject error = ErrorObject::fromCurrentException();
-            unavailable = QStringLiteral("Client diagnostics are off: ") + error.text;
-            box.reset();
-            deviceId.reset();
-            Log::e(*unavailable, QStringLiteral("ClientLogLocalDataSource"), error);
-            throw ClientLogsUnavailableError(*unavailable);
+        std::exception_ptr failure;
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            bool damaged = false;
+            try {
+                co_await openOnce();
+                co_return;
+            } catch (const ClientLogBoxDamagedError &) {
+                failure = std::current_exception();
+                damaged = true;
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            if (!damaged || attempt > 0)
+                break;
+            try {
+                setDamagedBoxAside();
+            } catch (...) {
+                failure = std::current_exception();
+                break;
+            }
         }
+        const ErrorObject error = ErrorObject::fromException(failure);
+        unavailable = QStringLiteral("Client diagnostics are off: ") + error.text;
+        box.reset();
+        deviceId.reset();
+        Log::e(*unavailable, kLogName, error);
+        throw ClientLogsUnavailableError(*unavailable);
     }
 
-    QCoro::Task<qint64> allocateSeq()
+    QCoro::Task<> openOnce()
     {
-        const qint64 next = nextSeq;
-        if (reservedUpTo < next) {
-            // The block is reserved before any of its numbers is used.
-            co_await identity->save(*deviceId, next + kSeqBlock - 1);
-            reservedUpTo = next + kSeqBlock - 1;
+        if (!box)
+            box = ClientLogBox::open(boxFile);
+        co_await rebuildIndex();
+        const auto stored = co_await identity->read();
+        const QString id = stored ? stored->deviceId : QUuid::createUuid().toString(QUuid::WithoutBraces);
+        const qint64 highestStored = index.empty() ? 0 : index.rbegin()->first;
+        const qint64 reserved = stored ? stored->seq : 0;
+        const QString tag =
+            QString::fromLatin1(QCryptographicHash::hash(id.toUtf8(), QCryptographicHash::Sha256).toHex());
+        const bool belongs = box->value(kIdentityTag) == std::optional<QVariant>(QVariant(tag));
+        const std::optional<QVariant> lastSeq = box->value(kLastSeq);
+        qint64 base = reserved;
+        if (belongs && isInteger(lastSeq) && lastSeq->toLongLong() >= 0)
+            base = lastSeq->toLongLong();
+        base = std::max(base, highestStored);
+        // Another identity: its upload state is not ours to resend.
+        if (!belongs)
+            box->remove({kPendingBatch, kRetryAfter, kRetryCount});
+        if (!stored)
+            co_await identity->save(id, base);
+        box->transaction([&] {
+            // Never lower it: another writer of the file may have handed out
+            // numbers while the keychain was answering.
+            const std::optional<QVariant> now = box->value(kLastSeq);
+            if (belongs && isInteger(now))
+                base = std::max(base, now->toLongLong());
+            box->put({{kLastSeq, QVariant(base)}, {kIdentityTag, QVariant(tag)}});
+        });
+        deviceId = id;
+        reservedUpTo = std::max(base, reserved);
+        nextSeq = base + 1;
+    }
+
+    // Makes the keychain cover every number up to `upTo` before any of them
+    // is used. Another process of this device may have reserved further.
+    QCoro::Task<> reserveUpTo(qint64 upTo)
+    {
+        const auto stored = co_await identity->read();
+        if (stored && stored->deviceId == *deviceId && stored->seq >= upTo) {
+            reservedUpTo = std::max(reservedUpTo, stored->seq);
+            co_return;
         }
-        nextSeq = next + 1;
-        co_return next;
+        const qint64 target = upTo + kSeqBlock - 1;
+        co_await identity->save(*deviceId, target);
+        reservedUpTo = target;
     }
 
     qint64 pendingBytes()
@@ -178,41 +303,106 @@ struct ClientLogLocalDataSource::State {
         return isText(pending) ? utf8Size(pending->toString()) : 0;
     }
 
-    QCoro::Task<> append(ClientLogRecord record, qint64 budget, bool markerAllowed)
+    void forget(const std::vector<qint64> &seqs)
     {
-        const qint64 seq = co_await allocateSeq();
+        for (const qint64 seq : seqs) {
+            const auto found = index.find(seq);
+            if (found == index.end())
+                continue;
+            totalBytes -= found->second;
+            index.erase(found);
+        }
+        deletedSinceCompaction += qint64(seqs.size());
+    }
+
+    // Before an append that must evict more than one step's worth, the
+    // oldest entries go a step at a time. Gives how many went.
+    QCoro::Task<qint64> evictAhead(qint64 budget, qint64 entryBytes)
+    {
+        const qint64 pending = pendingBytes();
+        if (entryBytes + pending > budget)
+            co_return 0; // the entry is refused; nothing needs to go
+        qint64 evicted = 0;
+        for (;;) {
+            const qint64 excess = totalBytes + entryBytes + pending - budget;
+            std::vector<qint64> seqs;
+            QStringList keys;
+            qint64 freed = 0;
+            for (auto it = index.begin(); it != index.end() && freed < excess && qint64(seqs.size()) < kRowsPerStep;
+                 ++it) {
+                seqs.push_back(it->first);
+                keys << entryKey(it->first);
+                freed += it->second;
+            }
+            // What is left fits in the append's own step.
+            if (freed >= excess)
+                co_return evicted;
+            box->remove(keys);
+            forget(seqs);
+            evicted += qint64(seqs.size());
+            co_await nextTurn();
+        }
+    }
+
+    // What one append writes and deletes, worked out inside its transaction.
+    struct AppendPlan {
+        qint64 needsReservationUpTo = 0; // set: nothing was written
+        qint64 lastSeq = 0;
+        std::vector<qint64> evicted;
+        std::vector<std::pair<qint64, qint64>> added; // sequence number, bytes
+    };
+
+    AppendPlan planAndWrite(const ClientLogRecord &record, qint64 budget, bool markerAllowed, qint64 evictedAhead)
+    {
+        AppendPlan plan;
+        // The number is taken from the file, within the transaction: another
+        // writer of this file may have used numbers since this one did.
+        const std::optional<QVariant> storedLast = box->value(kLastSeq);
+        const qint64 last =
+            std::max(nextSeq - 1, isInteger(storedLast) && storedLast->toLongLong() > 0 ? storedLast->toLongLong() : 0);
+        const qint64 seq = last + 1;
+        if (seq > reservedUpTo) {
+            plan.needsReservationUpTo = seq;
+            return plan;
+        }
+        plan.lastSeq = seq;
         const QString entryText = ClientLogEntryData::fromRecord(seq, record).toText();
         const qint64 entryBytes = utf8Size(entryText);
         const qint64 pending = pendingBytes();
         qint64 total = totalBytes + entryBytes + pending;
 
-        std::vector<qint64> marked;
         auto next = index.begin();
-        qint64 dropped = 0;
+        qint64 dropped = evictedAhead;
         bool kept = true;
         if (entryBytes + pending > budget) {
             // Nothing that could be evicted makes room for it: refuse only
             // this entry rather than emptying the buffer for nothing.
             kept = false;
-            dropped = 1;
+            dropped += 1;
             total -= entryBytes;
         } else {
             for (; total > budget && next != index.end(); ++next) {
-                marked.push_back(next->first);
+                plan.evicted.push_back(next->first);
                 total -= next->second;
             }
-            dropped = qint64(marked.size());
+            dropped += qint64(plan.evicted.size());
         }
 
         std::optional<std::pair<qint64, QString>> marker;
         if (dropped > 0 && markerAllowed) {
-            const qint64 markerSeq = co_await allocateSeq();
+            const qint64 markerSeq = seq + 1;
+            if (markerSeq > reservedUpTo) {
+                plan = AppendPlan{};
+                plan.needsReservationUpTo = markerSeq;
+                return plan;
+            }
+            plan.lastSeq = markerSeq;
             QString markerText = makeOverflow(markerSeq, record, dropped).toText();
             // Older entries go for the marker too, but only when that makes it
             // fit; otherwise there is no marker (its number stays used).
             if (pending + utf8Size(markerText) + (kept ? entryBytes : 0) <= budget) {
                 while (total + utf8Size(markerText) > budget && next != index.end()) {
-                    marked.push_back(next->first);
+                    plan.evicted.push_back(next->first);
                     total -= next->second;
                     ++next;
                     ++dropped;
@@ -223,54 +413,111 @@ struct ClientLogLocalDataSource::State {
                 marker.emplace(markerSeq, markerText);
         }
 
-        if (!marked.empty()) {
+        if (!plan.evicted.empty()) {
             QStringList keys;
-            for (const qint64 seqToDrop : marked)
+            for (const qint64 seqToDrop : plan.evicted)
                 keys.append(entryKey(seqToDrop));
             box->remove(keys);
-            for (const qint64 seqToDrop : marked) {
-                totalBytes -= index[seqToDrop];
-                index.erase(seqToDrop);
-            }
         }
-        QList<std::pair<QString, QVariant>> writes{{kLastSeq, QVariant(nextSeq - 1)}};
-        if (kept)
-            writes.append(std::pair<QString, QVariant>(entryKey(seq), QVariant(entryText)));
-        if (marker)
-            writes.append(std::pair<QString, QVariant>(entryKey(marker->first), QVariant(marker->second)));
-        box->put(writes);
+        QList<std::pair<QString, QVariant>> writes{{kLastSeq, QVariant(plan.lastSeq)}};
         if (kept) {
-            index[seq] = entryBytes;
-            totalBytes += entryBytes;
+            writes.append(std::pair<QString, QVariant>(entryKey(seq), QVariant(entryText)));
+            plan.added.emplace_back(seq, entryBytes);
         }
         if (marker) {
-            const qint64 markerBytes = utf8Size(marker->second);
-            index[marker->first] = markerBytes;
-            totalBytes += markerBytes;
+            writes.append(std::pair<QString, QVariant>(entryKey(marker->first), QVariant(marker->second)));
+            plan.added.emplace_back(marker->first, utf8Size(marker->second));
+        }
+        box->put(writes);
+        return plan;
+    }
+
+    QCoro::Task<> append(ClientLogRecord record, qint64 budget, bool markerAllowed)
+    {
+        const qint64 likelyBytes = utf8Size(ClientLogEntryData::fromRecord(nextSeq, record).toText());
+        const qint64 evictedAhead = co_await evictAhead(budget, likelyBytes);
+        for (int attempt = 1;; ++attempt) {
+            AppendPlan plan;
+            box->transaction([&] { plan = planAndWrite(record, budget, markerAllowed, evictedAhead); });
+            if (plan.needsReservationUpTo == 0) {
+                forget(plan.evicted);
+                for (const auto &[seq, bytes] : plan.added) {
+                    index[seq] = bytes;
+                    totalBytes += bytes;
+                }
+                nextSeq = plan.lastSeq + 1;
+                co_return;
+            }
+            if (attempt == kAppendTries)
+                throw ClientLogStorageError(QStringLiteral("Client log box: other writers kept taking the numbers"));
+            // The block is reserved before any of its numbers is used.
+            co_await reserveUpTo(plan.needsReservationUpTo);
+        }
+    }
+
+    // Gives the room of deleted entries back to the file system and cuts the
+    // journal, in steps. A failure here loses nothing and is only logged.
+    QCoro::Task<> compactAfterDeletes()
+    {
+        if (deletedSinceCompaction == 0 || !box)
+            co_return;
+        deletedSinceCompaction = 0;
+        try {
+            ClientLogBox::Pages pages = box->pages();
+            if (pages.free < kCompactFreePages)
+                co_return;
+            if (box->releasesIncrementally()) {
+                while (pages.free > 0) {
+                    const qint64 before = pages.free;
+                    box->releaseFreePages(kPagesPerStep);
+                    pages = box->pages();
+                    if (pages.free >= before)
+                        break;
+                    co_await nextTurn();
+                    if (!box)
+                        co_return;
+                }
+            } else if (pages.total - pages.free <= kRewriteMaxPages) {
+                box->rewrite();
+            }
+            box->truncateJournal();
+        } catch (const std::exception &error) {
+            Log::w(QStringLiteral("Client log box: could not give room back: ") + QString::fromUtf8(error.what()),
+                   kLogName);
         }
     }
 
     QCoro::Task<std::optional<Json>> readBuffer(std::optional<qint64> maxEntries, std::optional<qint64> maxBytes)
     {
-        if (index.empty())
-            co_return std::nullopt;
         Json logs = Json::array();
         qint64 taken = 0;
+        std::vector<qint64> gone;
+        QStringList unreadable;
         for (const auto &[seq, bytes] : index) {
             if (maxEntries && qint64(logs.size()) >= *maxEntries)
                 break;
             if (maxBytes && !logs.empty() && taken + bytes > *maxBytes)
                 break;
             const std::optional<QVariant> stored = box->value(entryKey(seq));
-            if (!isText(stored))
-                invalidEntry();
-            try {
-                logs.push_back(Json::parse(stored->toString().toStdString()));
-            } catch (const Json::exception &) {
-                invalidEntry();
+            std::optional<Json> entry = readableEntry(seq, stored);
+            if (!entry) {
+                // Deleted when it cannot be read; when it is not there at
+                // all, another writer of the file removed it.
+                gone.push_back(seq);
+                if (stored)
+                    unreadable << entryKey(seq);
+                continue;
             }
+            logs.push_back(std::move(*entry));
             taken += bytes;
         }
+        if (!gone.empty()) {
+            box->remove(unreadable);
+            forget(gone);
+            reportDropped(unreadable.size());
+        }
+        if (index.empty())
+            co_return std::nullopt;
         Json buffer = Json::object();
         buffer["device_id"] = toJson(*deviceId);
         buffer["logs"] = std::move(logs);
@@ -312,32 +559,41 @@ struct ClientLogLocalDataSource::State {
         const std::optional<QVariant> stored = box->value(kPendingBatch);
         if (!stored)
             return std::nullopt;
-        if (!isText(stored))
-            throw FormatError(QStringLiteral("Invalid pending batch"));
-        ClientLogBatchData batch = ClientLogBatchData::fromText(stored->toString().toUtf8());
-        if (batch.deviceId != *deviceId)
-            throw FormatError(QStringLiteral("Pending batch has a different identity"));
-        return batch;
+        QString problem = QStringLiteral("cannot be read");
+        if (isText(stored)) {
+            try {
+                ClientLogBatchData batch = ClientLogBatchData::fromText(stored->toString().toUtf8());
+                if (batch.deviceId == *deviceId)
+                    return batch;
+                problem = QStringLiteral("has a different identity");
+            } catch (const std::exception &) {
+            }
+        }
+        // It could never be sent: kept, it would hold back every later upload
+        // and take its share of the budget for good. Its entries are still
+        // in the buffer and go out in a new batch.
+        dropUploadState();
+        Log::w(QStringLiteral("Client log box: deleted a pending batch that ") + problem, kLogName);
+        return std::nullopt;
     }
 
     void finishPendingBatch(const ClientLogBatchData &batch)
     {
         if (!isPending(batch))
             return;
-        QStringList keys;
-        std::vector<qint64> present;
+        // Every entry of the batch goes, also one that only another writer of
+        // the file has in its index.
+        std::vector<qint64> seqs;
         for (const ClientLogEntryData &entry : batch.logs) {
-            if (index.contains(entry.seq) && std::find(present.begin(), present.end(), entry.seq) == present.end())
-                present.push_back(entry.seq);
+            if (std::find(seqs.begin(), seqs.end(), entry.seq) == seqs.end())
+                seqs.push_back(entry.seq);
         }
-        for (const qint64 seq : present)
+        QStringList keys;
+        for (const qint64 seq : seqs)
             keys.append(entryKey(seq));
         keys << kPendingBatch << kRetryAfter << kRetryCount;
         box->remove(keys);
-        for (const qint64 seq : present) {
-            totalBytes -= index[seq];
-            index.erase(seq);
-        }
+        forget(seqs);
     }
 
     qint64 recordFailedAttempt(const ClientLogBatchData &batch)
@@ -357,6 +613,7 @@ struct ClientLogLocalDataSource::State {
             keys.append(entryKey(entry.first));
         keys << kPendingBatch << kRetryAfter << kRetryCount;
         box->remove(keys);
+        deletedSinceCompaction += qint64(index.size());
         index.clear();
         totalBytes = 0;
     }
@@ -381,10 +638,11 @@ auto now(Work work)
 } // namespace
 
 ClientLogLocalDataSource::ClientLogLocalDataSource(std::shared_ptr<ClientLogIdentityDataSource> identity,
-                                                   QString boxFile)
+                                                   QString boxFile, Scheduler *scheduler)
     : state_(std::make_shared<State>())
 {
     state_->identity = std::move(identity);
+    state_->scheduler = scheduler ? scheduler : &Scheduler::system();
     state_->boxFile = boxFile.isEmpty() ? defaultBoxFile() : boxFile;
 }
 

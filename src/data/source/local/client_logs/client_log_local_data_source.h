@@ -14,6 +14,7 @@
 namespace orlix {
 
 class ClientLogIdentityDataSource;
+class Scheduler;
 
 // The client-log box "client_log_buffer_v2": one JSON text per entry under
 // "entry:<seq>", kept within a byte budget; the sequence numbers, tied to the
@@ -21,16 +22,32 @@ class ClientLogIdentityDataSource;
 // state (pending batch, retry count, retry-after). Operations run one at a
 // time in call order, and a failed one never stops those after it.
 //
-// When the box or the keychain identity cannot be opened, client diagnostics
-// are off for the rest of the run: that is logged once, and every operation
-// then fails with ClientLogsUnavailableError.
+// The box is a file that outlives runs, crashes and other processes of the
+// same user writing into it at the same time:
+// - an entry that cannot be read (not a text, not an entry, under a key that
+//   is no sequence number) is deleted, and the rest stays;
+// - a file that cannot serve as the box is moved aside (beside it, with the
+//   time in its name) and a new one is made;
+// - sequence numbers are taken inside the transaction that writes the entry,
+//   from the number the file holds, so two writers never share one;
+// - large amounts of work (reading the index of a big file, evicting many
+//   entries, giving freed pages back) are done in steps of at most
+//   kRowsPerStep rows or kPagesPerStep pages, with a turn of the event loop
+//   between them.
+//
+// When the keychain identity cannot be used, or no box can be made at all,
+// client diagnostics are off for the rest of the run: that is logged once,
+// and every operation then fails with ClientLogsUnavailableError.
 class ClientLogLocalDataSource {
 public:
     static constexpr auto kBoxName = "client_log_buffer_v2";
+    static constexpr qint64 kRowsPerStep = 2000;
+    static constexpr qint64 kPagesPerStep = 1024;
 
     // `boxFile`: the SQLite file; empty for the one in the application's data
-    // folder.
-    ClientLogLocalDataSource(std::shared_ptr<ClientLogIdentityDataSource> identity, QString boxFile = {});
+    // folder. `scheduler` gives the turns between steps; none for the system's.
+    ClientLogLocalDataSource(std::shared_ptr<ClientLogIdentityDataSource> identity, QString boxFile = {},
+                             Scheduler *scheduler = nullptr);
     ~ClientLogLocalDataSource();
 
     static QString defaultBoxFile();
