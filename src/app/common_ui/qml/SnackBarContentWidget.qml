@@ -30,6 +30,8 @@ Item {
             anchors.topMargin: 21.5
             anchors.bottomMargin: 21.5
             text: root.text
+            // Messages may carry the engine's own words: never markup.
+            textFormat: Text.PlainText
             font: UIThemes.headline11Regular
             color: UIThemes.colorWhite()
             wrapMode: Text.WordWrap
