@@ -12,6 +12,7 @@ enum class EngineFault {
     tunPermission,  // not allowed to create the TUN device
     tunBusy,        // the device (or its name) is held by another program
     tunUnsupported, // the system has no TUN support (no /dev/net/tun, no module)
+    tunOther,       // the TUN device failed otherwise: not a fault of the configuration
 };
 
 // The TUN failures, by the engine's own words for them: sing-box reports
@@ -20,7 +21,8 @@ enum class EngineFault {
 inline EngineFault tunFaultOf(const QString &engineLine)
 {
     const QString text = engineLine.toLower();
-    const bool aboutTun = text.contains(QLatin1String("tun"));
+    const bool aboutTun = text.contains(QLatin1String("tun interface")) || text.contains(QLatin1String("/dev/net/tun")) ||
+                          text.contains(QLatin1String("inbound/tun["));
     if (!aboutTun)
         return EngineFault::unknown;
     if (text.contains(QLatin1String("operation not permitted")) || text.contains(QLatin1String("permission denied")))
@@ -32,7 +34,7 @@ inline EngineFault tunFaultOf(const QString &engineLine)
         text.contains(QLatin1String("operation not supported")) ||
         text.contains(QLatin1String("function not implemented")))
         return EngineFault::tunUnsupported;
-    return EngineFault::unknown;
+    return EngineFault::tunOther;
 }
 
 } // namespace orlix::platform

@@ -69,6 +69,8 @@ TextKey VpnFaultClassifier::faultErrorMessage(const QString &alert, bool wasConn
         return TextKey::vpnTunDeviceBusy;
     case platform::EngineFault::tunUnsupported:
         return TextKey::vpnTunUnsupported;
+    case platform::EngineFault::tunOther:
+        return wasConnected ? TextKey::vpnConnectionInterrupted : TextKey::vpnConnectionFailed;
     case platform::EngineFault::unknown:
         break;
     }
