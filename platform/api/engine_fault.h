@@ -21,8 +21,8 @@ enum class EngineFault {
 inline EngineFault tunFaultOf(const QString &engineLine)
 {
     const QString text = engineLine.toLower();
-    const bool aboutTun = text.contains(QLatin1String("tun interface")) || text.contains(QLatin1String("/dev/net/tun")) ||
-                          text.contains(QLatin1String("inbound/tun["));
+    const bool aboutTun = text.contains(QLatin1String("tun interface")) ||
+                          text.contains(QLatin1String("/dev/net/tun")) || text.contains(QLatin1String("inbound/tun["));
     if (!aboutTun)
         return EngineFault::unknown;
     if (text.contains(QLatin1String("operation not permitted")) || text.contains(QLatin1String("permission denied")))
@@ -30,8 +30,7 @@ inline EngineFault tunFaultOf(const QString &engineLine)
     if (text.contains(QLatin1String("device or resource busy")))
         return EngineFault::tunBusy;
     if (text.contains(QLatin1String("/dev/net/tun: no such file or directory")) ||
-        text.contains(QLatin1String("no such device")) ||
-        text.contains(QLatin1String("operation not supported")) ||
+        text.contains(QLatin1String("no such device")) || text.contains(QLatin1String("operation not supported")) ||
         text.contains(QLatin1String("function not implemented")))
         return EngineFault::tunUnsupported;
     return EngineFault::tunOther;

@@ -75,9 +75,10 @@ FakeControlApi::FakeControlApi(const FakeEngineConfig &config, const FakeEngineB
                           message(QStringLiteral("Unauthorized"), Status::Unauthorized).write(std::move(responder));
                           return;
                       }
-                      QHttpServerResponse(QJsonObject{{QStringLiteral("version"), QStringLiteral("sing-box ") + build_.version},
-                                                      {QStringLiteral("premium"), true},
-                                                      {QStringLiteral("meta"), true}})
+                      QHttpServerResponse(
+                          QJsonObject{{QStringLiteral("version"), QStringLiteral("sing-box ") + build_.version},
+                                      {QStringLiteral("premium"), true},
+                                      {QStringLiteral("meta"), true}})
                           .write(std::move(responder));
                   });
     server_.route(QStringLiteral("/proxies"), QHttpServerRequest::Method::Get,

@@ -5,8 +5,6 @@
 #include <QFile>
 #include <QJsonArray>
 
-
-
 namespace orlix::fake_engine {
 
 namespace {
@@ -125,9 +123,10 @@ const Deprecation kDeprecations[] = {
          return false;
      }},
     {"legacy DNS servers", 12, 14, "LEGACY_DNS_SERVERS",
-     [](const QJsonObject &d) { return anyHas(option(object(d, "dns"), QStringLiteral("servers")).toArray(), "address"); }},
-    {"missing `route.default_domain_resolver` or `domain_resolver` in dial fields", 12, 14,
-     "MISSING_DOMAIN_RESOLVER",
+     [](const QJsonObject &d) {
+         return anyHas(option(object(d, "dns"), QStringLiteral("servers")).toArray(), "address");
+     }},
+    {"missing `route.default_domain_resolver` or `domain_resolver` in dial fields", 12, 14, "MISSING_DOMAIN_RESOLVER",
      [](const QJsonObject &d) {
          return option(object(d, "dns"), QStringLiteral("servers")).toArray().size() > 1 &&
                 option(object(d, "route"), QStringLiteral("default_domain_resolver")).isUndefined();
@@ -186,7 +185,7 @@ QJsonValue option(const QJsonObject &object, const QString &key)
 }
 
 std::optional<FakeEngineConfig> FakeEngineConfig::load(const QString &path, const FakeEngineBuild &build,
-                                                      QString *error)
+                                                       QString *error)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -238,8 +237,8 @@ std::optional<FakeEngineConfig> FakeEngineConfig::load(const QString &path, cons
     config.effective = effectiveValues(config.document);
     refuseDeprecated(config, build, path);
     if (config.refusalFatal.isEmpty() && clashValue.isObject() && !build.hasClashApi())
-        config.refusalFatal =
-            QStringLiteral("create service: clash api is not included in this build, rebuild with -tags with_clash_api");
+        config.refusalFatal = QStringLiteral(
+            "create service: clash api is not included in this build, rebuild with -tags with_clash_api");
     const QString level = text(object(config.document, "log"), "level");
     static const QStringList verbose{QString(), QStringLiteral("trace"), QStringLiteral("debug"),
                                      QStringLiteral("info")};

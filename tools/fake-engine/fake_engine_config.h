@@ -19,7 +19,7 @@ QJsonValue option(const QJsonObject &object, const QString &key);
 // build tags.
 struct FakeEngineBuild {
     QString version = QStringLiteral("1.12.4");
-    QStringList tags{QStringLiteral("with_gvisor"), QStringLiteral("with_quic"), QStringLiteral("with_dhcp"),
+    QStringList tags{QStringLiteral("with_gvisor"),    QStringLiteral("with_quic"), QStringLiteral("with_dhcp"),
                      QStringLiteral("with_wireguard"), QStringLiteral("with_utls"), QStringLiteral("with_acme"),
                      QStringLiteral("with_clash_api")};
 
@@ -47,9 +47,9 @@ struct FakeEngineConfig {
     int closeDelayMs = 0;     // how long closing takes after SIGTERM
     int closeLimitMs = 10000; // the engine's own: past it, it ends itself with a fatal line
     int trafficIntervalMs = 1000;
-    int exitAfterMs = 0;            // crash after this long (0: never)
-    bool apiBeforeInbounds = false; // the order of sing-box 1.10 (and of any 1.10 the fake plays)
-    bool tunPermitted = false;      // a TUN inbound may be created (by default: with CAP_NET_ADMIN in effect)
+    int exitAfterMs = 0;               // crash after this long (0: never)
+    bool apiBeforeInbounds = false;    // the order of sing-box 1.10 (and of any 1.10 the fake plays)
+    bool tunPermitted = false;         // a TUN inbound may be created (by default: with CAP_NET_ADMIN in effect)
     std::optional<QString> tunFailure; // how creating the TUN device fails, in the system's words
     bool writesInfo = true;            // the log level lets "sing-box started" through
     // URL tests: delays by tag (a negative delay: the member is unreachable)

@@ -209,7 +209,8 @@ int main(int argc, char **argv)
     if (!version.isEmpty())
         build.version = version;
     if (arguments.contains(QStringLiteral("--tags")))
-        build.tags = option(arguments, QStringLiteral("--tags"), QStringLiteral("--tags")).split(u',', Qt::SkipEmptyParts);
+        build.tags =
+            option(arguments, QStringLiteral("--tags"), QStringLiteral("--tags")).split(u',', Qt::SkipEmptyParts);
     for (const char *name : {"--version", "--tags"}) {
         const qsizetype at = arguments.indexOf(QLatin1String(name));
         if (at >= 0)

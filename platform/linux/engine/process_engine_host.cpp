@@ -321,8 +321,8 @@ QCoro::Task<> ProcessEngineHost::readEngineVersion()
         co_return;
     QPointer<ProcessEngineHost> self(this);
     const QStringList arguments{QStringLiteral("version")};
-    auto running = engine_process::runToCompletion(options_.binaryPath, arguments, workingPath_,
-                                                   options_.versionTimeout, true);
+    auto running =
+        engine_process::runToCompletion(options_.binaryPath, arguments, workingPath_, options_.versionTimeout, true);
     const engine_process::Completion completion = co_await std::move(running);
     if (ended(self))
         co_return;
@@ -361,8 +361,8 @@ void ProcessEngineHost::requireSupportedEngine() const
 
 QStringList ProcessEngineHost::runArguments() const
 {
-    return {QStringLiteral("run"), kDisableColor, QStringLiteral("-c"), configPath(), QStringLiteral("-D"),
-            workingPath_};
+    return {QStringLiteral("run"), kDisableColor,        QStringLiteral("-c"),
+            configPath(),          QStringLiteral("-D"), workingPath_};
 }
 
 QCoro::Task<> ProcessEngineHost::prepare(QVariantMap arguments)
@@ -508,7 +508,8 @@ void ProcessEngineHost::spawn(const QString &content)
         throw PlatformError(QStringLiteral("START_FAILED"), QStringLiteral("no free local port for the control API"));
     const QByteArray secret = randomSecret();
     const bool needsStartLine = engineVersion_ && !engineVersion_->apiOpensLast();
-    const auto rewritten = SingboxConfigRewriter::rewrite(content.toUtf8(), {workingPath_, port, secret, needsStartLine});
+    const auto rewritten =
+        SingboxConfigRewriter::rewrite(content.toUtf8(), {workingPath_, port, secret, needsStartLine});
     if (rewritten.refusal)
         throw PlatformError(QStringLiteral("CONFIG_REFUSED"), *rewritten.refusal);
     if (!writeOwnerOnlyFile(configPath(), rewritten.config) || !log().create()) {

@@ -45,8 +45,9 @@ inline QList<HostileConfig> hostileConfigs()
          "services[0].listen"},
         {"a service on every interface", with(R"("services":[{"type":"resolved","listen":"::","listen_port":53}])"),
          "services[0].listen"},
-        {"an open inbound behind a comment", with("\"inbounds\":[{\"type\":\"mixed\",/* \"listen\":\"127.0.0.1\" */\n"
-                                                  "\"listen\":\"0.0.0.0\"}]"),
+        {"an open inbound behind a comment",
+         with("\"inbounds\":[{\"type\":\"mixed\",/* \"listen\":\"127.0.0.1\" */\n"
+              "\"listen\":\"0.0.0.0\"}]"),
          "inbound 0"},
         {"an open inbound after a hash comment",
          with("\"inbounds\":[{\"type\":\"mixed\", # \"listen\":\"127.0.0.1\"}]\n\"listen\":\"0.0.0.0\"}]"),

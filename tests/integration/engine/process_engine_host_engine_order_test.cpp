@@ -80,7 +80,8 @@ protected:
     {
         QFile file(host_->configPath());
         EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-        const QJsonObject clash = QJsonDocument::fromJson(file.readAll()).object()["experimental"]["clash_api"].toObject();
+        const QJsonObject clash =
+            QJsonDocument::fromJson(file.readAll()).object()["experimental"]["clash_api"].toObject();
         QNetworkRequest request(QUrl(QStringLiteral("http://") + clash["external_controller"].toString() + path));
         request.setRawHeader("Authorization", "Bearer " + clash["secret"].toString().toUtf8());
         QNetworkAccessManager network;
@@ -167,12 +168,11 @@ TEST_P(ProcessEngineHostTiming, TheEnginesSharedDeadlineDropsTheLastMembers)
 
 TEST_P(ProcessEngineHostTiming, AnEngineThatDiesAfterItsApiAnswersFailsItsStart)
 {
-    // The control API answers before the TUN inbound starts (as sing-box 1.10 did).
+    // sing-box 1.10: the control API answers before the TUN inbound starts.
     QJsonObject document =
-        QJsonDocument::fromJson(
-            config(QJsonObject{{"api_before_inbounds", true}, {"start_delay_ms", 150}, {"tun_permitted", false}}))
-            .object();
+        QJsonDocument::fromJson(config(QJsonObject{{"start_delay_ms", 150}, {"tun_permitted", false}})).object();
     document["inbounds"] = QJsonArray{QJsonObject{{"type", "tun"}, {"tag", "tun-in"}}};
+    host_ = makeHost(enginePlaying("1.10.7", "with_gvisor,with_clash_api"));
     initialize(*host_);
     call("connect", QVariantMap{{"config", QString::fromUtf8(QJsonDocument(document).toJson())}});
     ASSERT_TRUE(waitUntil([&] { return host_->enginePid() == 0; }));
@@ -210,8 +210,9 @@ TEST_P(ProcessEngineHostTiming, AnEngineThatDoesNotCloseInItsOwnTimeEndsItselfWi
     stopGrace_ = 3000ms;
     host_ = makeHost();
     initialize(*host_);
-    call("connect", QVariantMap{{"config", QString::fromUtf8(config(QJsonObject{{"close_delay_ms", 5000},
-                                                                                  {"close_limit_ms", 300}}))}});
+    call("connect",
+         QVariantMap{
+             {"config", QString::fromUtf8(config(QJsonObject{{"close_delay_ms", 5000}, {"close_limit_ms", 300}}))}});
     ASSERT_TRUE(waitForState(2));
     call("disconnect");
     ASSERT_TRUE(waitForState(0, 2s)); // well before the host's own grace ran out

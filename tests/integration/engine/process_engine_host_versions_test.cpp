@@ -19,24 +19,6 @@ const QString kNoClashApi = QStringLiteral("with_gvisor,with_quic,with_utls");
 
 class ProcessEngineHostVersions : public ProcessEngineHostContract {
 protected:
-    // A binary that answers as sing-box `version` with `tags` would.
-    QString enginePlaying(const QString &version, const QString &tags)
-    {
-        const QString path = folder_.filePath(QStringLiteral("sing-box-%1-%2").arg(version).arg(qHash(tags)));
-        writeEngine(path, version, tags);
-        return path;
-    }
-    void writeEngine(const QString &path, const QString &version, const QString &tags)
-    {
-        QFile script(path);
-        EXPECT_TRUE(script.open(QIODevice::WriteOnly));
-        script.write(QStringLiteral("#!/bin/sh\nexec '%1' --version '%2' --tags '%3' \"$@\"\n")
-                         .arg(binary_, version, tags)
-                         .toUtf8());
-        script.close();
-        script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    }
-
     void useEngine(const QString &version, const QString &tags)
     {
         host_ = makeHost(enginePlaying(version, tags));
@@ -155,7 +137,7 @@ TEST_P(ProcessEngineHostVersions, ARefusedFeatureIsNamedByTheEnginesFirstLine)
          "legacy DNS servers is deprecated in sing-box 1.12.0 and will be removed in sing-box 1.14.0"},
         {"1.13.0",
          {{"dns", QJsonObject{{"servers", QJsonArray{QJsonObject{{"type", "udp"}, {"server", "1.1.1.1"}},
-                                                    QJsonObject{{"type", "udp"}, {"server", "8.8.8.8"}}}}}}},
+                                                     QJsonObject{{"type", "udp"}, {"server", "8.8.8.8"}}}}}}},
          "missing `route.default_domain_resolver`"},
         {"1.12.4", {{"route", QJsonObject{{"geoip", QJsonObject{}}}}}, "geoip database was removed"},
     };

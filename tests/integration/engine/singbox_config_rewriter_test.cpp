@@ -191,7 +191,8 @@ TEST(SingboxConfigRewriter, TheLogIsKeptVerboseEnoughForTheStartLineWhereItCount
         {R"({"disabled": true})", false, {{"disabled", true}}},
     };
     for (const auto &c : cases) {
-        const auto result = SingboxConfigRewriter::rewrite(R"({"log": )" + c.log + "}", {"/w", 9090, "s", c.needsStartLine});
+        const auto result =
+            SingboxConfigRewriter::rewrite(R"({"log": )" + c.log + "}", {"/w", 9090, "s", c.needsStartLine});
         ASSERT_FALSE(result.refusal) << c.log.toStdString();
         EXPECT_EQ(QJsonDocument::fromJson(result.config).object()["log"].toObject(), c.expected)
             << c.log.toStdString() << " " << c.needsStartLine;

@@ -197,7 +197,8 @@ TEST(VpnFaultClassifierTest, EngineHostRefusalsCarryWhatWasFound)
         VpnFaultText shown;
     } cases[] = {
         {"ENGINE_TOO_OLD", QStringLiteral("1.9.7"), {TextKey::vpnEngineTooOld, QStringLiteral("1.9.7")}},
-        {"ENGINE_WITHOUT_CLASH_API", QStringLiteral("1.12.4"),
+        {"ENGINE_WITHOUT_CLASH_API",
+         QStringLiteral("1.12.4"),
          {TextKey::vpnEngineWithoutClashApi, QStringLiteral("1.12.4")}},
         {"ENGINE_VERSION_UNKNOWN", QStringLiteral("usage: sing-box"), {TextKey::vpnEngineVersionUnknown, {}}},
         {"CHECK_CONFIG_FAILED",
@@ -206,7 +207,8 @@ TEST(VpnFaultClassifierTest, EngineHostRefusalsCarryWhatWasFound)
          {TextKey::vpnConfigInvalidDetails,
           QStringLiteral("legacy special outbounds is deprecated in sing-box 1.11.0 and will be removed in sing-box "
                          "1.13.0")}},
-        {"CHECK_CONFIG_FAILED", QStringLiteral("x").repeated(1000),
+        {"CHECK_CONFIG_FAILED",
+         QStringLiteral("x").repeated(1000),
          {TextKey::vpnConfigInvalidDetails, QStringLiteral("x").repeated(300)}},
         {"CHECK_CONFIG_FAILED", QVariant(), {TextKey::vpnConfigInvalid, {}}},
         {"ENGINE_TOO_OLD", QVariant(42), {TextKey::vpnEngineTooOld, {}}},
