@@ -86,10 +86,15 @@ bool hasNetAdminInEffect()
     return false;
 }
 
+bool present(const QJsonValue &value)
+{
+    return !value.isUndefined() && !value.isNull();
+}
+
 bool anyHas(const QJsonArray &items, const char *key)
 {
     for (const QJsonValue &item : items) {
-        if (!option(item.toObject(), QLatin1String(key)).isUndefined())
+        if (present(option(item.toObject(), QLatin1String(key))))
             return true;
     }
     return false;
@@ -108,7 +113,7 @@ const Deprecation kDeprecations[] = {
     {"geoip database", 8, 12, "GEOIP",
      [](const QJsonObject &d) {
          const QJsonObject route = object(d, "route");
-         return !option(route, QStringLiteral("geoip")).isUndefined() ||
+         return present(option(route, QStringLiteral("geoip"))) ||
                 anyHas(option(route, QStringLiteral("rules")).toArray(), "geoip");
      }},
     {"legacy tun address fields", 10, 12, "TUN_ADDRESS_X",
@@ -129,7 +134,7 @@ const Deprecation kDeprecations[] = {
     {"missing `route.default_domain_resolver` or `domain_resolver` in dial fields", 12, 14, "MISSING_DOMAIN_RESOLVER",
      [](const QJsonObject &d) {
          return option(object(d, "dns"), QStringLiteral("servers")).toArray().size() > 1 &&
-                option(object(d, "route"), QStringLiteral("default_domain_resolver")).isUndefined();
+                !present(option(object(d, "route"), QStringLiteral("default_domain_resolver")));
      }},
     {"legacy domain strategy options", 12, 14, "LEGACY_DOMAIN_STRATEGY_OPTIONS",
      [](const QJsonObject &d) {
@@ -217,7 +222,7 @@ std::optional<FakeEngineConfig> FakeEngineConfig::load(const QString &path, cons
     const QJsonValue clashValue = option(object(config.document, "experimental"), QStringLiteral("clash_api"));
     const QJsonObject clash = clashValue.toObject();
     // 1.10 added the origin list; an older engine knows no such option.
-    if (!build.atLeast(10) && !option(clash, QStringLiteral("access_control_allow_origin")).isUndefined()) {
+    if (!build.atLeast(10) && present(option(clash, QStringLiteral("access_control_allow_origin")))) {
         *error = QStringLiteral("decode config at %1: experimental.clash_api: json: unknown field "
                                 "\"access_control_allow_origin\"")
                      .arg(path);

@@ -81,7 +81,7 @@ protected:
         QFile file(host_->configPath());
         EXPECT_TRUE(file.open(QIODevice::ReadOnly));
         const QJsonObject clash =
-            QJsonDocument::fromJson(file.readAll()).object()["experimental"]["clash_api"].toObject();
+            QJsonDocument::fromJson(file.readAll()).object()["experimental"].toObject()["clash_api"].toObject();
         QNetworkRequest request(QUrl(QStringLiteral("http://") + clash["external_controller"].toString() + path));
         request.setRawHeader("Authorization", "Bearer " + clash["secret"].toString().toUtf8());
         QNetworkAccessManager network;

@@ -115,7 +115,7 @@ TEST(SingboxConfigRewriter, CommentsGoAsTheEngineStripsThem)
         {"stars inside a block", "{/** x **/\"a\": 1}", "{\"a\": 1}"},
         {"slashes and hashes in double quotes stay", R"({"u": "https://x.invalid/#a//b/*c*/"})",
          R"({"u": "https://x.invalid/#a//b/*c*/"})"},
-        {"an escaped quote does not end the text", R"({"q": "a"#b"})", R"({"q": "a"#b"})"},
+        {"an escaped quote does not end the text", R"({"q": "a\"#b"})", R"({"q": "a\"#b"})"},
         {"single quotes keep their text too", "{'#': 1}", "{'#': 1}"},
         {"a lone slash passes the byte after it on", "{\"a\": 1 /\"}", "{\"a\": 1 /\"}"},
         {"a backslash outside quotes keeps the byte after it, unread", "{\\\"# x\n}", "{\\\"\n}"},
@@ -170,7 +170,7 @@ TEST(SingboxConfigRewriter, KeepsTheProvidersRoutingModeAndAlwaysTheCache)
     }
     const auto rdrc = SingboxConfigRewriter::rewrite(
         R"({"experimental": {"cache_file": {"enabled": false, "store_rdrc": true}}})", {"/w", 9090, "s"});
-    EXPECT_EQ(QJsonDocument::fromJson(rdrc.config).object()["experimental"]["cache_file"]["store_rdrc"], true);
+    EXPECT_EQ(QJsonDocument::fromJson(rdrc.config).object()["experimental"].toObject()["cache_file"].toObject()["store_rdrc"], true);
 }
 
 // An engine that opens its control API first is started only by its start
