@@ -161,7 +161,10 @@ TEST_P(ProcessEngineHostVersions, ARefusedFeatureIsNamedByTheEnginesFirstLine)
             continue;
         }
         EXPECT_EQ(checked.first, "CHECK_CONFIG_FAILED");
-        EXPECT_TRUE(checked.second.startsWith(QString::fromLatin1(c.named))) << checked.second.toStdString();
+        // The feature comes first; a removed one is named inside the decoder's line.
+        EXPECT_TRUE(checked.second.startsWith(QString::fromLatin1(c.named)) ||
+                    (checked.second.startsWith("decode config at") && checked.second.contains(c.named)))
+            << checked.second.toStdString();
         EXPECT_FALSE(checked.second.contains(QChar(0x1b))); // --disable-color: no colour codes
     }
 }

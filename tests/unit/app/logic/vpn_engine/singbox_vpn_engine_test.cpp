@@ -153,8 +153,8 @@ TEST_F(SingboxVpnEngineTest, AStartRunsEachStageAsAPairAndEndsConnected)
     EXPECT_EQ(recorder.httpEvents().first().status, 200);
 
     const QStringList methods = host->calledMethods();
-    EXPECT_EQ(methods.mid(0, 5),
-              (QStringList{"initialize", "getServiceState", "getServiceState", "checkConfig", "connect"}));
+    EXPECT_EQ(methods.mid(0, 6), (QStringList{"initialize", "getServiceState", "getEngineVersion", "getServiceState",
+                                              "checkConfig", "connect"}));
     EXPECT_EQ(methods.last(), QStringLiteral("urlTest"));
     EXPECT_EQ(lastArguments("checkConfig").value("content").toByteArray(), kConfig);
     const QVariantMap connect = lastArguments("connect");
@@ -355,7 +355,7 @@ TEST_F(SingboxVpnEngineTest, StageFailuresPassThroughWithTheirOwnType)
     // The error was made in our own code, so its frames reach the event.
     EXPECT_TRUE(
         download->stack.value_or("").contains("src/app/logic/services/vpn_engine/subscription_config_fetcher.cpp"));
-    EXPECT_EQ(host->calledMethods(), (QStringList{"initialize", "getServiceState"}));
+    EXPECT_EQ(host->calledMethods(), (QStringList{"initialize", "getServiceState", "getEngineVersion"}));
 }
 
 TEST_F(SingboxVpnEngineTest, GracefulStopByTheEnginesState)
