@@ -46,7 +46,8 @@ QHttpServerResponse message(const QString &text, Status status)
 
 } // namespace
 
-FakeControlApi::FakeControlApi(const FakeEngineConfig &config) : config_(config)
+FakeControlApi::FakeControlApi(const FakeEngineConfig &config, const FakeEngineBuild &build)
+    : config_(config), build_(build)
 {
     QStringList all;
     for (const QJsonValue &value : config_.document.value(QStringLiteral("outbounds")).toArray()) {
@@ -74,9 +75,10 @@ FakeControlApi::FakeControlApi(const FakeEngineConfig &config) : config_(config)
                           message(QStringLiteral("Unauthorized"), Status::Unauthorized).write(std::move(responder));
                           return;
                       }
-                      QHttpServerResponse(QJsonObject{{QStringLiteral("version"), QStringLiteral("sing-box 1.11.0")},
-                                                      {QStringLiteral("premium"), true},
-                                                      {QStringLiteral("meta"), true}})
+                      QHttpServerResponse(
+                          QJsonObject{{QStringLiteral("version"), QStringLiteral("sing-box ") + build_.version},
+                                      {QStringLiteral("premium"), true},
+                                      {QStringLiteral("meta"), true}})
                           .write(std::move(responder));
                   });
     server_.route(QStringLiteral("/proxies"), QHttpServerRequest::Method::Get,
@@ -114,14 +116,13 @@ FakeControlApi::FakeControlApi(const FakeEngineConfig &config) : config_(config)
                       }
                       bool validTimeout = false;
                       const int timeout =
-                          QUrlQuery(request.url()).queryItemValue(QStringLiteral("timeout")).toShort(&validTimeout);
-                      // A URLTest group ignores the query; every other group needs a time-out.
-                      if (group->type != QLatin1String("URLTest") && !validTimeout) {
+                          QUrlQuery(request.url()).queryItemValue(QStringLiteral("timeout")).toInt(&validTimeout);
+                      // Every group needs a time-out, though a URLTest group then ignores it.
+                      if (!validTimeout) {
                           message(QStringLiteral("Body invalid"), Status::BadRequest).write(std::move(responder));
                           return;
                       }
-                      testGroup(*group, validTimeout ? std::optional<int>(timeout) : std::nullopt,
-                                std::move(responder));
+                      testGroup(*group, timeout, std::move(responder));
                   });
     server_.route(QStringLiteral("/connections"), QHttpServerRequest::Method::Delete,
                   [this](const QHttpServerRequest &request) {
@@ -210,8 +211,10 @@ QByteArray FakeControlApi::proxiesReply() const
 
 // As the engine tests a group: a URLTest group with its own limit per member,
 // ten at a time, answering {} at once while its test runs; any other group
-// within the caller's time-out. Only members that answered are listed; a
-// member that failed loses its history.
+// ten at a time (the next one starting as one ends) within the caller's
+// time-out, which all members share: those still running or not started by
+// then fail. Only members that answered are listed; a member that failed
+// loses its history.
 void FakeControlApi::testGroup(Proxy &group, std::optional<int> timeoutMs, QHttpServerResponder &&responder)
 {
     auto responderPtr = std::make_shared<QHttpServerResponder>(std::move(responder));
@@ -225,7 +228,45 @@ void FakeControlApi::testGroup(Proxy &group, std::optional<int> timeoutMs, QHttp
     test->group = group.tag;
     test->responder = responderPtr;
     test->pending = static_cast<int>(group.members.size());
-    testMembers(test, group.members, urlTestGroup ? config_.memberLimitMs : *timeoutMs, urlTestGroup);
+    if (urlTestGroup) {
+        testMembers(test, group.members, config_.memberLimitMs, true);
+        return;
+    }
+    test->waiting = group.members;
+    QTimer::singleShot(std::max(0, *timeoutMs), this, [this, test] { expire(test); });
+    startWaitingMembers(test);
+}
+
+void FakeControlApi::startWaitingMembers(const std::shared_ptr<GroupTest> &test)
+{
+    while (!test->expired && test->running < 10 && !test->waiting.isEmpty()) {
+        const QString tag = test->waiting.takeFirst();
+        const qsizetype index = find(test->group) ? find(test->group)->members.indexOf(tag) : 0;
+        const int delay = config_.delays.value(tag, 40 + 15 * static_cast<int>(index));
+        ++test->running;
+        test->open.insert(tag);
+        if (delay < 0)
+            continue; // never answers: fails at the deadline
+        QTimer::singleShot(delay, this, [this, test, tag, delay] {
+            if (test->expired || !test->open.remove(tag))
+                return;
+            --test->running;
+            memberDone(test, tag, delay);
+            startWaitingMembers(test);
+        });
+    }
+}
+
+void FakeControlApi::expire(const std::shared_ptr<GroupTest> &test)
+{
+    if (test->expired)
+        return;
+    test->expired = true;
+    const QStringList failed = test->open.values() + test->waiting;
+    test->open.clear();
+    test->waiting.clear();
+    for (const QString &tag : failed)
+        memberDone(test, tag, std::nullopt);
 }
 
 void FakeControlApi::testMembers(const std::shared_ptr<GroupTest> &test, QStringList members, int limitMs,

@@ -6,6 +6,7 @@
 #include <QHttpServerResponder>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QTimer>
 
 #include <memory>
@@ -19,7 +20,7 @@ namespace orlix::fake_engine {
 // and the /traffic stream. Every route wants the configuration's secret.
 class FakeControlApi : public QObject {
 public:
-    explicit FakeControlApi(const FakeEngineConfig &config);
+    FakeControlApi(const FakeEngineConfig &config, const FakeEngineBuild &build);
 
     // The failure in the engine's words ("listen tcp 127.0.0.1:9090: bind:
     // address already in use"), or none when it listens.
@@ -40,6 +41,12 @@ private:
         std::shared_ptr<QHttpServerResponder> responder;
         QJsonObject results;
         int pending = 0;
+        // Any other group than URLTest: members not yet started, the shared
+        // deadline, and whether it has passed.
+        QStringList waiting;
+        int running = 0;
+        bool expired = false;
+        QSet<QString> open; // started and not finished
     };
 
     bool authorised(const QHttpServerRequest &request) const;
@@ -49,9 +56,12 @@ private:
     void sendTraffic();
     void testGroup(Proxy &group, std::optional<int> timeoutMs, QHttpServerResponder &&responder);
     void testMembers(const std::shared_ptr<GroupTest> &test, QStringList members, int limitMs, bool inRounds);
+    void startWaitingMembers(const std::shared_ptr<GroupTest> &test);
+    void expire(const std::shared_ptr<GroupTest> &test);
     void memberDone(const std::shared_ptr<GroupTest> &test, const QString &tag, std::optional<int> delay);
 
     FakeEngineConfig config_;
+    FakeEngineBuild build_;
     QHttpServer server_;
     QList<Proxy> proxies_;
     std::vector<std::shared_ptr<QHttpServerResponder>> trafficStreams_;

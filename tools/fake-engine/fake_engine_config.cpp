@@ -5,8 +5,6 @@
 #include <QFile>
 #include <QJsonArray>
 
-#include <unistd.h>
-
 namespace orlix::fake_engine {
 
 namespace {
@@ -34,17 +32,22 @@ QJsonValue orNull(const QString &value)
     return value.isEmpty() ? QJsonValue() : QJsonValue(value);
 }
 
+// Where a listener binds: without an address, 127.0.0.1, as the engine does.
+QString listenOf(const QJsonObject &listener)
+{
+    const QString address = text(listener, "listen");
+    return address.isEmpty() ? QStringLiteral("127.0.0.1") : address;
+}
+
 QJsonObject effectiveValues(const QJsonObject &document)
 {
     QJsonArray listens;
     for (const QJsonValue &inbound : option(document, QStringLiteral("inbounds")).toArray()) {
         if (text(inbound.toObject(), "type") != QLatin1String("tun"))
-            listens << (text(inbound.toObject(), "listen").isEmpty() ? QStringLiteral("::")
-                                                                     : text(inbound.toObject(), "listen"));
+            listens << listenOf(inbound.toObject());
     }
     for (const QJsonValue &service : option(document, QStringLiteral("services")).toArray())
-        listens << (text(service.toObject(), "listen").isEmpty() ? QStringLiteral("::")
-                                                                 : text(service.toObject(), "listen"));
+        listens << listenOf(service.toObject());
     const QJsonObject experimental = object(document, "experimental");
     const QJsonObject clash = object(experimental, "clash_api");
     const QJsonObject cache = object(experimental, "cache_file");
@@ -60,7 +63,116 @@ QJsonObject effectiveValues(const QJsonObject &document)
         {QStringLiteral("debug_listen"), orNull(text(object(experimental, "debug"), "listen"))},
         {QStringLiteral("v2ray_api_listen"), orNull(text(object(experimental, "v2ray_api"), "listen"))},
         {QStringLiteral("geoip_path"), orNull(text(object(route, "geoip"), "path"))},
+        {QStringLiteral("default_mode"), orNull(text(clash, "default_mode"))},
+        {QStringLiteral("log_level"), orNull(text(object(document, "log"), "level"))},
+        {QStringLiteral("log_disabled"), option(object(document, "log"), QStringLiteral("disabled")).toBool()},
     };
+}
+
+// The process's effective capabilities (CapEff in /proc/self/status): what a
+// file capability or root gives, and what the kernel asks for a TUN device.
+bool hasNetAdminInEffect()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (!line.startsWith("CapEff:"))
+            continue;
+        bool ok = false;
+        const qulonglong mask = line.mid(7).trimmed().toULongLong(&ok, 16);
+        return ok && (mask & (1ull << 12)) != 0; // CAP_NET_ADMIN
+    }
+    return false;
+}
+
+bool present(const QJsonValue &value)
+{
+    return !value.isUndefined() && !value.isNull();
+}
+
+bool anyHas(const QJsonArray &items, const char *key)
+{
+    for (const QJsonValue &item : items) {
+        if (present(option(item.toObject(), QLatin1String(key))))
+            return true;
+    }
+    return false;
+}
+
+// A deprecated feature as the engine lists it, and whether a configuration uses it.
+struct Deprecation {
+    const char *description;
+    int deprecatedMinor;
+    int removedMinor;
+    const char *envName;
+    bool (*used)(const QJsonObject &document);
+};
+
+const Deprecation kDeprecations[] = {
+    {"geoip database", 8, 12, "GEOIP",
+     [](const QJsonObject &d) {
+         const QJsonObject route = object(d, "route");
+         return present(option(route, QStringLiteral("geoip"))) ||
+                anyHas(option(route, QStringLiteral("rules")).toArray(), "geoip");
+     }},
+    {"legacy tun address fields", 10, 12, "TUN_ADDRESS_X",
+     [](const QJsonObject &d) { return anyHas(option(d, QStringLiteral("inbounds")).toArray(), "inet4_address"); }},
+    {"legacy special outbounds", 11, 13, "SPECIAL_OUTBOUNDS",
+     [](const QJsonObject &d) {
+         for (const QJsonValue &outbound : option(d, QStringLiteral("outbounds")).toArray()) {
+             const QString type = text(outbound.toObject(), "type");
+             if (type == QLatin1String("dns") || type == QLatin1String("block"))
+                 return true;
+         }
+         return false;
+     }},
+    {"legacy DNS servers", 12, 14, "LEGACY_DNS_SERVERS",
+     [](const QJsonObject &d) {
+         return anyHas(option(object(d, "dns"), QStringLiteral("servers")).toArray(), "address");
+     }},
+    {"missing `route.default_domain_resolver` or `domain_resolver` in dial fields", 12, 14, "MISSING_DOMAIN_RESOLVER",
+     [](const QJsonObject &d) {
+         return option(object(d, "dns"), QStringLiteral("servers")).toArray().size() > 1 &&
+                !present(option(object(d, "route"), QStringLiteral("default_domain_resolver")));
+     }},
+    {"legacy domain strategy options", 12, 14, "LEGACY_DOMAIN_STRATEGY_OPTIONS",
+     [](const QJsonObject &d) {
+         return anyHas(option(d, QStringLiteral("outbounds")).toArray(), "domain_strategy") ||
+                anyHas(option(d, QStringLiteral("inbounds")).toArray(), "domain_strategy");
+     }},
+};
+
+// Since 1.11 a deprecated feature whose removal is the next minor release
+// (or this one, before it is gone) stops the engine unless its
+// ENABLE_DEPRECATED_ variable is set; once removed, the option is unknown.
+void refuseDeprecated(FakeEngineConfig &config, const FakeEngineBuild &build, const QString &path)
+{
+    const int minor = build.minor();
+    for (const Deprecation &feature : kDeprecations) {
+        if (!feature.used(config.document))
+            continue;
+        if (minor >= feature.removedMinor) {
+            config.refusalFatal = QStringLiteral("decode config at %1: %2 was removed in sing-box 1.%3.0")
+                                      .arg(path, QLatin1String(feature.description))
+                                      .arg(feature.removedMinor);
+            return;
+        }
+        if (minor < 11 || feature.removedMinor - minor > 1)
+            continue;
+        const QString variable = QStringLiteral("ENABLE_DEPRECATED_") + QLatin1String(feature.envName);
+        if (qEnvironmentVariable(variable.toLatin1().constData()) == QLatin1String("true"))
+            continue;
+        config.refusalError = QStringLiteral("%1 is deprecated in sing-box 1.%2.0 and will be removed in sing-box "
+                                             "1.%3.0, checkout documentation for migration: "
+                                             "https://sing-box.sagernet.org/migration/")
+                                  .arg(QLatin1String(feature.description))
+                                  .arg(feature.deprecatedMinor)
+                                  .arg(feature.removedMinor);
+        config.refusalFatal =
+            QStringLiteral("to continuing using this feature, set environment variable %1=true").arg(variable);
+        return;
+    }
 }
 
 } // namespace
@@ -77,7 +189,8 @@ QJsonValue option(const QJsonObject &object, const QString &key)
     return {};
 }
 
-std::optional<FakeEngineConfig> FakeEngineConfig::load(const QString &path, QString *error)
+std::optional<FakeEngineConfig> FakeEngineConfig::load(const QString &path, const FakeEngineBuild &build,
+                                                       QString *error)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -106,7 +219,15 @@ std::optional<FakeEngineConfig> FakeEngineConfig::load(const QString &path, QStr
         *error = QStringLiteral("decode config at %1: outbounds: json: cannot unmarshal into a list").arg(path);
         return std::nullopt;
     }
-    const QJsonObject clash = object(object(config.document, "experimental"), "clash_api");
+    const QJsonValue clashValue = option(object(config.document, "experimental"), QStringLiteral("clash_api"));
+    const QJsonObject clash = clashValue.toObject();
+    // 1.10 added the origin list; an older engine knows no such option.
+    if (!build.atLeast(10) && present(option(clash, QStringLiteral("access_control_allow_origin")))) {
+        *error = QStringLiteral("decode config at %1: experimental.clash_api: json: unknown field "
+                                "\"access_control_allow_origin\"")
+                     .arg(path);
+        return std::nullopt;
+    }
     const QString controller = text(clash, "external_controller");
     const qsizetype colon = controller.lastIndexOf(QLatin1Char(':'));
     if (colon > 0) {
@@ -119,6 +240,15 @@ std::optional<FakeEngineConfig> FakeEngineConfig::load(const QString &path, QStr
             config.tunInbounds << text(inbound.toObject(), "tag");
     }
     config.effective = effectiveValues(config.document);
+    refuseDeprecated(config, build, path);
+    if (config.refusalFatal.isEmpty() && clashValue.isObject() && !build.hasClashApi())
+        config.refusalFatal = QStringLiteral(
+            "create service: clash api is not included in this build, rebuild with -tags with_clash_api");
+    const QString level = text(object(config.document, "log"), "level");
+    static const QStringList verbose{QString(), QStringLiteral("trace"), QStringLiteral("debug"),
+                                     QStringLiteral("info")};
+    config.writesInfo =
+        verbose.contains(level) && !option(object(config.document, "log"), QStringLiteral("disabled")).toBool();
 
     const QJsonObject knobs = config.document.value(QStringLiteral("x_fake_engine")).toObject();
     config.startDelayMs = knobs.value(QStringLiteral("start_delay_ms")).toInt();
@@ -128,10 +258,13 @@ std::optional<FakeEngineConfig> FakeEngineConfig::load(const QString &path, QStr
         config.checkError = knobs.value(QStringLiteral("check_error")).toString();
     config.ignoreSigterm = knobs.value(QStringLiteral("ignore_sigterm")).toBool();
     config.closeDelayMs = knobs.value(QStringLiteral("close_delay_ms")).toInt();
+    config.closeLimitMs = knobs.value(QStringLiteral("close_limit_ms")).toInt(10000);
     config.trafficIntervalMs = knobs.value(QStringLiteral("traffic_interval_ms")).toInt(1000);
     config.exitAfterMs = knobs.value(QStringLiteral("exit_after_ms")).toInt();
-    config.apiBeforeInbounds = knobs.value(QStringLiteral("api_before_inbounds")).toBool();
-    config.tunPermitted = knobs.value(QStringLiteral("tun_permitted")).toBool(::geteuid() == 0);
+    config.apiBeforeInbounds = knobs.value(QStringLiteral("api_before_inbounds")).toBool(!build.atLeast(11));
+    config.tunPermitted = knobs.value(QStringLiteral("tun_permitted")).toBool(hasNetAdminInEffect());
+    if (knobs.contains(QStringLiteral("tun_failure")))
+        config.tunFailure = knobs.value(QStringLiteral("tun_failure")).toString();
     config.memberLimitMs = knobs.value(QStringLiteral("member_limit_ms")).toInt(15000);
     config.openApi = knobs.value(QStringLiteral("open_api")).toBool();
     config.hangVersion = knobs.value(QStringLiteral("hang_version")).toBool();

@@ -14,6 +14,20 @@ namespace orlix::fake_engine {
 // any key equal to it under case folding (Unicode simple folding included).
 QJsonValue option(const QJsonObject &object, const QString &key);
 
+// The engine the fake plays, from its own options "--version" and "--tags"
+// (which no real engine has): by default a current release with the usual
+// build tags.
+struct FakeEngineBuild {
+    QString version = QStringLiteral("1.12.4");
+    QStringList tags{QStringLiteral("with_gvisor"),    QStringLiteral("with_quic"), QStringLiteral("with_dhcp"),
+                     QStringLiteral("with_wireguard"), QStringLiteral("with_utls"), QStringLiteral("with_acme"),
+                     QStringLiteral("with_clash_api")};
+
+    int minor() const { return version.section(QLatin1Char('.'), 1, 1).toInt(); }
+    bool atLeast(int wantedMinor) const { return minor() >= wantedMinor; }
+    bool hasClashApi() const { return tags.contains(QLatin1String("with_clash_api")); }
+};
+
 // A configuration as the fake engine reads it, with the test knobs that a
 // configuration may carry under "x_fake_engine" (a real engine refuses them).
 struct FakeEngineConfig {
@@ -30,11 +44,14 @@ struct FakeEngineConfig {
     std::optional<QString> failStart;  // exit with this fatal error instead of running
     std::optional<QString> checkError; // "check" refuses with this
     bool ignoreSigterm = false;
-    int closeDelayMs = 0; // how long closing takes after SIGTERM
+    int closeDelayMs = 0;     // how long closing takes after SIGTERM
+    int closeLimitMs = 10000; // the engine's own: past it, it ends itself with a fatal line
     int trafficIntervalMs = 1000;
-    int exitAfterMs = 0;            // crash after this long (0: never)
-    bool apiBeforeInbounds = false; // the order of sing-box 1.10
-    bool tunPermitted = false;      // a TUN inbound may be created (by default: when run as root)
+    int exitAfterMs = 0;               // crash after this long (0: never)
+    bool apiBeforeInbounds = false;    // the order of sing-box 1.10 (and of any 1.10 the fake plays)
+    bool tunPermitted = false;         // a TUN inbound may be created (by default: with CAP_NET_ADMIN in effect)
+    std::optional<QString> tunFailure; // how creating the TUN device fails, in the system's words
+    bool writesInfo = true;            // the log level lets "sing-box started" through
     // URL tests: delays by tag (a negative delay: the member is unreachable)
     // and the engine's own limit per member of a URLTest group.
     QHash<QString, int> delays;
@@ -46,7 +63,15 @@ struct FakeEngineConfig {
 
     // Reads and decodes the file; on failure `error` says why, in the
     // engine's words, without quoting the configuration.
-    static std::optional<FakeEngineConfig> load(const QString &path, QString *error);
+    // The fake refuses what the engine it plays refuses: the deprecated
+    // features whose removal is the next release (an error naming the
+    // feature, then a fatal line about its environment variable), those
+    // already removed, and a control API that build does not have.
+    static std::optional<FakeEngineConfig> load(const QString &path, const FakeEngineBuild &build, QString *error);
+    // A refusal by the engine played: an error line naming the feature (may
+    // be empty) and the fatal line it ends with (empty: no refusal).
+    QString refusalError;
+    QString refusalFatal;
 };
 
 } // namespace orlix::fake_engine

@@ -122,10 +122,79 @@ private:
     QString error_;
 };
 
+// The engine's comment filter, written again here from its description
+// rather than shared with the host, so that a fault in one shows against the
+// other. Quotes (double and single) keep their content; a backslash outside
+// them keeps the byte after it; a comment keeps its line breaks.
+QByteArray withoutComments(const QByteArray &text)
+{
+    QByteArray out;
+    char quote = 0;
+    bool escaped = false;
+    bool lineComment = false;
+    bool blockComment = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char c = text.at(i);
+        if (lineComment) {
+            if (c == '\n') {
+                lineComment = false;
+                out += c;
+            }
+            continue;
+        }
+        if (blockComment) {
+            if (c == '*' && i + 1 < text.size() && text.at(i + 1) == '/') {
+                blockComment = false;
+                ++i;
+            } else if (c == '\n') {
+                out += c;
+            }
+            continue;
+        }
+        if (escaped) {
+            out += '\\';
+            out += c;
+            escaped = false;
+            continue;
+        }
+        if (quote) {
+            if (c == '\\')
+                escaped = true;
+            else
+                out += c;
+            if (c == quote)
+                quote = 0;
+            continue;
+        }
+        if (c == '"' || c == '\'') {
+            quote = c;
+            out += c;
+        } else if (c == '\\') {
+            escaped = true;
+        } else if (c == '#') {
+            lineComment = true;
+        } else if (c == '/' && i + 1 < text.size() && text.at(i + 1) == '/') {
+            lineComment = true;
+            ++i;
+        } else if (c == '/' && i + 1 < text.size() && text.at(i + 1) == '*') {
+            blockComment = true;
+            ++i;
+        } else if (c == '/' && i + 1 < text.size()) {
+            // A lone slash passes the byte after it on unread.
+            out += c;
+            out += text.at(++i);
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
 } // namespace
 
-std::optional<QJsonObject> decodeLikeTheEngine(const QByteArray &text, QString *error)
+std::optional<QJsonObject> decodeLikeTheEngine(const QByteArray &raw, QString *error)
 {
+    const QByteArray text = withoutComments(raw);
     Builder builder;
     const bool parsed = nlohmann::json::sax_parse(text.begin(), text.end(), &builder);
     if (!parsed || !builder.result()) {

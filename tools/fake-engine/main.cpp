@@ -1,10 +1,14 @@
-// A stand-in for the sing-box binary, for tests: "check -c FILE" and
-// "run -c FILE -D DIR" as the engine answers them, with the control API the
-// process host drives. It starts in the engine's order (inbounds, then the
-// control API; the API first when asked to, as 1.10 did), fails a TUN inbound
-// it may not create with the engine's words, and takes its time to close
-// after SIGTERM when asked. Its log lines are coloured and prefixed as the
-// engine writes them to standard error.
+// A stand-in for the sing-box binary, for tests: "version", "check -c FILE"
+// and "run -c FILE -D DIR" as the engine answers them, with the control API
+// the process host drives. It plays the version and build tags its own
+// options "--version" and "--tags" name (a current release by default) and
+// refuses what that engine refuses. It starts in the engine's order
+// (inbounds, then the control API; the API first in 1.10, or when asked to),
+// fails a TUN inbound it may not create with the engine's words, writes its
+// start line only at level info or more, and takes its time to close after
+// SIGTERM when asked, up to the engine's own limit. Its log lines are
+// coloured (unless --disable-color) and prefixed as the engine writes them to
+// standard error.
 
 #include "fake_control_api.h"
 #include "fake_engine_config.h"
@@ -23,9 +27,11 @@
 namespace {
 
 using orlix::fake_engine::FakeControlApi;
+using orlix::fake_engine::FakeEngineBuild;
 using orlix::fake_engine::FakeEngineConfig;
 
 int signalPipe[2] = {-1, -1};
+bool colours = true;
 
 void onSignal(int)
 {
@@ -42,7 +48,10 @@ void say(const char *level, const QString &text)
         colour = "33";
     else if (qstrcmp(level, "INFO") == 0)
         colour = "36";
-    std::fprintf(stderr, "\x1b[%sm%s\x1b[0m[0000] %s\n", colour, level, text.toLocal8Bit().constData());
+    if (colours)
+        std::fprintf(stderr, "\x1b[%sm%s\x1b[0m[0000] %s\n", colour, level, text.toLocal8Bit().constData());
+    else
+        std::fprintf(stderr, "%s[0000] %s\n", level, text.toLocal8Bit().constData());
     std::fflush(stderr);
 }
 
@@ -54,14 +63,27 @@ QString option(const QStringList &arguments, const QString &shortName, const QSt
     return {};
 }
 
-int check(const QString &configPath)
+// The engine's refusal of a feature: the error naming it, then the fatal line.
+bool refused(const FakeEngineConfig &config)
+{
+    if (config.refusalFatal.isEmpty())
+        return false;
+    if (!config.refusalError.isEmpty())
+        say("ERROR", config.refusalError);
+    say("FATAL", config.refusalFatal);
+    return true;
+}
+
+int check(const QString &configPath, const FakeEngineBuild &build)
 {
     QString error;
-    const auto config = FakeEngineConfig::load(configPath, &error);
+    const auto config = FakeEngineConfig::load(configPath, build, &error);
     if (!config) {
         say("FATAL", error);
         return 1;
     }
+    if (refused(*config))
+        return 1;
     if (config->checkError) {
         say("FATAL", *config->checkError);
         return 1;
@@ -74,13 +96,16 @@ std::optional<QString> startInbounds(const FakeEngineConfig &config)
 {
     if (config.failStart)
         return config.failStart;
+    if (!config.tunInbounds.isEmpty() && config.tunFailure)
+        return QStringLiteral("start inbound/tun[%1]: configure tun interface: %2")
+            .arg(config.tunInbounds.first(), *config.tunFailure);
     if (!config.tunInbounds.isEmpty() && !config.tunPermitted)
         return QStringLiteral("start inbound/tun[%1]: configure tun interface: operation not permitted")
             .arg(config.tunInbounds.first());
     return std::nullopt;
 }
 
-int run(QCoreApplication &app, const QString &configPath, const QString &directory)
+int run(QCoreApplication &app, const QString &configPath, const QString &directory, const FakeEngineBuild &build)
 {
     // As the engine does: -D makes the folder and works in it.
     if (!directory.isEmpty() && (!QDir().mkpath(directory) || !QDir::setCurrent(directory))) {
@@ -88,11 +113,17 @@ int run(QCoreApplication &app, const QString &configPath, const QString &directo
         return 1;
     }
     QString error;
-    const auto config = FakeEngineConfig::load(configPath, &error);
+    const auto config = FakeEngineConfig::load(configPath, build, &error);
     if (!config) {
         say("FATAL", error);
         return 1;
     }
+    if (refused(*config))
+        return 1;
+    auto info = [writes = config->writesInfo](const QString &text) {
+        if (writes)
+            say("INFO", text);
+    };
     say("DEBUG", QStringLiteral("fake effective ") +
                      QString::fromUtf8(QJsonDocument(config->effective).toJson(QJsonDocument::Compact)));
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0)
@@ -105,16 +136,24 @@ int run(QCoreApplication &app, const QString &configPath, const QString &directo
             say("WARN", QStringLiteral("ignoring the stop signal"));
             return;
         }
-        say("INFO", QStringLiteral("sing-box closing"));
-        QTimer::singleShot(config->closeDelayMs, &app, [&app] {
-            say("INFO", QStringLiteral("sing-box closed"));
+        info(QStringLiteral("sing-box closing"));
+        // The engine's own limit: past it, it ends with a fatal line.
+        if (config->closeDelayMs > config->closeLimitMs) {
+            QTimer::singleShot(config->closeLimitMs, &app, [] {
+                say("FATAL", QStringLiteral("sing-box did not close!"));
+                ::_exit(1);
+            });
+            return;
+        }
+        QTimer::singleShot(config->closeDelayMs, &app, [&app, info] {
+            info(QStringLiteral("sing-box closed"));
             app.quit();
         });
     });
     std::signal(SIGTERM, onSignal);
     std::signal(SIGINT, onSignal);
 
-    FakeControlApi api(*config);
+    FakeControlApi api(*config, build);
     auto fail = [&app](const QString &why) {
         say("FATAL", QStringLiteral("start service: ") + why);
         app.exit(1);
@@ -127,7 +166,7 @@ int run(QCoreApplication &app, const QString &configPath, const QString &directo
         return true;
     };
     auto started = [&] {
-        say("INFO", QStringLiteral("sing-box started (0.01s)"));
+        info(QStringLiteral("sing-box started (0.01s)"));
         if (config->logFloodBytes > 0) {
             auto *flood = new QTimer(&app);
             QObject::connect(flood, &QTimer::timeout, [bytes = config->logFloodBytes] {
@@ -163,17 +202,35 @@ int run(QCoreApplication &app, const QString &configPath, const QString &directo
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const QStringList arguments = app.arguments().mid(1);
+    QStringList arguments = app.arguments().mid(1);
+    // The fake's own options, anywhere on the line: the engine it plays.
+    FakeEngineBuild build;
+    const QString version = option(arguments, QStringLiteral("--version"), QStringLiteral("--version"));
+    if (!version.isEmpty())
+        build.version = version;
+    if (arguments.contains(QStringLiteral("--tags")))
+        build.tags =
+            option(arguments, QStringLiteral("--tags"), QStringLiteral("--tags")).split(u',', Qt::SkipEmptyParts);
+    for (const char *name : {"--version", "--tags"}) {
+        const qsizetype at = arguments.indexOf(QLatin1String(name));
+        if (at >= 0)
+            arguments.remove(at, std::min<qsizetype>(2, arguments.size() - at));
+    }
+    colours = !arguments.removeAll(QStringLiteral("--disable-color"));
     const QString command = arguments.value(0);
     if (command == QLatin1String("version")) {
-        std::printf("sing-box version 1.11.0 (fake)\n");
+        QByteArray text = "sing-box version " + build.version.toUtf8() + "\n\nEnvironment: go1.23.1 linux/amd64\n";
+        if (!build.tags.isEmpty())
+            text += "Tags: " + build.tags.join(u',').toUtf8() + "\n";
+        text += "Revision: fake\nCGO: disabled\n";
+        std::fwrite(text.constData(), 1, std::size_t(text.size()), stdout);
         return 0;
     }
     const QString configPath = option(arguments, QStringLiteral("-c"), QStringLiteral("--config"));
     if (command == QLatin1String("check"))
-        return check(configPath);
+        return check(configPath, build);
     if (command == QLatin1String("run"))
-        return run(app, configPath, option(arguments, QStringLiteral("-D"), QStringLiteral("--directory")));
+        return run(app, configPath, option(arguments, QStringLiteral("-D"), QStringLiteral("--directory")), build);
     say("FATAL", QStringLiteral("unknown command: ") + command);
     return 2;
 }

@@ -69,12 +69,19 @@ QString EngineLogFile::errorLineOf(const QByteArray &output)
     static const QRegularExpression level(
         QStringLiteral("(?:FATAL|ERROR)(?:\\[\\d+\\])?\\s*(?:\\[[^\\]]*\\]\\s*)?(.*)"));
     const QStringList lines = QString::fromUtf8(withoutColours(output)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
-        const QRegularExpressionMatch match = level.match(*it);
-        if (match.hasMatch())
-            return match.captured(1).trimmed().left(500);
+    QString first;
+    QString last;
+    for (const QString &line : lines) {
+        const QRegularExpressionMatch match = level.match(line);
+        if (!match.hasMatch())
+            continue;
+        last = match.captured(1).trimmed().left(500);
+        if (first.isEmpty())
+            first = last;
     }
-    return lines.isEmpty() ? QString() : lines.last().trimmed().left(500);
+    if (first.isEmpty())
+        return lines.isEmpty() ? QString() : lines.last().trimmed().left(500);
+    return last == first ? first : first + QStringLiteral("; ") + last;
 }
 
 } // namespace orlix::platform

@@ -23,12 +23,16 @@ public:
     // Lines the engine writes during the cut may be lost; the log is a
     // diagnostic, its bound is not.
     void enforceCap(qint64 maxBytes = kMaxBytes) const;
-    // The engine's own words for why it failed: the last FATAL or ERROR line,
-    // without colours and log prefix.
+    // The engine's own words for why it failed, from the end of the log: see
+    // errorLineOf.
     QString lastErrorLine() const;
     // Whether the engine wrote that it has started all its services.
     bool saysStarted() const;
 
+    // The first FATAL or ERROR line, without colours and log prefix, and the
+    // last one after it when that says something else: the engine names a
+    // refused feature first ("legacy special outbounds is deprecated …") and
+    // ends with a line that does not. The last line when there is none.
     static QString errorLineOf(const QByteArray &output);
     static QByteArray withoutColours(const QByteArray &output);
 

@@ -91,14 +91,15 @@ Executable executableOf(qint64 pid)
 }
 
 QCoro::Task<Completion> runToCompletion(QString program, QStringList arguments, QString workingDirectory,
-                                        std::chrono::milliseconds timeout)
+                                        std::chrono::milliseconds timeout, bool keepOutput)
 {
     QProcess process;
     process.setProgram(program);
     process.setArguments(arguments);
     process.setWorkingDirectory(workingDirectory);
     process.setStandardInputFile(QProcess::nullDevice());
-    process.setStandardOutputFile(QProcess::nullDevice());
+    if (!keepOutput)
+        process.setStandardOutputFile(QProcess::nullDevice());
     auto outcome = std::make_shared<Completion>();
     auto ended = std::make_shared<QPromise<void>>();
     ended->start();
@@ -124,6 +125,8 @@ QCoro::Task<Completion> runToCompletion(QString program, QStringList arguments, 
     co_await done;
     deadline.stop();
     outcome->standardError = process.readAllStandardError();
+    if (keepOutput)
+        outcome->standardOutput = process.readAllStandardOutput();
     if (process.state() != QProcess::NotRunning) {
         process.kill();
         process.waitForFinished(1000);

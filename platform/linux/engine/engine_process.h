@@ -42,18 +42,20 @@ struct Executable {
 };
 Executable executableOf(qint64 pid);
 
-// Runs a short-lived command to its end (killed after `timeout`).
+// Runs a short-lived command to its end (killed after `timeout`); its
+// standard output is thrown away unless `keepOutput`.
 struct Completion {
     bool started = false;
     bool timedOut = false;
     bool crashed = false;
     int exitCode = -1;
     QByteArray standardError;
+    QByteArray standardOutput; // kept only when asked for
 
     bool succeeded() const { return started && !timedOut && !crashed && exitCode == 0; }
 };
 QCoro::Task<Completion> runToCompletion(QString program, QStringList arguments, QString workingDirectory,
-                                        std::chrono::milliseconds timeout);
+                                        std::chrono::milliseconds timeout, bool keepOutput = false);
 
 void terminate(qint64 pid); // SIGTERM
 void kill(qint64 pid);      // SIGKILL

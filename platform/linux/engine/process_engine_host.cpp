@@ -25,6 +25,8 @@
 
 #include <array>
 
+#include <sys/stat.h>
+
 #ifndef ORLIX_SINGBOX_PATH
 #define ORLIX_SINGBOX_PATH ""
 #endif
@@ -52,6 +54,9 @@ constexpr int kMaxPortRetries = 3;
 // A Selector's URL test honours our time-out; a URLTest group ignores it.
 constexpr std::chrono::milliseconds kSelectorUrlTestTimeout{5000};
 constexpr int kEngineTestsAtOnce = 10;
+// The adapter tests the groups this often: a test never runs into the next.
+constexpr std::chrono::milliseconds kUrlTestCycle{45000};
+const QString kDisableColor = QStringLiteral("--disable-color");
 
 QString textArgument(const QVariantMap &arguments, const char *key)
 {
@@ -86,6 +91,22 @@ QString messageOf(const ControlApiReply &reply)
     if (!message.isEmpty())
         return message.left(300);
     return reply.status ? QStringLiteral("HTTP %1").arg(reply.status) : reply.failure;
+}
+
+// Changes when the binary is replaced or rewritten (a package upgrade, a new
+// download over the old one): the version is then read again.
+QString stampOf(const QString &path)
+{
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return {};
+    return QStringLiteral("%1:%2:%3.%4:%5.%6")
+        .arg(info.st_ino)
+        .arg(info.st_size)
+        .arg(info.st_mtim.tv_sec)
+        .arg(info.st_mtim.tv_nsec)
+        .arg(info.st_ctim.tv_sec)
+        .arg(info.st_ctim.tv_nsec);
 }
 
 bool isSameFile(const QString &a, const QString &b)
@@ -215,6 +236,15 @@ QCoro::Task<QVariant> ProcessEngineHost::handle(QString method, QVariant argumen
         co_await std::move(initializing);
         co_return QVariant();
     }
+    if (method == QLatin1String("getEngineVersion")) {
+        requireInitialized();
+        auto reading = readEngineVersion();
+        co_await std::move(reading);
+        if (!engineVersion_)
+            co_return QVariant();
+        co_return QVariantMap{{QStringLiteral("version"), engineVersion_->text},
+                              {QStringLiteral("tags"), engineVersion_->tags}};
+    }
     if (method == QLatin1String("getServiceState"))
         co_return QVariant(state_);
     if (method == QLatin1String("requestVPNPermission")) {
@@ -235,6 +265,10 @@ QCoro::Task<QVariant> ProcessEngineHost::handle(QString method, QVariant argumen
         co_return QVariant();
     }
     if (method == QLatin1String("connect")) {
+        requireInitialized();
+        requireBinary();
+        auto reading = readEngineVersion();
+        co_await std::move(reading);
         connectEngine(textArgument(map, "config"));
         co_return QVariant();
     }
@@ -275,10 +309,69 @@ void ProcessEngineHost::requireBinary() const
                                            "sing-box in PATH)"));
 }
 
+// Read at initialisation and again whenever the binary changed since; a
+// binary that cannot be run or names no version leaves none, and starts are
+// then refused by requireSupportedEngine.
+QCoro::Task<> ProcessEngineHost::readEngineVersion()
+{
+    if (options_.binaryPath.isEmpty())
+        co_return;
+    const QString stamp = stampOf(options_.binaryPath);
+    if (!stamp.isEmpty() && stamp == versionStamp_)
+        co_return;
+    QPointer<ProcessEngineHost> self(this);
+    const QStringList arguments{QStringLiteral("version")};
+    auto running =
+        engine_process::runToCompletion(options_.binaryPath, arguments, workingPath_, options_.versionTimeout, true);
+    const engine_process::Completion completion = co_await std::move(running);
+    if (ended(self))
+        co_return;
+    versionStamp_ = completion.succeeded() ? stamp : QString();
+    engineVersion_ = completion.succeeded() ? EngineVersion::parse(completion.standardOutput) : std::nullopt;
+    versionFirstLine_ =
+        QString::fromUtf8(completion.standardOutput.left(200)).section(QLatin1Char('\n'), 0, 0).trimmed().left(80);
+    if (!engineVersion_) {
+        qCWarning(lcEngineHost) << "The engine named no version:" << options_.binaryPath << versionFirstLine_;
+        co_return;
+    }
+    qCInfo(lcEngineHost).noquote() << "sing-box" << engineVersion_->text << "tags:" << engineVersion_->tags.join(u',');
+}
+
+// The engine is the user's own install: one too old to drive, or built
+// without the control API, is refused with what was found and what is needed.
+void ProcessEngineHost::requireSupportedEngine() const
+{
+    if (!engineVersion_)
+        throw PlatformError(QStringLiteral("ENGINE_VERSION_UNKNOWN"),
+                            QStringLiteral("`sing-box version` named no version"),
+                            versionFirstLine_.isEmpty() ? QStringLiteral("?") : versionFirstLine_);
+    if (!engineVersion_->isSupported())
+        throw PlatformError(QStringLiteral("ENGINE_TOO_OLD"),
+                            QStringLiteral("sing-box %1 is older than %2.%3, the oldest supported")
+                                .arg(engineVersion_->text)
+                                .arg(EngineVersion::kMinimumMajor)
+                                .arg(EngineVersion::kMinimumMinor),
+                            engineVersion_->text);
+    if (!engineVersion_->hasClashApi())
+        throw PlatformError(QStringLiteral("ENGINE_WITHOUT_CLASH_API"),
+                            QStringLiteral("sing-box %1 was built without the build tag %2")
+                                .arg(engineVersion_->text, QLatin1String(EngineVersion::kClashApiTag)),
+                            engineVersion_->text);
+}
+
+QStringList ProcessEngineHost::runArguments() const
+{
+    return {QStringLiteral("run"), kDisableColor,        QStringLiteral("-c"),
+            configPath(),          QStringLiteral("-D"), workingPath_};
+}
+
 QCoro::Task<> ProcessEngineHost::prepare(QVariantMap arguments)
 {
-    if (!workingPath_.isEmpty())
+    if (!workingPath_.isEmpty()) {
+        auto reading = readEngineVersion();
+        co_await std::move(reading);
         co_return;
+    }
     const QString base = textArgument(arguments, "basePath");
     const QString working = textArgument(arguments, "workingPath");
     if (!QDir::isAbsolutePath(base) || !QDir::isAbsolutePath(working))
@@ -291,6 +384,11 @@ QCoro::Task<> ProcessEngineHost::prepare(QVariantMap arguments)
     }
     basePath_ = base;
     workingPath_ = QDir::cleanPath(working);
+    QPointer<ProcessEngineHost> self(this);
+    auto reading = readEngineVersion();
+    co_await std::move(reading);
+    if (ended(self))
+        co_return;
     auto adopting = adoptOrphan();
     co_await std::move(adopting);
 }
@@ -341,11 +439,13 @@ QCoro::Task<> ProcessEngineHost::adoptOrphan()
 
 bool ProcessEngineHost::isOurs(const EngineStateRecord &record) const
 {
-    const QStringList arguments{QStringLiteral("run"), QStringLiteral("-c"), configPath(), QStringLiteral("-D"),
-                                workingPath_};
+    // An engine started by an earlier build of ours ran without --disable-color.
+    QStringList earlier = runArguments();
+    earlier.removeAll(kDisableColor);
     if (record.configPath != configPath() || record.program != options_.binaryPath ||
         !engine_process::isAlive(record.pid) || engine_process::startTime(record.pid) != record.startTime ||
-        !engine_process::hasCommandLine(record.pid, record.program, arguments))
+        (!engine_process::hasCommandLine(record.pid, record.program, runArguments()) &&
+         !engine_process::hasCommandLine(record.pid, record.program, earlier)))
         return false;
     // A binary that gained capabilities runs undumpable and hides its exe link
     // from its own user; then the start time and the command line must do.
@@ -357,15 +457,22 @@ QCoro::Task<> ProcessEngineHost::checkConfig(QString content)
 {
     requireInitialized();
     requireBinary();
+    QPointer<ProcessEngineHost> self(this);
+    auto reading = readEngineVersion();
+    co_await std::move(reading);
+    if (ended(self))
+        co_return;
+    requireSupportedEngine();
     // Checked as it would run: the rewritten configuration, on a throw-away port and secret.
-    const auto rewritten = SingboxConfigRewriter::rewrite(content.toUtf8(), {workingPath_, 9, randomSecret()});
+    const auto rewritten = SingboxConfigRewriter::rewrite(
+        content.toUtf8(), {workingPath_, 9, randomSecret(), !engineVersion_->apiOpensLast()});
     if (rewritten.refusal)
         throw PlatformError(QStringLiteral("CHECK_CONFIG_FAILED"), *rewritten.refusal);
     const QString path = workingPath_ + QStringLiteral("/check-config.json");
     if (!writeOwnerOnlyFile(path, rewritten.config))
         throw PlatformError(QStringLiteral("CHECK_CONFIG_FAILED"),
                             QStringLiteral("the configuration could not be written for its check"));
-    const QStringList arguments{QStringLiteral("check"), QStringLiteral("-c"), path};
+    const QStringList arguments{QStringLiteral("check"), kDisableColor, QStringLiteral("-c"), path};
     auto running = engine_process::runToCompletion(options_.binaryPath, arguments, workingPath_, options_.checkTimeout);
     const engine_process::Completion completion = co_await std::move(running);
     QFile::remove(path);
@@ -373,9 +480,12 @@ QCoro::Task<> ProcessEngineHost::checkConfig(QString content)
         throw PlatformError(QStringLiteral("ENGINE_NOT_FOUND"), QStringLiteral("the sing-box binary could not be run"));
     if (completion.timedOut)
         throw PlatformError(QStringLiteral("CHECK_CONFIG_FAILED"), QStringLiteral("the configuration check timed out"));
-    if (!completion.succeeded())
-        throw PlatformError(QStringLiteral("CHECK_CONFIG_FAILED"),
-                            QStringLiteral("invalid config: ") + EngineLogFile::errorLineOf(completion.standardError));
+    if (!completion.succeeded()) {
+        // The engine's own line names the feature it refused; the details carry it alone.
+        const QString line = EngineLogFile::errorLineOf(completion.standardError);
+        qCWarning(lcEngineHost).noquote() << "sing-box" << engineVersion_->text << "refused the configuration:" << line;
+        throw PlatformError(QStringLiteral("CHECK_CONFIG_FAILED"), QStringLiteral("invalid config: ") + line, line);
+    }
 }
 
 void ProcessEngineHost::connectEngine(const QString &content)
@@ -384,6 +494,7 @@ void ProcessEngineHost::connectEngine(const QString &content)
     requireBinary();
     if (pid_ != 0)
         throw PlatformError(QStringLiteral("ALREADY_RUNNING"), QStringLiteral("the engine is already running"));
+    requireSupportedEngine();
     portRetries_ = 0;
     spawn(content);
     startContent_ = content;
@@ -396,7 +507,9 @@ void ProcessEngineHost::spawn(const QString &content)
     if (port == 0)
         throw PlatformError(QStringLiteral("START_FAILED"), QStringLiteral("no free local port for the control API"));
     const QByteArray secret = randomSecret();
-    const auto rewritten = SingboxConfigRewriter::rewrite(content.toUtf8(), {workingPath_, port, secret});
+    const bool needsStartLine = engineVersion_ && !engineVersion_->apiOpensLast();
+    const auto rewritten =
+        SingboxConfigRewriter::rewrite(content.toUtf8(), {workingPath_, port, secret, needsStartLine});
     if (rewritten.refusal)
         throw PlatformError(QStringLiteral("CONFIG_REFUSED"), *rewritten.refusal);
     if (!writeOwnerOnlyFile(configPath(), rewritten.config) || !log().create()) {
@@ -407,9 +520,7 @@ void ProcessEngineHost::spawn(const QString &content)
 
     // The secret reaches the engine through the owner-only file, never argv,
     // which every local user can read.
-    const QStringList arguments{QStringLiteral("run"), QStringLiteral("-c"), configPath(), QStringLiteral("-D"),
-                                workingPath_};
-    const auto pid = engine_process::spawnDetached(options_.binaryPath, arguments, engineLogPath(), workingPath_);
+    const auto pid = engine_process::spawnDetached(options_.binaryPath, runArguments(), engineLogPath(), workingPath_);
     if (!pid) {
         QFile::remove(configPath());
         throw PlatformError(QStringLiteral("START_FAILED"), QStringLiteral("the engine could not be started"));
@@ -463,8 +574,11 @@ QCoro::Task<> ProcessEngineHost::urlTest(QString groupTag)
     if (state_ != started)
         co_return;
     QPointer<ProcessEngineHost> self(this);
+    const auto shape = groupShapes_.constFind(groupTag);
+    const std::chrono::milliseconds timeout =
+        shape == groupShapes_.cend() ? kSelectorUrlTestTimeout : selectorTestTimeout(shape->second);
     const QString path = QStringLiteral("/group/") + QString::fromLatin1(QUrl::toPercentEncoding(groupTag)) +
-                         QStringLiteral("/delay?url=&timeout=%1").arg(kSelectorUrlTestTimeout.count());
+                         QStringLiteral("/delay?url=&timeout=%1").arg(timeout.count());
     auto sending = api_.send("GET", path, {}, urlTestLimit(groupTag));
     const ControlApiReply reply = co_await std::move(sending);
     if (ended(self))
@@ -478,11 +592,19 @@ QCoro::Task<> ProcessEngineHost::urlTest(QString groupTag)
         throw PlatformError(QStringLiteral("URL_TEST_FAILED"), messageOf(reply));
 }
 
+std::chrono::milliseconds ProcessEngineHost::selectorTestTimeout(qsizetype members)
+{
+    const qsizetype rounds = std::max<qsizetype>(1, (members + kEngineTestsAtOnce - 1) / kEngineTestsAtOnce);
+    return std::min<std::chrono::milliseconds>(kSelectorUrlTestTimeout * rounds, kUrlTestCycle);
+}
+
 std::chrono::milliseconds ProcessEngineHost::urlTestLimit(const QString &groupTag) const
 {
     const auto shape = groupShapes_.constFind(groupTag);
-    if (shape == groupShapes_.cend() || shape->first != QLatin1String("urltest"))
+    if (shape == groupShapes_.cend())
         return kSelectorUrlTestTimeout + options_.urlTestMargin;
+    if (shape->first != QLatin1String("urltest"))
+        return selectorTestTimeout(shape->second) + options_.urlTestMargin;
     const qsizetype rounds = std::max<qsizetype>(1, (shape->second + kEngineTestsAtOnce - 1) / kEngineTestsAtOnce);
     return options_.urlTestMemberLimit * rounds + options_.urlTestMargin;
 }
@@ -571,6 +693,13 @@ QCoro::Task<> ProcessEngineHost::probeStarted(quint64 run)
         co_return;
     if (!answeredSince_.isValid())
         answeredSince_.start();
+    if (engineVersion_) {
+        // 1.11 and later: the API opens last. 1.10: the start line, which the
+        // rewrite makes sure is written; an exit before it is a failed start.
+        if (engineVersion_->apiOpensLast() || log().saysStarted())
+            markStarted();
+        co_return;
+    }
     // An exit during the settle time is a failed start, reported as such.
     if (log().saysStarted() || answeredSince_.elapsed() >= options_.startSettle.count())
         markStarted();

@@ -4,6 +4,7 @@
 #include "platform/linux/engine/control_api_client.h"
 #include "platform/linux/engine/engine_event_hub.h"
 #include "platform/linux/engine/engine_log_file.h"
+#include "platform/linux/engine/engine_version.h"
 #include "platform/linux/engine/process_exit_watch.h"
 
 #include <QCoroTask>
@@ -33,16 +34,20 @@ struct ProcessEngineHostOptions {
     // the 10 s sing-box allows itself to remove its routes and firewall rules.
     std::chrono::milliseconds stopGrace{12000};
     std::chrono::milliseconds checkTimeout{15000};
+    // `sing-box version` answers at once; a binary that does not is not one we can drive.
+    std::chrono::milliseconds versionTimeout{5000};
     // While starting only: how often the control API is asked whether it answers.
     std::chrono::milliseconds startProbeInterval{100};
-    // Some engines open the control API before their inbounds (and the TUN
-    // device): an engine that answers counts as started once it says so in
-    // its log, or has stayed alive this long after answering.
+    // From 1.11 the control API opens last: an engine that answers has
+    // started. 1.10 opens it before its inbounds (and the TUN device), so
+    // there only its start line counts. An engine of no known version counts
+    // as started once it says so, or has stayed alive this long after answering.
     std::chrono::milliseconds startSettle{1500};
     std::chrono::milliseconds logCheckInterval{5000};
     // sing-box tests the members of a URLTest group ten at a time, each with
     // this limit of its own, and answers when all are done; the host waits
-    // that long per round of ten, plus the margin.
+    // that long per round of ten, plus the margin. Any other group is tested
+    // ten at a time within one deadline the host names (see urlTestTimeout).
     std::chrono::milliseconds urlTestMemberLimit{15000};
     std::chrono::milliseconds urlTestMargin{5000};
     qint64 logMaxBytes = EngineLogFile::kMaxBytes;
@@ -57,7 +62,8 @@ struct ProcessEngineHostOptions {
     std::optional<unsigned> trustedOwnerForTesting;
 };
 
-// Drives a sing-box binary as a detached process: "check" for checkConfig,
+// Drives a sing-box binary as a detached process: "version" to know what it
+// can do (read again whenever the binary changes), "check" for checkConfig,
 // "run" for connect, its Clash-compatible control API on 127.0.0.1 for URL
 // tests, the selector, open connections, groups and traffic. The state is the
 // host's own: starting from the spawn until the control API answers.
@@ -88,6 +94,12 @@ public:
     QString configPath() const;
     QString stateFilePath() const;
     QString engineLogPath() const;
+    // What `sing-box version` said, once read.
+    const std::optional<EngineVersion> &engineVersion() const { return engineVersion_; }
+    // The time-out a group's delay test is asked with: sing-box gives all
+    // members one deadline and tests ten at a time, so a selector gets 5 s per
+    // ten members, within the 45 s between two tests.
+    static std::chrono::milliseconds selectorTestTimeout(qsizetype members);
 
     // Forgets the running engine without stopping it, as a crash would.
     void abandonEngineForTesting();
@@ -112,6 +124,9 @@ private:
 
     void requireInitialized() const;
     void requireBinary() const;
+    QCoro::Task<> readEngineVersion();
+    void requireSupportedEngine() const;
+    QStringList runArguments() const;
     void spawn(const QString &content);
     void setState(int state);
     void onStartProbe();
@@ -139,6 +154,9 @@ private:
     QElapsedTimer answeredSince_; // while starting: since the control API first answered
     QString startContent_;        // while starting: the configuration, for a retry on another port
     int portRetries_ = 0;
+    std::optional<EngineVersion> engineVersion_;
+    QString versionStamp_;     // the binary the version was read from (size, times, inode)
+    QString versionFirstLine_; // what it said when that was no version
     QStringList outboundOrder_;
     QHash<QString, QPair<QString, qsizetype>> groupShapes_; // tag -> type, member count
     ControlApiClient api_;

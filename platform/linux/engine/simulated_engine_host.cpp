@@ -111,6 +111,8 @@ std::optional<QVariant> SimulatedEngineHost::handle(const QString &method, const
     }
     if (method == QLatin1String("getServiceState"))
         return state_;
+    if (method == QLatin1String("getEngineVersion"))
+        return QVariant(); // no engine, no version
     if (method == QLatin1String("requestVPNPermission"))
         return requestPermission();
     if (method == QLatin1String("checkConfig")) {
@@ -172,6 +174,9 @@ void SimulatedEngineHost::checkConfig(const QVariant &arguments) const
 std::optional<QVariant> SimulatedEngineHost::connectEngine(const QVariant &arguments)
 {
     using Connect = SimulatedEngineScenario::Connect;
+    // As the process host: one engine at a time, and a stopping one is still running.
+    if (state_ != stopped)
+        throw PlatformError(QStringLiteral("ALREADY_RUNNING"), QStringLiteral("the engine is already running"));
     ++epoch_;
     loadOutbounds(textArgument(arguments, "config"));
     switch (scenario_.connect) {

@@ -108,7 +108,8 @@ Refusal checkInbounds(const QJsonObject &config)
         // A TUN inbound listens on nothing; every other one must stay local.
         if (inbound.value(QStringLiteral("type")).toString() == QLatin1String("tun"))
             continue;
-        if (requireLoopbackListener(inbound, QStringLiteral("inbounds[%1]").arg(i), true))
+        // Without an address the engine binds 127.0.0.1.
+        if (requireLoopbackListener(inbound, QStringLiteral("inbounds[%1]").arg(i), false))
             return QStringLiteral("config refused: inbound %1 listens off the loopback interface").arg(i);
     }
     return std::nullopt;
@@ -130,7 +131,7 @@ Refusal checkEndpointsAndServices(const QJsonObject &config)
     const QJsonArray services = config.value(QStringLiteral("services")).toArray();
     for (qsizetype i = 0; i < services.size(); ++i) {
         if (auto wrong =
-                requireLoopbackListener(services.at(i).toObject(), QStringLiteral("services[%1]").arg(i), true))
+                requireLoopbackListener(services.at(i).toObject(), QStringLiteral("services[%1]").arg(i), false))
             return wrong;
     }
     return std::nullopt;
@@ -187,33 +188,60 @@ Refusal rewriteExperimental(QJsonObject &config, const SingboxConfigRewriter::Se
                                                  QStringLiteral("experimental.") + QLatin1String(key), false, true))
             return wrong;
     }
-    // Replaced whole: no web UI path, download address or detour survives.
-    experimental.insert(
-        QStringLiteral("clash_api"),
-        QJsonObject{
-            {QStringLiteral("external_controller"), QStringLiteral("127.0.0.1:%1").arg(settings.controllerPort)},
-            {QStringLiteral("secret"), QString::fromLatin1(settings.secret)},
-            // sing-box allows every origin when none is named.
-            {QStringLiteral("access_control_allow_origin"), QJsonArray{QStringLiteral("http://127.0.0.1")}}});
-    const QJsonValue cacheValue = experimental.value(QStringLiteral("cache_file"));
-    if (!isAbsent(cacheValue)) {
-        if (!cacheValue.isObject())
-            return QStringLiteral("decode config: experimental.cache_file is not an object");
-        QJsonObject cache = cacheValue.toObject();
-        cache.insert(QStringLiteral("path"), settings.workingPath + QStringLiteral("/cache.db"));
-        experimental.insert(QStringLiteral("cache_file"), cache);
+    const QJsonValue clashValue = experimental.value(QStringLiteral("clash_api"));
+    if (!isAbsent(clashValue) && !clashValue.isObject())
+        return QStringLiteral("decode config: experimental.clash_api is not an object");
+    // Replaced whole: no web UI path, download address or detour survives;
+    // the routing mode is the provider's.
+    QJsonObject clash{
+        {QStringLiteral("external_controller"), QStringLiteral("127.0.0.1:%1").arg(settings.controllerPort)},
+        {QStringLiteral("secret"), QString::fromLatin1(settings.secret)},
+        // sing-box allows every origin when none is named.
+        {QStringLiteral("access_control_allow_origin"), QJsonArray{QStringLiteral("http://127.0.0.1")}}};
+    const QJsonValue mode = clashValue.toObject().value(QStringLiteral("default_mode"));
+    if (!isAbsent(mode)) {
+        if (!mode.isString())
+            return QStringLiteral("decode config: experimental.clash_api.default_mode is not a string");
+        clash.insert(QStringLiteral("default_mode"), mode);
     }
+    experimental.insert(QStringLiteral("clash_api"), clash);
+    // Always on, in the working folder: a retry after a slow start keeps the
+    // rule sets already downloaded instead of fetching them again.
+    const QJsonValue cacheValue = experimental.value(QStringLiteral("cache_file"));
+    if (!isAbsent(cacheValue) && !cacheValue.isObject())
+        return QStringLiteral("decode config: experimental.cache_file is not an object");
+    QJsonObject cache = cacheValue.toObject();
+    cache.insert(QStringLiteral("enabled"), true);
+    cache.insert(QStringLiteral("path"), settings.workingPath + QStringLiteral("/cache.db"));
+    experimental.insert(QStringLiteral("cache_file"), cache);
     config.insert(QStringLiteral("experimental"), experimental);
     return std::nullopt;
 }
 
-Refusal rewriteLog(QJsonObject &config)
+// Levels below info, by the engine's names for them.
+bool isQuieterThanInfo(const QString &level)
+{
+    static const QStringList quieter{QStringLiteral("warn"), QStringLiteral("warning"), QStringLiteral("error"),
+                                     QStringLiteral("fatal"), QStringLiteral("panic")};
+    return quieter.contains(level);
+}
+
+Refusal rewriteLog(QJsonObject &config, bool needsStartLine)
 {
     const QJsonValue value = config.value(QStringLiteral("log"));
     if (!isAbsent(value) && !value.isObject())
         return QStringLiteral("decode config: log is not an object");
     QJsonObject log = value.toObject();
     log.remove(QStringLiteral("output")); // standard error, which the host keeps in the working folder
+    if (needsStartLine) {
+        // The log file is capped by the host whatever the level.
+        log.remove(QStringLiteral("disabled"));
+        const QJsonValue level = log.value(QStringLiteral("level"));
+        if (!isAbsent(level) && !level.isString())
+            return QStringLiteral("decode config: log.level is not a string");
+        if (isQuieterThanInfo(level.toString()))
+            log.insert(QStringLiteral("level"), QStringLiteral("info"));
+    }
     config.insert(QStringLiteral("log"), log);
     return std::nullopt;
 }
@@ -233,6 +261,8 @@ const QStringList &SingboxConfigRewriter::checkedKeys()
         QStringLiteral("listen_port"),
         QStringLiteral("log"),
         QStringLiteral("output"),
+        QStringLiteral("level"),
+        QStringLiteral("disabled"),
         QStringLiteral("route"),
         QStringLiteral("rule_set"),
         QStringLiteral("url"),
@@ -251,8 +281,120 @@ const QStringList &SingboxConfigRewriter::checkedKeys()
         QStringLiteral("external_ui_download_url"),
         QStringLiteral("external_ui_download_detour"),
         QStringLiteral("access_control_allow_origin"),
+        QStringLiteral("default_mode"),
+        QStringLiteral("enabled"),
     };
     return keys;
+}
+
+// A byte-for-byte copy of the state machine the engine reads its
+// configuration through, so that we decode the same text it does.
+QByteArray SingboxConfigRewriter::withoutComments(const QByteArray &text)
+{
+    enum class State {
+        content,
+        escape,
+        doubleQuote,
+        doubleQuoteEscape,
+        singleQuote,
+        singleQuoteEscape,
+        comment,
+        slash,
+        multilineComment,
+        multilineCommentStar,
+    };
+    QByteArray out;
+    out.reserve(text.size());
+    State state = State::content;
+    for (const char x : text) {
+        switch (state) {
+        case State::content:
+            if (x == '"') {
+                state = State::doubleQuote;
+                out += x;
+            } else if (x == '\\') {
+                state = State::escape;
+            } else if (x == '\'') {
+                state = State::singleQuote;
+                out += x;
+            } else if (x == '#') {
+                state = State::comment;
+            } else if (x == '/') {
+                state = State::slash;
+            } else {
+                out += x;
+            }
+            break;
+        case State::escape:
+            out += '\\';
+            out += x;
+            state = State::content;
+            break;
+        case State::doubleQuote:
+            if (x == '"')
+                state = State::content;
+            if (x == '\\')
+                state = State::doubleQuoteEscape;
+            else
+                out += x;
+            break;
+        case State::doubleQuoteEscape:
+            out += '\\';
+            out += x;
+            state = State::doubleQuote;
+            break;
+        case State::singleQuote:
+            if (x == '\'')
+                state = State::content;
+            if (x == '\\')
+                state = State::singleQuoteEscape;
+            else
+                out += x;
+            break;
+        case State::singleQuoteEscape:
+            out += '\\';
+            out += x;
+            state = State::singleQuote;
+            break;
+        case State::comment:
+            if (x == '\n') {
+                state = State::content;
+                out += x;
+            }
+            break;
+        case State::slash:
+            if (x == '/') {
+                state = State::comment;
+            } else if (x == '*') {
+                state = State::multilineComment;
+            } else {
+                // The byte after a lone slash is passed on as it is, whatever it is.
+                out += '/';
+                out += x;
+                state = State::content;
+            }
+            break;
+        case State::multilineComment:
+            if (x == '*')
+                state = State::multilineCommentStar;
+            else if (x == '\n')
+                out += x;
+            break;
+        case State::multilineCommentStar:
+            if (x == '/') {
+                state = State::content;
+            } else if (x == '\n') {
+                out += x;
+                state = State::multilineComment;
+            } else if (x != '*') {
+                state = State::multilineComment;
+            }
+            break;
+        }
+    }
+    if (state == State::slash)
+        out += '/';
+    return out;
 }
 
 bool SingboxConfigRewriter::isLoopbackListen(const QString &address)
@@ -268,10 +410,11 @@ SingboxConfigRewriter::Result SingboxConfigRewriter::rewrite(const QByteArray &d
     if (downloaded.size() > kMaxConfigBytes)
         return refused(QStringLiteral("config refused: the configuration is larger than %1 MiB")
                            .arg(kMaxConfigBytes / (1024 * 1024)));
-    if (jsonNestsDeeperThan(downloaded))
+    const QByteArray text = withoutComments(downloaded);
+    if (jsonNestsDeeperThan(text))
         return refused(QStringLiteral("decode config: json: nested deeper than %1 levels").arg(kMaxJsonDepth));
     QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(downloaded, &error);
+    const QJsonDocument document = QJsonDocument::fromJson(text, &error);
     if (error.error != QJsonParseError::NoError)
         return refused(QStringLiteral("decode config: json: ") + error.errorString() + QStringLiteral(" at offset ") +
                        QString::number(error.offset));
@@ -291,7 +434,7 @@ SingboxConfigRewriter::Result SingboxConfigRewriter::rewrite(const QByteArray &d
         return refused(*wrong);
     if (auto wrong = rewriteExperimental(config, settings))
         return refused(*wrong);
-    if (auto wrong = rewriteLog(config))
+    if (auto wrong = rewriteLog(config, settings.needsStartLine))
         return refused(*wrong);
 
     Result result;

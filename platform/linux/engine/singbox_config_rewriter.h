@@ -13,11 +13,13 @@ namespace orlix::platform {
 // we let it:
 // - the control API is ours alone: 127.0.0.1, a random secret, our own
 //   origin, no web UI to download or serve;
-// - the log goes to standard error (the host's log file), the cache and the
-//   geo databases into the working folder, local rule sets stay inside it;
+// - the log goes to standard error (the host's log file), the cache (always
+//   on, so that a retry keeps the rule sets it downloaded) and the geo
+//   databases into the working folder, local rule sets stay inside it;
 // - nothing listens off the loopback interface (an open proxy on the LAN):
-//   inbounds, services, the debug and V2Ray API listeners; no endpoint takes
-//   a fixed port;
+//   inbounds, services, the debug and V2Ray API listeners (one that names no
+//   address binds 127.0.0.1, as the engine does); no endpoint takes a fixed
+//   port;
 // - downloads (rule sets, geo databases) use https only;
 // - a key spelled so that the engine would read it but we would not (another
 //   case, a Unicode fold) is refused.
@@ -32,6 +34,10 @@ public:
         QString workingPath;
         quint16 controllerPort = 0;
         QByteArray secret;
+        // An engine that opens its control API before its inbounds (1.10)
+        // counts as started only by its start line, written at level info:
+        // the log is then kept at least that verbose.
+        bool needsStartLine = false;
     };
     struct Result {
         QByteArray config;         // the configuration to run, when accepted
@@ -39,7 +45,13 @@ public:
         std::optional<QString> refusal;
     };
 
+    // Comments are taken out first, as the engine does before it decodes.
     static Result rewrite(const QByteArray &downloaded, const Settings &settings);
+    // The engine's comment filter: "//" and "#" to the end of the line and
+    // "/* */" go, outside of double- and single-quoted text; line breaks stay
+    // (so positions keep their row), and a backslash outside quotes is passed
+    // on with the byte after it.
+    static QByteArray withoutComments(const QByteArray &text);
     static bool isLoopbackListen(const QString &address);
     // Every key whose value the rewrite reads or forces.
     static const QStringList &checkedKeys();

@@ -288,6 +288,7 @@ void ClientLogService::onVpnEvent(const VpnAppEvent &event)
         data["http_status"] = *event.httpStatus;
     putIf(data, "backend_notified", event.backendNotified);
     putIf(data, "reconnect", event.reconnect);
+    putIf(data, "engine_version", event.engineVersion);
     record(QLatin1String(kNames[index]), ClientLogType::vpn, std::move(data), true,
            event.failed ? ClientLogLevel::error : ClientLogLevel::info);
 }

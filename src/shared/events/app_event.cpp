@@ -68,6 +68,8 @@ QString AppEvent::toString() const
               << QStringLiteral("backendNotified: ") + optionalText(event->backendNotified)
               << QStringLiteral("reconnect: ") + optionalText(event->reconnect)
               << QStringLiteral("failed: ") + boolText(event->failed);
+        if (event->engineVersion)
+            parts << QStringLiteral("engineVersion: ") + *event->engineVersion;
         return QStringLiteral("AppEvent.vpn(") + parts.join(QStringLiteral(", ")) + QLatin1Char(')');
     }
     const auto &event = std::get<HttpAppEvent>(value_);
@@ -96,6 +98,7 @@ size_t qHash(const AppEvent &event, size_t seed)
         seed = hashOptional(e->httpStatus, seed);
         seed = hashOptional(e->backendNotified, seed);
         seed = hashOptional(e->reconnect, seed);
+        seed = hashOptional(e->engineVersion, seed);
         return qHashMulti(seed, e->failed);
     }
     const auto &e = *event.http();

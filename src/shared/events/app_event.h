@@ -56,6 +56,7 @@ struct VpnAppEvent {
     std::optional<qint64> httpStatus;
     std::optional<bool> backendNotified;
     std::optional<bool> reconnect;
+    std::optional<QString> engineVersion; // the engine's own version, on the engine's stages
     bool failed = false;
 
     bool operator==(const VpnAppEvent &) const = default;

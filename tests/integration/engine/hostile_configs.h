@@ -43,8 +43,15 @@ inline QList<HostileConfig> hostileConfigs()
          "endpoints[0].listen_port"},
         {"an open service", with(R"("services":[{"type":"derp","listen":"0.0.0.0","listen_port":443}])"),
          "services[0].listen"},
-        {"a service on every interface", with(R"("services":[{"type":"resolved","listen_port":53}])"),
+        {"a service on every interface", with(R"("services":[{"type":"resolved","listen":"::","listen_port":53}])"),
          "services[0].listen"},
+        {"an open inbound behind a comment",
+         with("\"inbounds\":[{\"type\":\"mixed\",/* \"listen\":\"127.0.0.1\" */\n"
+              "\"listen\":\"0.0.0.0\"}]"),
+         "inbound 0"},
+        {"an open inbound after a hash comment",
+         with("\"inbounds\":[{\"type\":\"mixed\", # \"listen\":\"127.0.0.1\"}]\n\"listen\":\"0.0.0.0\"}]"),
+         "inbound 0"},
         // Downloads and files outside the working folder.
         {"a rule set over http",
          with(R"("route":{"rule_set":[{"type":"remote","tag":"r","url":"http://x.invalid/r.srs"}]})"),

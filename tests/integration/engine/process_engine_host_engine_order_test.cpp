@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+
 // Where sing-box's own timing matters to the host: its URL tests, its start
 // order, its time to close; against the fake, which keeps that timing.
 
@@ -52,6 +55,44 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return !events_.groups.isEmpty(); }));
     }
 
+    // A selector "proxy" of `count` direct members, each answering after `delayMs`.
+    QByteArray bigSelector(int count, int delayMs) const
+    {
+        QJsonObject document = QJsonDocument::fromJson(config()).object();
+        QJsonArray outbounds;
+        QJsonArray members;
+        QJsonObject delays;
+        for (int i = 0; i < count; ++i) {
+            const QString tag = QStringLiteral("m%1").arg(i);
+            members.append(tag);
+            outbounds.append(QJsonObject{{"type", "direct"}, {"tag", tag}});
+            delays.insert(tag, delayMs);
+        }
+        outbounds.prepend(QJsonObject{{"type", "selector"}, {"tag", "proxy"}, {"outbounds", members}});
+        document["outbounds"] = outbounds;
+        QJsonObject knobs = document["x_fake_engine"].toObject();
+        knobs["delays"] = delays;
+        document["x_fake_engine"] = knobs;
+        return QJsonDocument(document).toJson();
+    }
+    // A call straight to the running engine's control API, with its secret.
+    std::pair<int, QJsonObject> askEngine(const QString &path)
+    {
+        QFile file(host_->configPath());
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        const QJsonObject clash =
+            QJsonDocument::fromJson(file.readAll()).object()["experimental"].toObject()["clash_api"].toObject();
+        QNetworkRequest request(QUrl(QStringLiteral("http://") + clash["external_controller"].toString() + path));
+        request.setRawHeader("Authorization", "Bearer " + clash["secret"].toString().toUtf8());
+        QNetworkAccessManager network;
+        QNetworkReply *reply = network.get(request);
+        EXPECT_TRUE(waitUntil([&] { return reply->isFinished(); }, 20s));
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        const QJsonObject body = QJsonDocument::fromJson(reply->readAll()).object();
+        reply->deleteLater();
+        return {status, body};
+    }
+
     std::optional<std::chrono::milliseconds> memberLimit_;
     std::optional<std::chrono::milliseconds> stopGrace_;
 };
@@ -92,14 +133,46 @@ TEST_P(ProcessEngineHostTiming, ASelectorsTestListsOnlyMembersThatAnswered)
     EXPECT_EQ(item("proxy", "b")["urlTestDelayMs"].toInt(), 0);
 }
 
+// sing-box gives a selector's members one shared deadline and tests ten at a
+// time, dropping the history of every member still untested when it passes.
+TEST(SelectorTestTimeout, FiveSecondsPerTenMembersWithinTheTestCycle)
+{
+    const struct {
+        qsizetype members;
+        std::chrono::milliseconds timeout;
+    } cases[] = {{0, 5s}, {1, 5s}, {10, 5s}, {11, 10s}, {25, 15s}, {90, 45s}, {91, 45s}, {1000, 45s}};
+    for (const auto &c : cases)
+        EXPECT_EQ(ProcessEngineHost::selectorTestTimeout(c.members), c.timeout) << c.members;
+}
+
+TEST_P(ProcessEngineHostTiming, EveryMemberOfABigSelectorKeepsItsDelay)
+{
+    connectWith(bigSelector(25, 1800));
+    const int before = events_.groups.size();
+    EXPECT_EQ(failureCode("urlTest", QVariantMap{{"groupTag", "proxy"}}), QString()) << lastFailure_.toStdString();
+    ASSERT_TRUE(waitUntil([&] { return events_.groups.size() > before; }));
+    for (int i = 0; i < 25; ++i)
+        EXPECT_EQ(item("proxy", QStringLiteral("m%1").arg(i))["urlTestDelayMs"].toInt(), 1800) << i;
+}
+
+// What the host guards against, as the engine (and the fake) does it.
+TEST_P(ProcessEngineHostTiming, TheEnginesSharedDeadlineDropsTheLastMembers)
+{
+    connectWith(bigSelector(25, 1800));
+    const auto [status, results] = askEngine(QStringLiteral("/group/proxy/delay?url=&timeout=5000"));
+    EXPECT_EQ(status, 200);
+    EXPECT_EQ(results.size(), 20); // two rounds of ten fit into 5 s, the third does not
+    EXPECT_FALSE(results.contains("m24"));
+    EXPECT_EQ(askEngine(QStringLiteral("/group/proxy/delay?url=")).first, 400); // no time-out
+}
+
 TEST_P(ProcessEngineHostTiming, AnEngineThatDiesAfterItsApiAnswersFailsItsStart)
 {
     // sing-box 1.10: the control API answers before the TUN inbound starts.
     QJsonObject document =
-        QJsonDocument::fromJson(
-            config(QJsonObject{{"api_before_inbounds", true}, {"start_delay_ms", 150}, {"tun_permitted", false}}))
-            .object();
+        QJsonDocument::fromJson(config(QJsonObject{{"start_delay_ms", 150}, {"tun_permitted", false}})).object();
     document["inbounds"] = QJsonArray{QJsonObject{{"type", "tun"}, {"tag", "tun-in"}}};
+    host_ = makeHost(enginePlaying("1.10.7", "with_gvisor,with_clash_api"));
     initialize(*host_);
     call("connect", QVariantMap{{"config", QString::fromUtf8(QJsonDocument(document).toJson())}});
     ASSERT_TRUE(waitUntil([&] { return host_->enginePid() == 0; }));
@@ -130,6 +203,24 @@ TEST_P(ProcessEngineHostTiming, TheEngineIsGivenLongerThanItsOwnAllowanceToClose
         ASSERT_TRUE(log.open(QIODevice::ReadOnly));
         EXPECT_EQ(log.readAll().contains("sing-box closed"), c.closedItself) << c.grace.count();
     }
+}
+
+TEST_P(ProcessEngineHostTiming, AnEngineThatDoesNotCloseInItsOwnTimeEndsItselfWithAFatalLine)
+{
+    stopGrace_ = 3000ms;
+    host_ = makeHost();
+    initialize(*host_);
+    call("connect",
+         QVariantMap{
+             {"config", QString::fromUtf8(config(QJsonObject{{"close_delay_ms", 5000}, {"close_limit_ms", 300}}))}});
+    ASSERT_TRUE(waitForState(2));
+    call("disconnect");
+    ASSERT_TRUE(waitForState(0, 2s)); // well before the host's own grace ran out
+    QFile log(host_->engineLogPath());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QByteArray text = log.readAll();
+    EXPECT_TRUE(text.contains("FATAL[0000] sing-box did not close!")) << text.toStdString();
+    EXPECT_FALSE(text.contains("\x1b[")); // run with --disable-color
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ProcessEngineHostTiming, ::testing::Values("fake"),

@@ -304,6 +304,24 @@ TEST(FakeEngineDecoding, RepeatedKeysMergeObjectsAndTheLaterValueWins)
     EXPECT_EQ(effective["cache_path"], "c.db");
 }
 
+// As the engine reads it: comments dropped first, and a listener that names
+// no address binding 127.0.0.1.
+TEST(FakeEngineDecoding, CommentsGoAndAListenerWithoutAnAddressIsLoopback)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QJsonObject effective = effectiveValuesOf(R"(// notes
+{
+  "inbounds": [{"type": "mixed", "listen_port": 2080}], # no address
+  /* the API */ "experimental": {"clash_api": {"external_controller": ")" +
+                                                        controllerOnClosedPort() + R"(", "default_mode": "Rule"}}
+})",
+                                                    folder.path());
+    ASSERT_FALSE(effective.isEmpty());
+    EXPECT_EQ(effective["listens"], QJsonArray{"127.0.0.1"});
+    EXPECT_EQ(effective["default_mode"], "Rule");
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, ProcessEngineHostHardening, ::testing::Values("fake"),
                          [](const auto &) { return std::string("Fake"); });
 

@@ -164,6 +164,25 @@ protected:
         return QJsonDocument(document).toJson();
     }
 
+    // The fake playing sing-box `version` built with `tags`, through a small
+    // wrapper in the test's folder (the host runs the binary as it finds it).
+    QString enginePlaying(const QString &version, const QString &tags)
+    {
+        const QString path = folder_.filePath(QStringLiteral("sing-box-%1-%2").arg(version).arg(qHash(tags)));
+        writeEngine(path, version, tags);
+        return path;
+    }
+    void writeEngine(const QString &path, const QString &version, const QString &tags)
+    {
+        QFile script(path);
+        EXPECT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write(QStringLiteral("#!/bin/sh\nexec '%1' --version '%2' --tags '%3' \"$@\"\n")
+                         .arg(QStringLiteral(ORLIX_BIN_DIR "/orlix-fake-engine"), version, tags)
+                         .toUtf8());
+        script.close();
+        script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+
     bool waitForState(int state, std::chrono::milliseconds limit = 5s)
     {
         return waitUntil([&] { return call("getServiceState").toInt() == state; }, limit);

@@ -30,7 +30,9 @@ TEST(SingboxConfigRewriter, InboundsMustStayOnTheLoopbackInterface)
         {{{"type", "mixed"}, {"listen", "0.0.0.0"}}, false},
         {{{"type", "mixed"}, {"listen", "::"}}, false},
         {{{"type", "mixed"}, {"listen", "192.168.1.20"}}, false},
-        {{{"type", "mixed"}, {"listen_port", 2080}}, false}, // no address: every interface
+        {{{"type", "mixed"}, {"listen_port", 2080}}, true}, // no address: the engine binds 127.0.0.1
+        {{{"type", "mixed"}, {"listen", QJsonValue()}}, true},
+        {{{"type", "mixed"}, {"listen", ""}}, false},
         {{{"type", "mixed"}, {"listen", 127}}, false},
     };
     for (const auto &c : cases) {
@@ -90,12 +92,111 @@ TEST(SingboxConfigRewriter, ForcesEveryFileAndListenerItKeeps)
               (QJsonObject{{"external_controller", "127.0.0.1:9090"},
                            {"secret", "s3cr3t"},
                            {"access_control_allow_origin", QJsonArray{"http://127.0.0.1"}}}));
-    EXPECT_EQ(experimental["cache_file"].toObject()["path"], "/w/cache.db");
+    EXPECT_EQ(experimental["cache_file"].toObject(), (QJsonObject{{"enabled", true}, {"path", "/w/cache.db"}}));
     EXPECT_EQ(experimental["debug"].toObject()["listen"], "127.0.0.1:6060");
     const QJsonObject route = config["route"].toObject();
     EXPECT_EQ(route["geoip"].toObject()["path"], "/w/geoip.db");
     EXPECT_EQ(route["geosite"].toObject()["path"], "/w/geosite.db");
     EXPECT_EQ(route["rule_set"].toArray()[0].toObject()["path"], "rules/l.srs");
+}
+
+// sing-box reads its configuration through a comment filter before it
+// decodes: the rewrite sees the same text.
+TEST(SingboxConfigRewriter, CommentsGoAsTheEngineStripsThem)
+{
+    const struct {
+        const char *name;
+        QByteArray text;
+        QByteArray expected;
+    } cases[] = {
+        {"a line comment", "{\"a\": 1 // one\n}", "{\"a\": 1 \n}"},
+        {"a hash comment", "# head\n{\"a\": 1}", "\n{\"a\": 1}"},
+        {"a block comment keeps its line breaks", "{/* x\ny */\"a\": 1}", "{\n\"a\": 1}"},
+        {"stars inside a block", "{/** x **/\"a\": 1}", "{\"a\": 1}"},
+        {"slashes and hashes in double quotes stay", R"({"u": "https://x.invalid/#a//b/*c*/"})",
+         R"({"u": "https://x.invalid/#a//b/*c*/"})"},
+        {"an escaped quote does not end the text", R"({"q": "a\"#b"})", R"({"q": "a\"#b"})"},
+        {"single quotes keep their text too", "{'#': 1}", "{'#': 1}"},
+        {"a lone slash passes the byte after it on", "{\"a\": 1 /\"}", "{\"a\": 1 /\"}"},
+        {"a backslash outside quotes keeps the byte after it, unread", "{\\\"# x\n}", "{\\\"\n}"},
+        {"an unfinished block comment runs to the end", "{\"a\": 1} /* open", "{\"a\": 1} "},
+        {"a slash at the very end", "{}/", "{}/"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(SingboxConfigRewriter::withoutComments(c.text), c.expected) << c.name;
+
+    const QByteArray commented = R"(// the provider's notes
+{
+  # a comment in the shell's style
+  "outbounds": [ /* two members */
+    {"type": "selector", "tag": "proxy", "outbounds": ["a"]}, // the group
+    {"type": "direct", "tag": "a"}
+  ]
+})";
+    const auto result = SingboxConfigRewriter::rewrite(commented, {"/w", 9090, "s"});
+    ASSERT_FALSE(result.refusal) << result.refusal.value_or(QString()).toStdString();
+    EXPECT_EQ(result.outboundOrder, (QStringList{"proxy", "a"}));
+    EXPECT_FALSE(result.config.contains("comment"));
+}
+
+TEST(SingboxConfigRewriter, KeepsTheProvidersRoutingModeAndAlwaysTheCache)
+{
+    const struct {
+        const char *name;
+        QByteArray experimental;
+        QJsonValue mode;
+        bool accepted;
+    } cases[] = {
+        {"no clash API", "{}", QJsonValue(QJsonValue::Undefined), true},
+        {"a mode", R"({"clash_api": {"default_mode": "Global", "external_ui": "/tmp"}})", "Global", true},
+        {"no mode", R"({"clash_api": {"secret": "x"}})", QJsonValue(QJsonValue::Undefined), true},
+        {"a mode that is no text", R"({"clash_api": {"default_mode": 1}})", QJsonValue(QJsonValue::Undefined), false},
+        {"a clash API that is no object", R"({"clash_api": []})", QJsonValue(QJsonValue::Undefined), false},
+        {"the cache switched off", R"({"cache_file": {"enabled": false, "store_rdrc": true}})",
+         QJsonValue(QJsonValue::Undefined), true},
+    };
+    for (const auto &c : cases) {
+        const QByteArray text = R"({"outbounds": [], "experimental": )" + c.experimental + "}";
+        const auto result = SingboxConfigRewriter::rewrite(text, {"/w", 9090, "s"});
+        ASSERT_EQ(!result.refusal, c.accepted) << c.name;
+        if (!c.accepted)
+            continue;
+        const QJsonObject experimental = QJsonDocument::fromJson(result.config).object()["experimental"].toObject();
+        EXPECT_EQ(experimental["clash_api"].toObject().value("default_mode"), c.mode) << c.name;
+        EXPECT_EQ(experimental["clash_api"].toObject().value("external_ui"), QJsonValue(QJsonValue::Undefined));
+        const QJsonObject cache = experimental["cache_file"].toObject();
+        EXPECT_EQ(cache["enabled"], true) << c.name;
+        EXPECT_EQ(cache["path"], "/w/cache.db") << c.name;
+    }
+    const auto rdrc = SingboxConfigRewriter::rewrite(
+        R"({"experimental": {"cache_file": {"enabled": false, "store_rdrc": true}}})", {"/w", 9090, "s"});
+    EXPECT_EQ(QJsonDocument::fromJson(rdrc.config).object()["experimental"].toObject()["cache_file"].toObject()["store_rdrc"], true);
+}
+
+// An engine that opens its control API first is started only by its start
+// line, written at level info: a quieter log is raised to info for it.
+TEST(SingboxConfigRewriter, TheLogIsKeptVerboseEnoughForTheStartLineWhereItCounts)
+{
+    const struct {
+        QByteArray log;
+        bool needsStartLine;
+        QJsonObject expected;
+    } cases[] = {
+        {R"({"level": "warn"})", true, {{"level", "info"}}},
+        {R"({"level": "error", "disabled": true})", true, {{"level", "info"}}},
+        {R"({"level": "panic"})", true, {{"level", "info"}}},
+        {R"({"level": "debug"})", true, {{"level", "debug"}}},
+        {R"({})", true, {}},
+        {R"({"level": "warn"})", false, {{"level", "warn"}}},
+        {R"({"disabled": true})", false, {{"disabled", true}}},
+    };
+    for (const auto &c : cases) {
+        const auto result =
+            SingboxConfigRewriter::rewrite(R"({"log": )" + c.log + "}", {"/w", 9090, "s", c.needsStartLine});
+        ASSERT_FALSE(result.refusal) << c.log.toStdString();
+        EXPECT_EQ(QJsonDocument::fromJson(result.config).object()["log"].toObject(), c.expected)
+            << c.log.toStdString() << " " << c.needsStartLine;
+    }
 }
 
 TEST(SingboxConfigRewriter, AConfigurationPastTheCapIsRefusedUnread)

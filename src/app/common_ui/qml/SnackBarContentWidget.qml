@@ -31,6 +31,8 @@ Item {
             anchors.bottomMargin: 21.5
             textFormat: Text.PlainText
             text: root.text
+            // Messages may carry the engine's own words: never markup.
+            textFormat: Text.PlainText
             font: UIThemes.headline11Regular
             color: UIThemes.colorWhite()
             wrapMode: Text.WordWrap

@@ -433,8 +433,10 @@ QCoro::Task<> VpnConnectionService::handleConnectionFailure(std::exception_ptr e
     setStatus(VPNStatus::error);
     recordError(error, stack);
     co_await scheduler_.delay(kFailureMessageDelay);
-    if (faultGeneration_ == faultGeneration)
-        showSnackBar(VpnFaultClassifier::connectionErrorMessage(error));
+    if (faultGeneration_ == faultGeneration) {
+        const VpnFaultText message = VpnFaultClassifier::connectionErrorText(error);
+        showSnackBar(message.key, message.argument);
+    }
 }
 
 QCoro::Task<bool> VpnConnectionService::hasNetworkConnection()
@@ -686,11 +688,11 @@ QCoro::Task<> VpnConnectionService::restoreSessionInfo()
         connectCountry_ = countryCode;
 }
 
-void VpnConnectionService::showSnackBar(TextKey key)
+void VpnConnectionService::showSnackBar(TextKey key, const QString &argument)
 {
     if (!environment_.navigation || !environment_.texts)
         return;
-    const std::optional<QString> text = environment_.texts->text(key);
+    const std::optional<QString> text = environment_.texts->text(key, argument);
     if (!text)
         return;
     environment_.navigation->showSnackBar(*text);

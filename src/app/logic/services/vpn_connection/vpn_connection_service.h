@@ -154,7 +154,7 @@ private:
     QCoro::Task<> clearSessionInfo();
     QCoro::Task<> persistSessionInfo(QString countryCode, QString address);
     QCoro::Task<> restoreSessionInfo();
-    void showSnackBar(TextKey key);
+    void showSnackBar(TextKey key, const QString &argument = {});
     void recordError(const std::exception_ptr &error, const std::optional<StackTrace> &stack);
     void emitEvent(const VpnAppEvent &event);
 

@@ -1,5 +1,6 @@
 #include "app/logic/services/vpn_connection/vpn_fault_classifier.h"
 
+#include "platform/api/engine_fault.h"
 #include "platform/api/platform_error.h"
 #include "shared/exceptions/argument_error.h"
 #include "shared/exceptions/error_categories.h"
@@ -23,6 +24,24 @@ bool containsAny(const QString &text, std::initializer_list<const char *> words)
     return false;
 }
 
+// The engine's own words are shown as they are, but not at any length.
+constexpr qsizetype kMaxDetails = 300;
+
+std::optional<VpnFaultText> engineHostErrorText(const platform::PlatformError &error)
+{
+    const QString &code = error.code();
+    const QString found = error.details().typeId() == QMetaType::QString ? error.details().toString() : QString();
+    if (code == QLatin1String("ENGINE_TOO_OLD"))
+        return VpnFaultText{TextKey::vpnEngineTooOld, found.left(64)};
+    if (code == QLatin1String("ENGINE_WITHOUT_CLASH_API"))
+        return VpnFaultText{TextKey::vpnEngineWithoutClashApi, found.left(64)};
+    if (code == QLatin1String("ENGINE_VERSION_UNKNOWN"))
+        return VpnFaultText{TextKey::vpnEngineVersionUnknown, {}};
+    if (code == QLatin1String("CHECK_CONFIG_FAILED") && !found.isEmpty())
+        return VpnFaultText{TextKey::vpnConfigInvalidDetails, found.left(kMaxDetails)};
+    return std::nullopt;
+}
+
 } // namespace
 
 bool VpnFaultClassifier::isBenignCommandStreamCancel(const QString &alert)
@@ -41,9 +60,21 @@ bool VpnFaultClassifier::isSoftIPCMessage(const QString &alert)
 
 TextKey VpnFaultClassifier::faultErrorMessage(const QString &alert, bool wasConnected)
 {
-    const QString text = alert.toLower();
     // Before the configuration's words: the engine's TUN failure reads
     // "configure tun interface: operation not permitted".
+    switch (platform::tunFaultOf(alert)) {
+    case platform::EngineFault::tunPermission:
+        return TextKey::vpnPermissionDenied;
+    case platform::EngineFault::tunBusy:
+        return TextKey::vpnTunDeviceBusy;
+    case platform::EngineFault::tunUnsupported:
+        return TextKey::vpnTunUnsupported;
+    case platform::EngineFault::tunOther:
+        return wasConnected ? TextKey::vpnConnectionInterrupted : TextKey::vpnConnectionFailed;
+    case platform::EngineFault::unknown:
+        break;
+    }
+    const QString text = alert.toLower();
     if (containsAny(text, {"permission", "not authorized", "denied", "not permitted"}))
         return TextKey::vpnPermissionDenied;
     if (containsAny(text, {"profile", "config", "json", "parse"}))
@@ -53,26 +84,30 @@ TextKey VpnFaultClassifier::faultErrorMessage(const QString &alert, bool wasConn
     return wasConnected ? TextKey::vpnConnectionInterrupted : TextKey::vpnConnectionFailed;
 }
 
-TextKey VpnFaultClassifier::connectionErrorMessage(const std::exception_ptr &error)
+VpnFaultText VpnFaultClassifier::connectionErrorText(const std::exception_ptr &error)
 {
     if (!error)
-        return TextKey::vpnConnectionFailed;
+        return {TextKey::vpnConnectionFailed, {}};
     try {
         std::rethrow_exception(error);
     } catch (const TimeoutException &) {
-        return TextKey::vpnConnectionTimeout;
+        return {TextKey::vpnConnectionTimeout, {}};
     } catch (const NetworkIoError &) {
-        return TextKey::errorNoInternetMessage;
+        return {TextKey::errorNoInternetMessage, {}};
     } catch (const FormatError &) {
-        return TextKey::vpnConfigInvalid;
+        return {TextKey::vpnConfigInvalid, {}};
     } catch (const ArgumentError &) {
-        return TextKey::vpnConfigInvalid;
+        return {TextKey::vpnConfigInvalid, {}};
     } catch (const std::invalid_argument &) {
-        return TextKey::vpnConfigInvalid;
+        return {TextKey::vpnConfigInvalid, {}};
     } catch (const std::out_of_range &) {
-        return TextKey::vpnConfigInvalid;
+        return {TextKey::vpnConfigInvalid, {}};
+    } catch (const platform::PlatformError &platformError) {
+        if (auto text = engineHostErrorText(platformError))
+            return *text;
+        return {faultErrorMessage(ErrorObject::fromException(error).text, false), {}};
     } catch (...) {
-        return faultErrorMessage(ErrorObject::fromException(error).text, false);
+        return {faultErrorMessage(ErrorObject::fromException(error).text, false), {}};
     }
 }
 

@@ -8,6 +8,14 @@
 
 namespace orlix {
 
+// A message for the user and its argument, for a message that takes one.
+struct VpnFaultText {
+    TextKey key = TextKey::vpnConnectionFailed;
+    QString argument;
+
+    bool operator==(const VpnFaultText &) const = default;
+};
+
 // How engine alerts and failed starts become messages for the user.
 class VpnFaultClassifier {
 public:
@@ -20,12 +28,16 @@ public:
         return isBenignCommandStreamCancel(alert) || isSoftIPCMessage(alert);
     }
 
-    // The message for an alert by its keywords: permission, then
+    // The message for an alert: a TUN failure by its own words (permission,
+    // busy, no device support), then by keywords: permission, then
     // configuration, then time-out; otherwise interrupted or failed by
     // whether the tunnel was up.
     static TextKey faultErrorMessage(const QString &alert, bool wasConnected);
-    // The message for a failed start by the kind of error.
-    static TextKey connectionErrorMessage(const std::exception_ptr &error);
+    // The message for a failed start by the kind of error; an engine host's
+    // error by its code, with what it found (the engine's version, the
+    // engine's own words for a refused configuration).
+    static VpnFaultText connectionErrorText(const std::exception_ptr &error);
+    static TextKey connectionErrorMessage(const std::exception_ptr &error) { return connectionErrorText(error).key; }
 };
 
 } // namespace orlix

@@ -96,6 +96,10 @@ QCoro::Task<> SingboxVpnEngine::start(QString countryCode, QString subUrl, VpnCo
     if (subUrl.isEmpty())
         throw ArgumentError(QStringLiteral("subUrl пустой — нечего подключать."));
     co_await initialize();
+    auto versionReading = readEngineVersion();
+    co_await std::move(versionReading);
+    if (!engineVersion_.isEmpty())
+        trace.setEngineVersion(engineVersion_);
 
     auto download = [this, subUrl] { return fetcher_.fetch(subUrl); };
     auto downloading = trace.run<QString>(VpnConnectionStage::configDownload, std::move(download));
@@ -120,9 +124,50 @@ QCoro::Task<> SingboxVpnEngine::start(QString countryCode, QString subUrl, VpnCo
     auto wait = [this] { return waitUntilServiceStarted(); };
     auto waiting = trace.run<bool>(VpnConnectionStage::serviceStarted, std::move(wait), std::move(judgeByResult));
     const bool started = co_await std::move(waiting);
-    if (!started)
+    if (!started) {
+        // Left alone, a slow engine would finish its start after this failure
+        // was reported, with no ping timer and no saved session.
+        auto stopping = stopAbandonedStart();
+        co_await std::move(stopping);
         throw StateError(QStringLiteral("Сервис Sing-box не вышел в состояние started."));
+    }
     startPingRefreshTimer();
+}
+
+QCoro::Task<> SingboxVpnEngine::stopAbandonedStart()
+{
+    abandoningStart_ = true;
+    std::exception_ptr failure;
+    try {
+        auto disconnecting = call(QStringLiteral("disconnect"));
+        co_await std::move(disconnecting);
+        auto waiting = waitUntilServiceStopped();
+        const bool stopped = co_await std::move(waiting);
+        if (!stopped)
+            Log::w(QStringLiteral("Sing-box did not stop after its start was given up"), kName);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    abandoningStart_ = false;
+    if (failure) {
+        Log::e(QStringLiteral("Failed to stop Sing-box after its start was given up"), kName,
+               ErrorObject::fromException(failure), stackTraceOf(failure).value_or(StackTrace::capture()));
+    }
+    handleServiceState(EngineServiceState::stopped);
+}
+
+// Hosts that do not know their engine's version answer nothing or refuse the
+// call; neither stops a start.
+QCoro::Task<> SingboxVpnEngine::readEngineVersion()
+{
+    try {
+        auto asking = client_.invoke(QStringLiteral("getEngineVersion"));
+        const QVariant answer = co_await std::move(asking);
+        const QString version = answer.toMap().value(QStringLiteral("version")).toString();
+        engineVersion_ = version.left(64);
+    } catch (...) {
+        engineVersion_.clear();
+    }
 }
 
 QCoro::Task<> SingboxVpnEngine::connectWithTimeout(QVariantMap arguments)
@@ -259,6 +304,8 @@ QCoro::Task<bool> SingboxVpnEngine::waitUntilServiceStopped()
 
 void SingboxVpnEngine::handleServiceState(EngineServiceState state)
 {
+    if (abandoningStart_ && state != EngineServiceState::stopped)
+        return;
     switch (state) {
     case EngineServiceState::stopped:
         status_ = VpnTraffic::disconnected;

@@ -40,6 +40,9 @@ public:
     bool isInitialized() const { return initialized_; }
     const QString &statusText() const { return status_; }
     const QString &selectorTag() const { return selectorTag_; }
+    // The engine's version as its host read it ("1.12.4"); empty when the
+    // host does not say.
+    const QString &engineVersion() const { return engineVersion_; }
     bool isPingTimerRunning() const { return pingTimer_.isActive(); }
 
     // The connect call's arguments for a configuration and a country code.
@@ -52,6 +55,8 @@ private:
     QCoro::Task<bool> waitUntilServiceStopped();
     QCoro::Task<> connectWithTimeout(QVariantMap arguments);
     QCoro::Task<> stopInternal();
+    QCoro::Task<> stopAbandonedStart();
+    QCoro::Task<> readEngineVersion();
 
     void subscribeStreams();
     void handleServiceState(EngineServiceState state);
@@ -75,6 +80,9 @@ private:
     bool subscribed_ = false;
     QString status_ = VpnTraffic::disconnected;
     QString selectorTag_ = QStringLiteral("proxy");
+    QString engineVersion_;
+    // A start given up on is being stopped: it must not turn "connected" now.
+    bool abandoningStart_ = false;
     TimerHandle pingTimer_;
 };
 

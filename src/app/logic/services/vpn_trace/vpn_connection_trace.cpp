@@ -33,6 +33,7 @@ qint64 VpnConnectionTrace::beginStage(VpnConnectionStage stage)
     event.attemptId = attemptId_;
     event.stage = wireName(stage);
     event.failed = false;
+    event.engineVersion = engineVersion_;
     bus_.emit(event);
     return startedAt;
 }
@@ -57,6 +58,7 @@ void VpnConnectionTrace::finish(VpnConnectionStage stage, qint64 startedAt, bool
     if (remoteError_ && remoteError_->httpErrorCode())
         event.httpStatus = *remoteError_->httpErrorCode();
     event.failed = !success;
+    event.engineVersion = engineVersion_;
     bus_.emit(event);
 }
 
@@ -71,6 +73,7 @@ void VpnConnectionTrace::finishWithError(VpnConnectionStage stage, qint64 starte
     event.errorType = vpnErrorTypeName(error);
     event.stack = DiagnosticStackTrace::format(stackTraceOf(error));
     event.failed = true;
+    event.engineVersion = engineVersion_;
     bus_.emit(event);
 }
 

@@ -102,6 +102,10 @@ public:
     // Records a caught error's type name and stack for the running stage.
     void setCaughtError(const std::exception_ptr &error, const std::optional<StackTrace> &stack);
 
+    // The engine's version, carried by every stage event from here on: the
+    // engine is the user's own install, and its version explains its faults.
+    void setEngineVersion(const QString &version) { engineVersion_ = version; }
+
 private:
     qint64 beginStage(VpnConnectionStage stage);
     void finish(VpnConnectionStage stage, qint64 startedAt, bool success, const std::optional<QString> &failureKind);
@@ -114,6 +118,7 @@ private:
     std::optional<QString> errorType_;
     std::optional<QString> stack_;
     std::function<bool()> isCancelled_;
+    std::optional<QString> engineVersion_;
 };
 
 } // namespace orlix

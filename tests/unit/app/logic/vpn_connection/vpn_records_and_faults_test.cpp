@@ -156,6 +156,71 @@ TEST(VpnFaultClassifierTest, TheProcessHostsOwnTexts)
     }
 }
 
+// A TUN failure by its own words: the "config" in "configure tun interface"
+// never makes it an invalid configuration.
+TEST(VpnFaultClassifierTest, TunFailuresByTheirOwnWords)
+{
+    const struct {
+        const char *alert;
+        TextKey message;
+    } cases[] = {
+        {"start service: start inbound/tun[tun-in]: configure tun interface: operation not permitted",
+         TextKey::vpnPermissionDenied},
+        {"start service: start inbound/tun[tun-in]: configure tun interface: device or resource busy",
+         TextKey::vpnTunDeviceBusy},
+        {"start service: initialize inbound/tun[tun-in]: configure tun interface: open /dev/net/tun: no such file or "
+         "directory",
+         TextKey::vpnTunUnsupported},
+        {"start service: start inbound/tun[tun-in]: configure tun interface: no such device",
+         TextKey::vpnTunUnsupported},
+        {"start service: start inbound/tun[tun-in]: configure tun interface: operation not supported",
+         TextKey::vpnTunUnsupported},
+        // Any other failure of the device is no fault of the configuration.
+        {"start service: start inbound/tun[tun-in]: configure tun interface: invalid argument",
+         TextKey::vpnConnectionFailed},
+        {"start service: start inbound/mixed[in]: listen tcp 127.0.0.1:2080: bind: address already in use",
+         TextKey::vpnConnectionFailed},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.alert);
+        EXPECT_EQ(VpnFaultClassifier::faultErrorMessage(QString::fromLatin1(c.alert), false), c.message);
+    }
+}
+
+// The engine is the user's own install: a refusal names what was found and,
+// for a refused configuration, the engine's own words.
+TEST(VpnFaultClassifierTest, EngineHostRefusalsCarryWhatWasFound)
+{
+    const struct {
+        const char *code;
+        QVariant details;
+        VpnFaultText shown;
+    } cases[] = {
+        {"ENGINE_TOO_OLD", QStringLiteral("1.9.7"), {TextKey::vpnEngineTooOld, QStringLiteral("1.9.7")}},
+        {"ENGINE_WITHOUT_CLASH_API",
+         QStringLiteral("1.12.4"),
+         {TextKey::vpnEngineWithoutClashApi, QStringLiteral("1.12.4")}},
+        {"ENGINE_VERSION_UNKNOWN", QStringLiteral("usage: sing-box"), {TextKey::vpnEngineVersionUnknown, {}}},
+        {"CHECK_CONFIG_FAILED",
+         QStringLiteral("legacy special outbounds is deprecated in sing-box 1.11.0 and will be removed in sing-box "
+                        "1.13.0"),
+         {TextKey::vpnConfigInvalidDetails,
+          QStringLiteral("legacy special outbounds is deprecated in sing-box 1.11.0 and will be removed in sing-box "
+                         "1.13.0")}},
+        {"CHECK_CONFIG_FAILED",
+         QStringLiteral("x").repeated(1000),
+         {TextKey::vpnConfigInvalidDetails, QStringLiteral("x").repeated(300)}},
+        {"CHECK_CONFIG_FAILED", QVariant(), {TextKey::vpnConfigInvalid, {}}},
+        {"ENGINE_TOO_OLD", QVariant(42), {TextKey::vpnEngineTooOld, {}}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.code);
+        const auto error = std::make_exception_ptr(
+            platform::PlatformError(QString::fromLatin1(c.code), QStringLiteral("invalid config: x"), c.details));
+        EXPECT_EQ(VpnFaultClassifier::connectionErrorText(error), c.shown);
+    }
+}
+
 TEST(VpnFaultClassifierTest, FailedStartsByErrorKind)
 {
     auto messageFor = [](auto error) {

@@ -153,8 +153,8 @@ TEST_F(SingboxVpnEngineTest, AStartRunsEachStageAsAPairAndEndsConnected)
     EXPECT_EQ(recorder.httpEvents().first().status, 200);
 
     const QStringList methods = host->calledMethods();
-    EXPECT_EQ(methods.mid(0, 5),
-              (QStringList{"initialize", "getServiceState", "getServiceState", "checkConfig", "connect"}));
+    EXPECT_EQ(methods.mid(0, 6), (QStringList{"initialize", "getServiceState", "getEngineVersion", "getServiceState",
+                                              "checkConfig", "connect"}));
     EXPECT_EQ(methods.last(), QStringLiteral("urlTest"));
     EXPECT_EQ(lastArguments("checkConfig").value("content").toByteArray(), kConfig);
     const QVariantMap connect = lastArguments("connect");
@@ -216,6 +216,11 @@ TEST_F(SingboxVpnEngineTest, TheStartedWaitEndsEarlyOnlyWhenAStartingEngineStops
         advance(time, c.runFor - 200ms);
         EXPECT_EQ(start.done(), c.connect == Connect::failDuringStart) << c.name;
         advance(time, 200ms);
+        // A start given up on is stopped first (the simulated engine takes 300 ms).
+        if (c.connect == Connect::stuckStarting) {
+            EXPECT_EQ(count("disconnect"), 1) << c.name;
+            advance(time, 600ms);
+        }
         ASSERT_TRUE(start.done()) << c.name;
         EXPECT_EQ(start.errorText(), QStringLiteral("Сервис Sing-box не вышел в состояние started.")) << c.name;
         EXPECT_THROW(start.value(), StateError) << c.name;
@@ -228,6 +233,64 @@ TEST_F(SingboxVpnEngineTest, TheStartedWaitEndsEarlyOnlyWhenAStartingEngineStops
         trace = std::make_unique<VpnConnectionTrace>(1, bus, time);
         host.reset();
     }
+}
+
+// The engine's start outlasts the 15 s wait (remote rule sets, a slow TUN
+// device): it is stopped once the wait gives up, the failure is reported once,
+// and its late start never shows as connected.
+TEST_F(SingboxVpnEngineTest, AStartSlowerThanTheWaitIsStoppedAndNeverConnects)
+{
+    SimulatedEngineScenario scenario;
+    scenario.startDelay = 17'000ms;
+    makeEngine(scenario);
+    auto start = beginStart();
+    advance(time, 14'900ms);
+    EXPECT_FALSE(start.done());
+    EXPECT_EQ(count("disconnect"), 0);
+    advance(time, 1'000ms);
+    ASSERT_TRUE(start.done());
+    EXPECT_THROW(start.value(), StateError);
+    EXPECT_EQ(count("disconnect"), 1);
+    advance(time, 5'000ms); // past the 17 s the engine would have taken
+    EXPECT_FALSE(statuses.contains(VpnTraffic::connected)) << statuses.join(u',').toStdString();
+    EXPECT_EQ(statuses.last(), VpnTraffic::disconnected);
+    EXPECT_FALSE(adapter().isPingTimerRunning());
+    QFuture<QVariant> state = host->invoke(QStringLiteral("getServiceState"));
+    ASSERT_TRUE(waitUntil([&] { return state.isFinished(); }));
+    EXPECT_EQ(state.result().toInt(), 0);
+    EXPECT_TRUE(reports.filter(QStringLiteral("fault:")).isEmpty()); // reported once: by the start's error
+    const auto finished = recorder.finished("service_started");
+    ASSERT_TRUE(finished);
+    EXPECT_EQ(finished->result, QStringLiteral("failed"));
+}
+
+// The connect road refuses a second connect while an engine runs, as the
+// process host does; the adapter stops the engine first.
+TEST_F(SingboxVpnEngineTest, TheHostRefusesAConnectUnlessStopped)
+{
+    makeEngine();
+    auto start = beginStart();
+    advance(time, 1'000ms);
+    ASSERT_TRUE(start.done());
+    start.value();
+    for (const bool stopping : {false, true}) {
+        if (stopping)
+            host->invoke(QStringLiteral("disconnect"));
+        QFuture<QVariant> again =
+            host->invoke(QStringLiteral("connect"), QVariantMap{{"config", QString::fromUtf8(kConfig)}});
+        ASSERT_TRUE(waitUntil([&] { return again.isFinished(); }));
+        try {
+            again.waitForFinished();
+            ADD_FAILURE() << "a second connect was taken, stopping: " << stopping;
+        } catch (const platform::PlatformError &error) {
+            EXPECT_EQ(error.code(), QStringLiteral("ALREADY_RUNNING"));
+        }
+    }
+    advance(time, 1'000ms);
+    QFuture<QVariant> afterStop =
+        host->invoke(QStringLiteral("connect"), QVariantMap{{"config", QString::fromUtf8(kConfig)}});
+    ASSERT_TRUE(waitUntil([&] { return afterStop.isFinished(); }));
+    EXPECT_NO_THROW(afterStop.waitForFinished());
 }
 
 TEST_F(SingboxVpnEngineTest, AConnectThatHangsTimesOutAt45sAndIsDisconnected)
@@ -292,7 +355,7 @@ TEST_F(SingboxVpnEngineTest, StageFailuresPassThroughWithTheirOwnType)
     // The error was made in our own code, so its frames reach the event.
     EXPECT_TRUE(
         download->stack.value_or("").contains("src/app/logic/services/vpn_engine/subscription_config_fetcher.cpp"));
-    EXPECT_EQ(host->calledMethods(), (QStringList{"initialize", "getServiceState"}));
+    EXPECT_EQ(host->calledMethods(), (QStringList{"initialize", "getServiceState", "getEngineVersion"}));
 }
 
 TEST_F(SingboxVpnEngineTest, GracefulStopByTheEnginesState)
