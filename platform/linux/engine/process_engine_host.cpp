@@ -1,5 +1,6 @@
 #include "platform/linux/engine/process_engine_host.h"
 
+#include "platform/api/engine_error.h"
 #include "platform/api/platform_error.h"
 #include "platform/linux/engine/clash_groups.h"
 #include "platform/linux/engine/engine_process.h"
@@ -270,9 +271,9 @@ void ProcessEngineHost::requireInitialized() const
 void ProcessEngineHost::requireBinary() const
 {
     if (options_.binaryPath.isEmpty())
-        throw PlatformError(QStringLiteral("ENGINE_NOT_FOUND"),
-                            QStringLiteral("no sing-box binary was found (build setting ORLIX_SINGBOX_PATH, or "
-                                           "sing-box in PATH)"));
+        throw engineError(EngineErrorCode::engineNotFound,
+                          QStringLiteral("no sing-box binary was found (build setting ORLIX_SINGBOX_PATH, or "
+                                         "sing-box in PATH)"));
 }
 
 QCoro::Task<> ProcessEngineHost::prepare(QVariantMap arguments)
@@ -370,7 +371,7 @@ QCoro::Task<> ProcessEngineHost::checkConfig(QString content)
     const engine_process::Completion completion = co_await std::move(running);
     QFile::remove(path);
     if (!completion.started)
-        throw PlatformError(QStringLiteral("ENGINE_NOT_FOUND"), QStringLiteral("the sing-box binary could not be run"));
+        throw engineError(EngineErrorCode::engineNotRunnable, QStringLiteral("the sing-box binary could not be run"));
     if (completion.timedOut)
         throw PlatformError(QStringLiteral("CHECK_CONFIG_FAILED"), QStringLiteral("the configuration check timed out"));
     if (!completion.succeeded())

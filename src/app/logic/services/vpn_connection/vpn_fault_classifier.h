@@ -1,10 +1,12 @@
 #pragma once
 
 #include "app/l10n/app_localizations.h"
+#include "platform/api/engine_error.h"
 
 #include <QString>
 
 #include <exception>
+#include <optional>
 
 namespace orlix {
 
@@ -24,8 +26,12 @@ public:
     // configuration, then time-out; otherwise interrupted or failed by
     // whether the tunnel was up.
     static TextKey faultErrorMessage(const QString &alert, bool wasConnected);
-    // The message for a failed start by the kind of error.
+    // The message for a failed start by the kind of error; an engine host's
+    // failure by its code when the code has a message of its own.
     static TextKey connectionErrorMessage(const std::exception_ptr &error);
+    // The message naming the cause and the fix of an engine host's failure;
+    // none for codes that only say that something failed.
+    static std::optional<TextKey> engineErrorMessage(platform::EngineErrorCode code);
 };
 
 } // namespace orlix
