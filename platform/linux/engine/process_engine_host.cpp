@@ -292,8 +292,20 @@ QCoro::Task<> ProcessEngineHost::prepare(QVariantMap arguments)
     }
     basePath_ = base;
     workingPath_ = QDir::cleanPath(working);
+    // An engine left running in the folder of an earlier version is adopted
+    // there, this once; once stopped its files go and the next start uses
+    // the new folder.
+    const QString former = textArgument(arguments, "formerWorkingPath");
+    if (QDir::isAbsolutePath(former) && !QFile::exists(stateFilePath()) &&
+        QFile::exists(QDir::cleanPath(former) + QStringLiteral("/engine-state.json"))) {
+        qCInfo(lcEngineHost) << "Looking for the engine in the folder of an earlier version";
+        workingPath_ = QDir::cleanPath(former);
+    }
+    QPointer<ProcessEngineHost> self(this);
     auto adopting = adoptOrphan();
     co_await std::move(adopting);
+    if (!ended(self) && pid_ == 0)
+        workingPath_ = QDir::cleanPath(working);
 }
 
 // After a crash of the application its engine may still run. Only a process

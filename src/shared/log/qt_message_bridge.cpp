@@ -26,6 +26,8 @@ QString nameOf(const QMessageLogContext &context)
 void writeToLog(QtMsgType type, const QString &message, const QString &name)
 {
     forwarding = true;
+    // Qt's own handler prints the message; the log does not print it twice.
+    const Log::EchoMuted muted;
     switch (type) {
     case QtDebugMsg:
         Log::d(message, name);
