@@ -20,6 +20,8 @@
 #include <csignal>
 #include <cstdio>
 
+#include <sys/stat.h>
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -69,6 +71,9 @@ int main(int argc, char *argv[])
         return fail(commandLine.exitCode, commandLine.message);
     }
     const bool smokeTest = commandLine.smokeTest;
+    // What the program writes names the user's activity (preferences, the
+    // client log, the engine's folder): none of it is for other local users.
+    ::umask(0077);
     const QByteArray activationToken = orlix::runner::launchActivationToken();
 
     QApplication application(argc, argv);

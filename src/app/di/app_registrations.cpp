@@ -45,6 +45,7 @@
 #include "app/router/shell_scope.h"
 #include "app/splash/splash_store.h"
 #include "data/dev/dev_config.h"
+#include "data/preference/app_preferences.h"
 #include "data/endpoints/api_failover_service.h"
 #include "domain/diagnostics/http_diagnostic_sink.h"
 #include "domain/repositories/auth_repository.h"
@@ -211,6 +212,11 @@ void registerShellStores(ServiceLocator &locator)
         AuthStore::Dependencies dependencies{locator.get<AuthService>(), locator.get<MainService>(),
                                              locator.get<AppNavigationService>(), locator.get<TextLookup>(),
                                              &Scheduler::system()};
+        if (auto preferences = locator.getIfRegistered<AppPreferences>()) {
+            dependencies.signInKeptForThisRunOnly = [preferences] {
+                return preferences->signInKeptForThisRunOnly();
+            };
+        }
         return std::make_shared<AuthStore>(std::move(dependencies));
     });
     shells->add(Shell::main, QStringLiteral("userStore"), [&locator](ShellScope &scope) {
