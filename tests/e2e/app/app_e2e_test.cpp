@@ -276,9 +276,9 @@ TEST_F(Instances, TheEngineBelongsToTheInstanceAndEndsWithIt)
     // program in its folder, to be adopted at start.
     qint64 enginePid = 0;
     {
-        platform::ProcessEngineHostOptions options;
+        orlix::platform::ProcessEngineHostOptions options;
         options.binaryPath = engineBinary;
-        platform::ProcessEngineHost host(options);
+        orlix::platform::ProcessEngineHost host(options);
         const QString base = home.runtimePath() + QStringLiteral("/orlixvpn/orlix_vpn_engine");
         ASSERT_TRUE(finishes(host.invoke(QStringLiteral("initialize"),
                                          QVariantMap{{QStringLiteral("basePath"), base},
@@ -300,7 +300,7 @@ TEST_F(Instances, TheEngineBelongsToTheInstanceAndEndsWithIt)
         enginePid = host.enginePid();
         host.abandonEngineForTesting();
     }
-    ASSERT_TRUE(platform::engine_process::isAlive(enginePid));
+    ASSERT_TRUE(orlix::platform::engine_process::isAlive(enginePid));
 
     start(first, {}, bin.path());
     QByteArray errors;
@@ -312,14 +312,14 @@ TEST_F(Instances, TheEngineBelongsToTheInstanceAndEndsWithIt)
     const QJsonObject report = QJsonDocument::fromJson(smoke.readAllStandardOutput().trimmed()).object();
     EXPECT_EQ(report.value(QStringLiteral("instance")).toString(), QStringLiteral("running"));
     EXPECT_EQ(report.value(QStringLiteral("pid")).toInteger(), first.processId());
-    EXPECT_TRUE(platform::engine_process::isAlive(enginePid)) << "the smoke test stopped the instance's engine";
+    EXPECT_TRUE(orlix::platform::engine_process::isAlive(enginePid)) << "the smoke test stopped the instance's engine";
     EXPECT_EQ(first.state(), QProcess::Running);
 
     EXPECT_EQ(terminate(first), 0) << (errors + first.readAllStandardError()).toStdString();
     QDeadlineTimer gone(5000);
-    while (platform::engine_process::isAlive(enginePid) && !gone.hasExpired())
+    while (orlix::platform::engine_process::isAlive(enginePid) && !gone.hasExpired())
         QThread::msleep(50);
-    EXPECT_FALSE(platform::engine_process::isAlive(enginePid)) << "the engine outlived the program";
+    EXPECT_FALSE(orlix::platform::engine_process::isAlive(enginePid)) << "the engine outlived the program";
 }
 
 } // namespace

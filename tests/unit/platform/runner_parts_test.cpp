@@ -75,8 +75,9 @@ TEST(SingleInstance, TheLockMakesOneInstanceAndOutlivesNoProcess)
     // A lock file of a process that has ended, and its socket file.
     QProcess ended;
     ended.start(QStringLiteral("true"));
+    ASSERT_TRUE(ended.waitForStarted());
+    const qint64 deadPid = ended.processId();
     ASSERT_TRUE(ended.waitForFinished());
-    const qint64 deadPid = ended.processId() ? ended.processId() : 999999;
     QFile lock(later.lockPath());
     ASSERT_TRUE(lock.open(QIODevice::WriteOnly | QIODevice::Truncate));
     lock.write(QByteArray::number(deadPid) + "\nOrlixVPN\n" + QSysInfo::machineHostName().toUtf8() + "\n");
