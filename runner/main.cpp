@@ -102,9 +102,9 @@ int main(int argc, char *argv[])
         if (instance.notifyRunning(activationToken, kInstanceAnswerWait))
             return 0;
         const auto pid = instance.runningInstance();
-        return fail(1, pid ? QStringLiteral("another instance (process %1) is running but does not answer").arg(*pid)
-                           : QStringLiteral("cannot tell whether another instance is running: ") +
-                                 instance.errorString());
+        return fail(1,
+                    pid ? QStringLiteral("another instance (process %1) is running but does not answer").arg(*pid)
+                        : QStringLiteral("cannot tell whether another instance is running: ") + instance.errorString());
     } else if (!instance.listen()) {
         std::fprintf(stderr, "orlixvpn: a second launch cannot reach this one: %s\n",
                      instance.errorString().toLocal8Bit().constData());

@@ -45,8 +45,8 @@
 #include "app/router/shell_scope.h"
 #include "app/splash/splash_store.h"
 #include "data/dev/dev_config.h"
-#include "data/preference/app_preferences.h"
 #include "data/endpoints/api_failover_service.h"
+#include "data/preference/app_preferences.h"
 #include "domain/diagnostics/http_diagnostic_sink.h"
 #include "domain/repositories/auth_repository.h"
 #include "domain/repositories/user_repository.h"
@@ -213,9 +213,7 @@ void registerShellStores(ServiceLocator &locator)
                                              locator.get<AppNavigationService>(), locator.get<TextLookup>(),
                                              &Scheduler::system()};
         if (auto preferences = locator.getIfRegistered<AppPreferences>()) {
-            dependencies.signInKeptForThisRunOnly = [preferences] {
-                return preferences->signInKeptForThisRunOnly();
-            };
+            dependencies.signInKeptForThisRunOnly = [preferences] { return preferences->signInKeptForThisRunOnly(); };
         }
         return std::make_shared<AuthStore>(std::move(dependencies));
     });

@@ -353,8 +353,10 @@ QCoro::Task<AccessTokenVault::KeyLookup> AccessTokenVault::findOrCreateKey()
     const platform::KeychainResult written =
         co_await keychain_->write(QString::fromLatin1(kKeychainKeyName), fresh->toBase64());
     if (!written.ok())
-        co_return KeyLookup{KeyLookup::Status::failed, {},
-                            QStringLiteral("Cannot store the key in the keychain: ") + written.errorMessage, true};
+        co_return KeyLookup{KeyLookup::Status::failed,
+                            {},
+                            QStringLiteral("Cannot store the key in the keychain: ") + written.errorMessage,
+                            true};
     cachedKey_ = *fresh;
     keyMissing_ = false;
     // A former entry is only consulted while the keychain is empty, which it

@@ -1,6 +1,7 @@
 #include "shared/log/log.h"
 
 #include "shared/log/log_buffer.h"
+#include "shared/log/log_echo.h"
 #include "shared/utils/secret_mask.h"
 
 #include <QDateTime>
@@ -152,12 +153,12 @@ void Log::setOnError(ErrorHook hook)
         callHook(report);
 }
 
-Log::EchoMuted::EchoMuted() : before_(echoMuted)
+LogEchoMuted::LogEchoMuted() : before_(echoMuted)
 {
     echoMuted = true;
 }
 
-Log::EchoMuted::~EchoMuted()
+LogEchoMuted::~LogEchoMuted()
 {
     echoMuted = before_;
 }

@@ -17,11 +17,6 @@ namespace orlix {
 // before the hook exists wait in a queue (the newest 200) and are delivered,
 // oldest first, when it arrives. Nothing here ever throws to the caller.
 //
-// Warnings and errors also go to standard error in every build, credentials
-// masked, whether local logging is on or not: for a desktop session that is
-// the journal, the one place a user's cause of a failure is kept. Debug
-// builds echo the other levels too while local logging is on.
-//
 // Messages must not carry secrets: they reach the error tracker as the
 // report's reason. Mask tokens with maskSecret() before logging them.
 class Log {
@@ -45,19 +40,6 @@ public:
     static void setEnabled(bool enabled);
 
     static int pendingReportCount();
-
-    // While one lives on this thread, lines are not echoed to standard error:
-    // for messages whose source prints them there itself.
-    class EchoMuted {
-    public:
-        EchoMuted();
-        ~EchoMuted();
-        EchoMuted(const EchoMuted &) = delete;
-        EchoMuted &operator=(const EchoMuted &) = delete;
-
-    private:
-        bool before_;
-    };
 
     // Back to the state of a fresh process: no hook, nothing pending, local
     // logging off. Only tests need this.

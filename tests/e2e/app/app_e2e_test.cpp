@@ -280,9 +280,10 @@ TEST_F(Instances, TheEngineBelongsToTheInstanceAndEndsWithIt)
         options.binaryPath = engineBinary;
         orlix::platform::ProcessEngineHost host(options);
         const QString base = home.runtimePath() + QStringLiteral("/orlixvpn/orlix_vpn_engine");
-        ASSERT_TRUE(finishes(host.invoke(QStringLiteral("initialize"),
-                                         QVariantMap{{QStringLiteral("basePath"), base},
-                                                     {QStringLiteral("workingPath"), base + QStringLiteral("/working")}})));
+        ASSERT_TRUE(
+            finishes(host.invoke(QStringLiteral("initialize"),
+                                 QVariantMap{{QStringLiteral("basePath"), base},
+                                             {QStringLiteral("workingPath"), base + QStringLiteral("/working")}})));
         const QJsonObject config{
             {QStringLiteral("inbounds"), QJsonArray{QJsonObject{{QStringLiteral("type"), QStringLiteral("mixed")},
                                                                 {QStringLiteral("tag"), QStringLiteral("in")},
@@ -290,9 +291,9 @@ TEST_F(Instances, TheEngineBelongsToTheInstanceAndEndsWithIt)
                                                                 {QStringLiteral("listen_port"), 9}}}},
             {QStringLiteral("outbounds"), QJsonArray{QJsonObject{{QStringLiteral("type"), QStringLiteral("direct")},
                                                                  {QStringLiteral("tag"), QStringLiteral("direct")}}}}};
-        ASSERT_TRUE(finishes(host.invoke(
-            QStringLiteral("connect"),
-            QVariantMap{{QStringLiteral("config"), QString::fromUtf8(QJsonDocument(config).toJson())}})));
+        ASSERT_TRUE(finishes(
+            host.invoke(QStringLiteral("connect"),
+                        QVariantMap{{QStringLiteral("config"), QString::fromUtf8(QJsonDocument(config).toJson())}})));
         QDeadlineTimer started(15000);
         while (host.serviceState() != 2 && !started.hasExpired())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);

@@ -8,8 +8,8 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QJsonDocument>
-#include <QProcess>
 #include <QMenu>
+#include <QProcess>
 #include <QQuickItem>
 #include <QSystemTrayIcon>
 

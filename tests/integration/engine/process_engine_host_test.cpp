@@ -185,7 +185,8 @@ TEST_P(ProcessEngineHostContract, AnEngineLeftInTheFormerFolderIsFoundOnce)
     const QString fresh = folder_.filePath("fresh/working");
     auto initializeWithFormer = [&](ProcessEngineHost &host) {
         call(host, "initialize",
-             QVariantMap{{"basePath", folder_.filePath("fresh")}, {"workingPath", fresh}, {"formerWorkingPath", former}});
+             QVariantMap{
+                 {"basePath", folder_.filePath("fresh")}, {"workingPath", fresh}, {"formerWorkingPath", former}});
     };
     call(*host_, "initialize", QVariantMap{{"basePath", folder_.filePath("former")}, {"workingPath", former}});
     call("connect", QVariantMap{{"config", QString::fromUtf8(config())}});

@@ -9,8 +9,8 @@
 #include <QFile>
 #include <QLocalSocket>
 #include <QProcess>
-#include <QSysInfo>
 #include <QQuickWindow>
+#include <QSysInfo>
 #include <QTemporaryDir>
 
 #include <functional>
