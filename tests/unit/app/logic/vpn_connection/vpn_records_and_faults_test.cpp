@@ -207,8 +207,9 @@ TEST(VpnFaultClassifierTest, EngineHostFailuresByTheirCode)
             SCOPED_TRACE(language.toStdString());
             const QString text = lookupAppLocalizations(QLocale(language)).text(c.shown);
             EXPECT_FALSE(text.trimmed().isEmpty());
-            if (language != u"en")
+            if (language != u"en") {
                 EXPECT_NE(text, english) << "not translated";
+            }
             for (const QString &word : settingsWords)
                 EXPECT_FALSE(text.toLower().contains(word)) << text.toStdString();
         }
