@@ -5,20 +5,52 @@
 #include "runner/platform_plugins.h"
 #include "runner/single_instance.h"
 #include "runner/smoke_report.h"
+#include "runner/termination_signals.h"
+#include "runner/window_activation.h"
 
 #include "platform/api/window_control.h"
 
 #include <QApplication>
+#include <QIcon>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTimer>
 
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 
+#include <sys/stat.h>
+
 namespace {
+
+using namespace std::chrono_literals;
+
+// How long a later launch waits for a starting instance to take its request.
+constexpr auto kInstanceAnswerWait = 15s;
+// How long the quit road may take once the session asked the program to end:
+// the engine's own time to close (12 s), and a margin. Whatever is still
+// running then ends with the program, the engine first.
+constexpr auto kQuitOnSignalLimit = 15s;
 
 int fail(int code, const QString &message)
 {
     std::fprintf(stderr, "orlixvpn: %s\n", message.toLocal8Bit().constData());
     return code;
+}
+
+const char *signalName(int signal)
+{
+    switch (signal) {
+    case SIGTERM:
+        return "SIGTERM";
+    case SIGINT:
+        return "SIGINT";
+    case SIGHUP:
+        return "SIGHUP";
+    default:
+        return "a signal";
+    }
 }
 
 } // namespace
@@ -39,23 +71,64 @@ int main(int argc, char *argv[])
         return fail(commandLine.exitCode, commandLine.message);
     }
     const bool smokeTest = commandLine.smokeTest;
+    // What the program writes names the user's activity (preferences, the
+    // client log, the engine's folder): none of it is for other local users.
+    ::umask(0077);
+    const QByteArray activationToken = orlix::runner::launchActivationToken();
 
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("OrlixVPN"));
     QApplication::setOrganizationName(QStringLiteral("OrlixVPN"));
+    // The name of the installed desktop entry and icon: the Wayland app id,
+    // and what the desktop shows for the window.
+    QGuiApplication::setDesktopFileName(QStringLiteral("orlixvpn"));
+    QGuiApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("orlixvpn")));
 
-    // A smoke test checks this installation and quits; it leaves a running
-    // instance alone.
+    // One instance per user, and only it owns the VPN engine. A smoke test
+    // checks this installation and quits: it never becomes the instance and
+    // never touches the engine, so it leaves a running instance alone.
     orlix::runner::SingleInstance instance;
-    if (!smokeTest && instance.notifyRunning())
-        return 0;
+    orlix::runner::EngineHostKind engine = commandLine.engine;
+    if (smokeTest) {
+        if (const auto pid = instance.runningInstance()) {
+            const QJsonObject line{{QStringLiteral("instance"), QStringLiteral("running")},
+                                   {QStringLiteral("pid"), *pid}};
+            std::printf("%s\n", QJsonDocument(line).toJson(QJsonDocument::Compact).constData());
+            return 0;
+        }
+        if (engine == orlix::runner::EngineHostKind::process)
+            engine = orlix::runner::EngineHostKind::idle;
+    } else if (!instance.acquire()) {
+        if (instance.notifyRunning(activationToken, kInstanceAnswerWait))
+            return 0;
+        const auto pid = instance.runningInstance();
+        return fail(1,
+                    pid ? QStringLiteral("another instance (process %1) is running but does not answer").arg(*pid)
+                        : QStringLiteral("cannot tell whether another instance is running: ") + instance.errorString());
+    } else if (!instance.listen()) {
+        std::fprintf(stderr, "orlixvpn: a second launch cannot reach this one: %s\n",
+                     instance.errorString().toLocal8Bit().constData());
+    }
 
     orlix::runner::MainWindow window;
     orlix::platform::PluginRegistry registry;
-    orlix::runner::registerPlatformPlugins(registry, commandLine.engine, window);
+    orlix::runner::registerPlatformPlugins(registry, engine, window);
     if (!commandLine.apiBase.isEmpty())
         registry.add(
             std::make_shared<orlix::platform::LaunchOptions>(orlix::platform::LaunchOptions{commandLine.apiBase}));
+    auto windowControl = registry.get<orlix::platform::WindowControl>();
+
+    // The end of the session takes the same road as the tray's Quit: the
+    // engine is stopped before the program ends, within a limit.
+    bool ending = false;
+    orlix::runner::TerminationSignals terminationSignals([&ending, windowControl](int signal) {
+        std::fprintf(stderr, "orlixvpn: %s: disconnecting and quitting\n", signalName(signal));
+        if (ending)
+            return;
+        ending = true;
+        QTimer::singleShot(kQuitOnSignalLimit, qApp, &QCoreApplication::quit);
+        windowControl->requestQuit();
+    });
 
     orlix::runner::AppLibrary library(orlix::runner::AppLibrary::defaultPath());
     if (const QString error = library.load(); !error.isEmpty())
@@ -64,16 +137,12 @@ int main(int argc, char *argv[])
     if (const int status = library.entry()(&registry, &window); status != 0)
         return fail(3, QStringLiteral("the application library could not start (status %1)").arg(status));
 
-    if (!smokeTest) {
-        auto windowControl = registry.get<orlix::platform::WindowControl>();
-        const bool listening = instance.listen([windowControl] {
+    if (instance.isInstance()) {
+        instance.setShowHandler([&window](const QByteArray &token) {
             std::printf("orlixvpn: a second launch asked for the window\n");
             std::fflush(stdout);
-            windowControl->show();
+            orlix::runner::activateForLaunch(window, token);
         });
-        if (!listening)
-            std::fprintf(stderr, "orlixvpn: a second launch cannot reach this one: %s\n",
-                         instance.errorString().toLocal8Bit().constData());
     }
     if (smokeTest)
         orlix::runner::reportWindowAndQuit(window);

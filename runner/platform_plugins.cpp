@@ -3,6 +3,7 @@
 #include "platform/linux/channel/in_process_method_channel.h"
 #include "platform/linux/connectivity/system_connectivity.h"
 #include "platform/linux/device_info/linux_device_info.h"
+#include "platform/linux/engine/idle_engine_host.h"
 #include "platform/linux/engine/process_engine_host.h"
 #include "platform/linux/engine/simulated_engine_host.h"
 #include "platform/linux/error_reporting/local_error_reporter.h"
@@ -21,6 +22,8 @@ namespace {
 
 std::shared_ptr<platform::EngineChannel> makeEngineHost(EngineHostKind engine)
 {
+    if (engine == EngineHostKind::idle)
+        return std::make_shared<platform::IdleEngineHost>();
     if (engine == EngineHostKind::simulated) {
         // The simulated host announces itself in the log when it is made.
         return std::make_shared<platform::SimulatedEngineHost>();

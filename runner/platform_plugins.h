@@ -11,7 +11,9 @@ class QWindow;
 
 namespace orlix::runner {
 
-enum class EngineHostKind { process, simulated };
+// `idle` touches no engine at all: the host of a run that does not own the
+// engine (the smoke test); it is never chosen on the command line.
+enum class EngineHostKind { process, simulated, idle };
 
 // "process" or "simulated"; anything else is refused (nothing is ever chosen
 // silently).

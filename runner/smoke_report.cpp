@@ -1,6 +1,7 @@
 #include "runner/smoke_report.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QQuickItem>
@@ -33,6 +34,7 @@ void report(QQuickWindow &window, const QString &page)
                      {QStringLiteral("width"), window.width()},
                      {QStringLiteral("height"), window.height()},
                      {QStringLiteral("resizable"), window.minimumSize() != window.maximumSize()},
+                     {QStringLiteral("platform"), QGuiApplication::platformName()},
                      {QStringLiteral("page"), page.isEmpty() ? QJsonValue() : QJsonValue(page)}};
     std::printf("%s\n", QJsonDocument(line).toJson(QJsonDocument::Compact).constData());
     std::fflush(stdout);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFuture>
 #include <QMetaObject>
 #include <QObject>
@@ -59,16 +60,42 @@ public:
 
     bool initializationStarted() const { return initialization_.has_value(); }
 
+    // The engine's folders (its configuration, control secret and state)
+    // live in the user's runtime folder: private (0700), in memory, and
+    // emptied at logout, where no cache cleaner reaches. Without one, the
+    // state folder of the XDG base directories keeps them.
+    static QString engineBasePath()
+    {
+        const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+        QString root;
+        if (QDir::isAbsolutePath(runtime) && QFileInfo(runtime).isDir()) {
+            root = runtime;
+        } else {
+            root = qEnvironmentVariable("XDG_STATE_HOME");
+            if (!QDir::isAbsolutePath(root))
+                root = QDir::homePath() + QStringLiteral("/.local/state");
+        }
+        return root + QStringLiteral("/orlixvpn/") + QLatin1String(kChannelName) + QStringLiteral("_engine");
+    }
+
+    // Where earlier versions kept the engine's folders: an engine they left
+    // running is still found there once.
+    static QString formerEngineBasePath()
+    {
+        return QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QLatin1Char('/') +
+               QLatin1String(kChannelName) + QStringLiteral("_engine");
+    }
+
     static QVariantMap defaultInitializeArguments()
     {
-        const QString basePath = QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QLatin1Char('/') +
-                                 QLatin1String(kChannelName) + QStringLiteral("_engine");
+        const QString basePath = engineBasePath();
         return {
             {QStringLiteral("basePath"), basePath},
             {QStringLiteral("workingPath"), basePath + QStringLiteral("/working")},
             {QStringLiteral("tempPath"), QDir::tempPath()},
             {QStringLiteral("commandServerPort"), kCommandServerPort},
             {QStringLiteral("commandServerSecret"), QString()},
+            {QStringLiteral("formerWorkingPath"), formerEngineBasePath() + QStringLiteral("/working")},
         };
     }
 

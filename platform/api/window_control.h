@@ -15,9 +15,16 @@ public:
     virtual ~WindowControl() = default;
 
     // While prevented, the close button does not close the window but calls
-    // the close handler.
+    // the close handler, or, when no tray could bring a hidden window back,
+    // the quit handler.
     virtual void setPreventClose(bool prevent) = 0;
     virtual void setCloseHandler(std::function<void()> handler) = 0;
+    // The application's own way to end (disconnect first, then destroy()),
+    // taken when the desktop asks the program to end: the session ends, or
+    // the window is closed with nowhere to hide it.
+    virtual void setQuitHandler(std::function<void()> handler) = 0;
+    // Takes the quit handler's road; without a handler the program ends at once.
+    virtual void requestQuit() = 0;
     virtual void setVisibilityHandler(std::function<void(WindowVisibility)> handler) = 0;
     virtual WindowVisibility visibility() const = 0;
 

@@ -1,5 +1,6 @@
 #include "platform/linux/engine/process_engine_host.h"
 
+#include "platform/api/engine_error.h"
 #include "platform/api/platform_error.h"
 #include "platform/linux/engine/clash_groups.h"
 #include "platform/linux/engine/engine_process.h"
@@ -304,9 +305,9 @@ void ProcessEngineHost::requireInitialized() const
 void ProcessEngineHost::requireBinary() const
 {
     if (options_.binaryPath.isEmpty())
-        throw PlatformError(QStringLiteral("ENGINE_NOT_FOUND"),
-                            QStringLiteral("no sing-box binary was found (build setting ORLIX_SINGBOX_PATH, or "
-                                           "sing-box in PATH)"));
+        throw engineError(EngineErrorCode::engineNotFound,
+                          QStringLiteral("no sing-box binary was found (build setting ORLIX_SINGBOX_PATH, or "
+                                         "sing-box in PATH)"));
 }
 
 // Read at initialisation and again whenever the binary changed since; a
@@ -384,6 +385,15 @@ QCoro::Task<> ProcessEngineHost::prepare(QVariantMap arguments)
     }
     basePath_ = base;
     workingPath_ = QDir::cleanPath(working);
+    // An engine left running in the folder of an earlier version is adopted
+    // there, this once; once stopped its files go and the next start uses
+    // the new folder.
+    const QString former = textArgument(arguments, "formerWorkingPath");
+    if (QDir::isAbsolutePath(former) && !QFile::exists(stateFilePath()) &&
+        QFile::exists(QDir::cleanPath(former) + QStringLiteral("/engine-state.json"))) {
+        qCInfo(lcEngineHost) << "Looking for the engine in the folder of an earlier version";
+        workingPath_ = QDir::cleanPath(former);
+    }
     QPointer<ProcessEngineHost> self(this);
     auto reading = readEngineVersion();
     co_await std::move(reading);
@@ -391,6 +401,8 @@ QCoro::Task<> ProcessEngineHost::prepare(QVariantMap arguments)
         co_return;
     auto adopting = adoptOrphan();
     co_await std::move(adopting);
+    if (!ended(self) && pid_ == 0)
+        workingPath_ = QDir::cleanPath(working);
 }
 
 // After a crash of the application its engine may still run. Only a process
@@ -477,7 +489,7 @@ QCoro::Task<> ProcessEngineHost::checkConfig(QString content)
     const engine_process::Completion completion = co_await std::move(running);
     QFile::remove(path);
     if (!completion.started)
-        throw PlatformError(QStringLiteral("ENGINE_NOT_FOUND"), QStringLiteral("the sing-box binary could not be run"));
+        throw engineError(EngineErrorCode::engineNotRunnable, QStringLiteral("the sing-box binary could not be run"));
     if (completion.timedOut)
         throw PlatformError(QStringLiteral("CHECK_CONFIG_FAILED"), QStringLiteral("the configuration check timed out"));
     if (!completion.succeeded()) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/api/engine_error.h"
+
 #include <QCoroTask>
 #include <QString>
 
@@ -32,9 +34,13 @@ struct TunPermissionRequest {
     // that someone other than root could change.
     QCoro::Task<bool> run() const;
 
+    struct Unsafe {
+        EngineErrorCode code;
+        QString reason;
+    };
     // Why the capabilities must not be granted to `path`, or none: a file or
     // folder on its way that anyone but root can write, or a symbolic link.
-    static std::optional<QString> unsafeToGrant(const QString &path, std::optional<unsigned> alsoTrusted);
+    static std::optional<Unsafe> unsafeToGrant(const QString &path, std::optional<unsigned> alsoTrusted);
 };
 
 } // namespace orlix::platform

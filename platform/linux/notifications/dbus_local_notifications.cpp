@@ -15,6 +15,8 @@ namespace {
 Q_LOGGING_CATEGORY(lcNotifications, "orlix.notifications")
 
 constexpr auto kAppName = "OrlixVPN";
+// The installed desktop entry and icon theme name, without ".desktop".
+constexpr auto kDesktopEntry = "orlixvpn";
 // The action a click on the notification itself invokes.
 constexpr auto kDefaultAction = "default";
 // The desktop's own default display time.
@@ -48,8 +50,12 @@ void DBusLocalNotifications::show(const LocalNotification &notification)
     }
     QDBusMessage call = QDBusMessage::createMethodCall(QString::fromLatin1(kService), QString::fromLatin1(kPath),
                                                        QString::fromLatin1(kInterface), QStringLiteral("Notify"));
-    call << QString::fromLatin1(kAppName) << uint(0) << QString() << notification.title << notification.body
-         << QStringList{QString::fromLatin1(kDefaultAction), notification.title} << QVariantMap() << kDefaultTimeout;
+    // The desktop entry names the program (its icon, its settings in the
+    // desktop's notification panel); the icon is the one the package installs.
+    const QVariantMap hints{{QStringLiteral("desktop-entry"), QString::fromLatin1(kDesktopEntry)}};
+    call << QString::fromLatin1(kAppName) << uint(0) << QString::fromLatin1(kDesktopEntry) << notification.title
+         << notification.body << QStringList{QString::fromLatin1(kDefaultAction), notification.title} << hints
+         << kDefaultTimeout;
     auto *watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call), this);
     const QString payload = notification.payload;
     const QPointer<DBusLocalNotifications> self(this);

@@ -6,6 +6,12 @@
 
 namespace orlix::platform {
 
+namespace {
+
+constexpr std::chrono::milliseconds kTrayWatchInterval{1000};
+
+} // namespace
+
 QtWindowControl::QtWindowControl(QWindow &window, std::function<bool()> systemTrayAvailable)
     : window_(&window), systemTrayAvailable_(std::move(systemTrayAvailable))
 {
@@ -13,6 +19,34 @@ QtWindowControl::QtWindowControl(QWindow &window, std::function<bool()> systemTr
     last_ = visibility();
     connect(&window, &QWindow::visibilityChanged, this, [this] { report(); });
     connect(&window, &QWindow::windowStateChanged, this, [this] { report(); });
+    // Qt tells nobody when the desktop's tray goes; a hidden window asks.
+    trayWatch_.setInterval(kTrayWatchInterval);
+    connect(&trayWatch_, &QTimer::timeout, this, &QtWindowControl::checkTrayStillThere);
+}
+
+bool QtWindowControl::trayCanShowWindow() const
+{
+    return trayShown_ && systemTrayAvailable_ && systemTrayAvailable_();
+}
+
+void QtWindowControl::checkTrayStillThere()
+{
+    if (!window_ || window_->isVisible()) {
+        trayWatch_.stop();
+        return;
+    }
+    if (trayCanShowWindow())
+        return;
+    trayWatch_.stop();
+    window_->showMinimized();
+}
+
+void QtWindowControl::requestQuit()
+{
+    if (onQuit_)
+        onQuit_();
+    else
+        destroy();
 }
 
 void QtWindowControl::setVisibilityHandler(std::function<void(WindowVisibility)> handler)
@@ -55,10 +89,12 @@ void QtWindowControl::hide()
 {
     if (!window_)
         return;
-    if (trayShown_ && systemTrayAvailable_ && systemTrayAvailable_())
+    if (trayCanShowWindow()) {
         window_->hide();
-    else
+        trayWatch_.start();
+    } else {
         window_->showMinimized();
+    }
 }
 
 void QtWindowControl::destroy()
@@ -70,7 +106,11 @@ bool QtWindowControl::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == window_ && event->type() == QEvent::Close && preventClose_) {
         event->ignore();
-        if (onClose_)
+        // Hidden with no tray, the window (and the tunnel) could only be
+        // ended with kill; so closing it ends the program, the tray's way.
+        if (!trayCanShowWindow() && onQuit_)
+            onQuit_();
+        else if (onClose_)
             onClose_();
         return true;
     }

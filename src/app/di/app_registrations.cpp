@@ -46,6 +46,7 @@
 #include "app/splash/splash_store.h"
 #include "data/dev/dev_config.h"
 #include "data/endpoints/api_failover_service.h"
+#include "data/preference/app_preferences.h"
 #include "domain/diagnostics/http_diagnostic_sink.h"
 #include "domain/repositories/auth_repository.h"
 #include "domain/repositories/user_repository.h"
@@ -208,9 +209,12 @@ void registerShellStores(ServiceLocator &locator)
     if (!shells)
         return;
     shells->add(Shell::auth, QStringLiteral("authStore"), [&locator](ShellScope &) {
-        AuthStore::Dependencies dependencies{locator.get<AuthService>(), locator.get<MainService>(),
-                                             locator.get<AppNavigationService>(), locator.get<TextLookup>(),
-                                             &Scheduler::system()};
+        AuthStore::Dependencies dependencies{
+            locator.get<AuthService>(), locator.get<MainService>(), locator.get<AppNavigationService>(),
+            locator.get<TextLookup>(),  &Scheduler::system(),       {}};
+        if (auto preferences = locator.getIfRegistered<AppPreferences>()) {
+            dependencies.signInKeptForThisRunOnly = [preferences] { return preferences->signInKeptForThisRunOnly(); };
+        }
         return std::make_shared<AuthStore>(std::move(dependencies));
     });
     shells->add(Shell::main, QStringLiteral("userStore"), [&locator](ShellScope &scope) {

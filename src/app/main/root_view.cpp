@@ -97,6 +97,7 @@ void RootView::initState()
         context_.window->setVisibilityHandler(
             [this](platform::WindowVisibility visibility) { lifecycle_.onWindowVisibility(visibility); });
         context_.window->setCloseHandler([this] { onWindowClose(); });
+        context_.window->setQuitHandler([this] { onQuitAsked(); });
     }
     initTray();
 }
@@ -127,6 +128,7 @@ void RootView::dispose()
     if (context_.window) {
         context_.window->setVisibilityHandler({});
         context_.window->setCloseHandler({});
+        context_.window->setQuitHandler({});
     }
     if (context_.navigation) {
         context_.navigation->setViewAttached(false);
@@ -147,6 +149,15 @@ void RootView::onWindowClose()
         spawn(trayStore_->hideApp(), QStringLiteral("TrayStore.hideApp"));
     else if (context_.window)
         context_.window->hide();
+}
+
+// The tray's own quit: the overlay, the disconnect, then the end.
+void RootView::onQuitAsked()
+{
+    if (trayStore_)
+        spawn(trayStore_->quitApp(), QStringLiteral("TrayStore.quitApp"));
+    else if (context_.window)
+        context_.window->destroy();
 }
 
 QString RootView::load()

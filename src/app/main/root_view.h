@@ -72,6 +72,7 @@ public:
     // The window's close button: hides the window while the application
     // keeps running in the tray.
     void onWindowClose();
+    void onQuitAsked();
 
 private:
     void initState();

@@ -117,6 +117,16 @@ QCoro::Task<bool> AccessTokenVault::save(QString token)
         co_return false;
 
     const KeyLookup lookup = co_await obtainKeyForWrite();
+    if (lookup.status != KeyLookup::Status::found && lookup.keychainFailed) {
+        Log::w(QStringLiteral("The keychain cannot be reached; the sign-in is kept for this run only: ") +
+                   lookup.problem,
+               kLogName);
+        sessionToken_ = token;
+        decrypted_.reset();
+        if (store_->contains(prefKey(PrefKeys::accessToken)) && !store_->edit(&AccessTokenVault::removeToken))
+            Log::w(QStringLiteral("Could not remove the stored access token of an earlier sign-in"), kLogName);
+        co_return true;
+    }
     if (lookup.status != KeyLookup::Status::found) {
         // A token stored without its key in the keychain would be unreadable
         // at the next start; better to store nothing and say so.
@@ -137,6 +147,7 @@ QCoro::Task<bool> AccessTokenVault::save(QString token)
         co_return false;
     }
     const QString cipherText = QString::fromLatin1(cipher->toBase64());
+    sessionToken_.reset();
 
     // IV list, index entry and token in one write, made on the file as it is
     // now: another process may have appended IVs meanwhile.
@@ -156,6 +167,10 @@ QCoro::Task<bool> AccessTokenVault::save(QString token)
 
 QCoro::Task<QString> AccessTokenVault::read()
 {
+    if (sessionToken_) {
+        QString token = *sessionToken_;
+        co_return token;
+    }
     const KeyValueStore::Snapshot before = store_->snapshot();
     if (decrypted_ && decrypted_->storeVersion == before.version && cachedKey_ && *cachedKey_ == decrypted_->key) {
         // A copy: QCoro moves from what co_return names.
@@ -210,6 +225,7 @@ QCoro::Task<QString> AccessTokenVault::read()
 bool AccessTokenVault::clear()
 {
     decrypted_.reset();
+    sessionToken_.reset();
     const bool cleared = store_->edit([](PreferenceValues &values) {
         removeToken(values);
         removeSavedPassword(values);
@@ -224,6 +240,7 @@ QCoro::Task<bool> AccessTokenVault::forgetKey()
 {
     cachedKey_.reset();
     decrypted_.reset();
+    sessionToken_.reset();
     keyMissing_ = true;
     if (store_->contains(prefKey(PrefKeys::legacyKey)) && !store_->remove(prefKey(PrefKeys::legacyKey)))
         Log::w(QStringLiteral("Could not remove the former key entry"), kLogName);
@@ -281,7 +298,7 @@ QCoro::Task<AccessTokenVault::KeyLookup> AccessTokenVault::lookUpKey()
     if (cachedKey_)
         co_return KeyLookup{KeyLookup::Status::found, *cachedKey_, {}};
     if (stored.failed())
-        co_return KeyLookup{KeyLookup::Status::failed, {}, stored.errorMessage};
+        co_return KeyLookup{KeyLookup::Status::failed, {}, stored.errorMessage, true};
     if (stored.ok()) {
         const std::optional<QByteArray> keyBytes = decodeKey(stored.data);
         if (!keyBytes)
@@ -338,7 +355,8 @@ QCoro::Task<AccessTokenVault::KeyLookup> AccessTokenVault::findOrCreateKey()
     if (!written.ok())
         co_return KeyLookup{KeyLookup::Status::failed,
                             {},
-                            QStringLiteral("Cannot store the key in the keychain: ") + written.errorMessage};
+                            QStringLiteral("Cannot store the key in the keychain: ") + written.errorMessage,
+                            true};
     cachedKey_ = *fresh;
     keyMissing_ = false;
     // A former entry is only consulted while the keychain is empty, which it

@@ -35,9 +35,15 @@ public:
     AccessTokenVault(std::shared_ptr<KeyValueStore> store, std::shared_ptr<platform::Keychain> keychain);
 
     // Encrypts and stores the token in one write. An empty token is not stored
-    // (false). A key that cannot be made or kept in the keychain stores nothing
-    // (false).
+    // (false). Where the keychain cannot be reached (no Secret Service, a
+    // locked keyring) the token is kept in memory for this run only (true),
+    // and a token stored before is removed, so that the next start is signed
+    // out rather than signed in as whoever that was. A key that cannot be
+    // made for another reason stores nothing (false).
     QCoro::Task<bool> save(QString token);
+
+    // Whether the current sign-in lives in memory only and ends with the run.
+    bool keptForThisRunOnly() const { return sessionToken_.has_value(); }
 
     // The current token, or an empty text when none can be used now:
     // - none is stored;
@@ -72,6 +78,8 @@ private:
         Status status = Status::missing;
         QByteArray key;
         QString problem;
+        // The keychain itself failed (as opposed to the random source).
+        bool keychainFailed = false;
     };
 
     // The key from memory, the keychain or the former "randomKey" entry (moved
@@ -106,6 +114,8 @@ private:
     // The last lookup of a read found the keychain failing.
     bool inOutage_ = false;
     std::optional<Decrypted> decrypted_;
+    // A token that could not be stored for want of a keychain; never written anywhere.
+    std::optional<QString> sessionToken_;
 };
 
 } // namespace orlix

@@ -43,6 +43,8 @@ public:
 
     // See AccessTokenVault::save and read.
     QCoro::Task<bool> saveAccessToken(const QString &token) { return vault_.save(token); }
+    // See AccessTokenVault::keptForThisRunOnly.
+    bool signInKeptForThisRunOnly() const { return vault_.keptForThisRunOnly(); }
     QCoro::Task<QString> _readAuthString() { return vault_.read(); }
     QCoro::Task<> clearAuthData();
     QCoro::Task<> removeSavedPassword();

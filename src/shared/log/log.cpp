@@ -1,6 +1,8 @@
 #include "shared/log/log.h"
 
 #include "shared/log/log_buffer.h"
+#include "shared/log/log_echo.h"
+#include "shared/utils/secret_mask.h"
 
 #include <QDateTime>
 
@@ -32,20 +34,27 @@ LogState &state()
 }
 
 #ifndef NDEBUG
-constexpr bool kConsoleLogging = true;
+constexpr bool kEchoEveryLevel = true;
 #else
-constexpr bool kConsoleLogging = false;
+constexpr bool kEchoEveryLevel = false;
 #endif
+
+thread_local bool echoMuted = false;
+
+bool isWarningOrWorse(LogLevel level)
+{
+    return level == LogLevel::warning || level == LogLevel::error;
+}
 
 void printToConsole(LogLevel level, const QString &line, const std::optional<ErrorObject> &error)
 {
-    if constexpr (!kConsoleLogging)
+    if (echoMuted)
         return;
     QString out = QDateTime::currentDateTime().toString(QStringLiteral("HH:mm:ss.zzz ")) + logLevelTitle(level) +
                   QLatin1Char(' ') + line;
     if (error)
         out += QStringLiteral("\n  error: ") + error->text;
-    std::fprintf(stderr, "%s\n", out.toLocal8Bit().constData());
+    std::fprintf(stderr, "%s\n", maskCredentialsInText(out).toLocal8Bit().constData());
 }
 
 QString prefixed(const QString &message, const QString &name)
@@ -53,10 +62,18 @@ QString prefixed(const QString &message, const QString &name)
     return name.isEmpty() ? message : QLatin1Char('[') + name + QStringLiteral("] ") + message;
 }
 
+// A warning or an error is echoed whether or not it is written to the log.
+void echo(LogLevel level, const QString &message, const QString &name, const std::optional<ErrorObject> &error = {})
+{
+    if (isWarningOrWorse(level) && !state().enabled)
+        printToConsole(level, prefixed(message, name), error);
+}
+
 void write(LogLevel level, const QString &message, const QString &name, std::optional<ErrorObject> error = {},
            std::optional<StackTrace> stack = {})
 {
-    printToConsole(level, prefixed(message, name), error);
+    if (kEchoEveryLevel || isWarningOrWorse(level))
+        printToConsole(level, prefixed(message, name), error);
     LogEntry entry;
     entry.time = QDateTime::currentDateTime();
     entry.level = level;
@@ -99,6 +116,7 @@ void Log::i(const QString &message, const QString &name)
 
 void Log::w(const QString &message, const QString &name)
 {
+    echo(LogLevel::warning, message, name);
     if (state().enabled)
         write(LogLevel::warning, message, name);
 }
@@ -107,6 +125,7 @@ void Log::e(const QString &message, const QString &name, std::optional<ErrorObje
             std::optional<StackTrace> stackTrace, bool reportToErrorTracker)
 {
     auto &s = state();
+    echo(LogLevel::error, message, name, errorObject);
     if (s.enabled)
         write(LogLevel::error, message, name, errorObject, stackTrace);
     if (!reportToErrorTracker)
@@ -132,6 +151,16 @@ void Log::setOnError(ErrorHook hook)
     s.pending.clear();
     for (const auto &report : pending)
         callHook(report);
+}
+
+LogEchoMuted::LogEchoMuted() : before_(echoMuted)
+{
+    echoMuted = true;
+}
+
+LogEchoMuted::~LogEchoMuted()
+{
+    echoMuted = before_;
 }
 
 bool Log::enabled()

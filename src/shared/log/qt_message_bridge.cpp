@@ -1,6 +1,7 @@
 #include "shared/log/qt_message_bridge.h"
 
 #include "shared/log/log.h"
+#include "shared/log/log_echo.h"
 #include "shared/utils/secret_mask.h"
 
 #include <QCoreApplication>
@@ -26,6 +27,8 @@ QString nameOf(const QMessageLogContext &context)
 void writeToLog(QtMsgType type, const QString &message, const QString &name)
 {
     forwarding = true;
+    // Qt's own handler prints the message; the log does not print it twice.
+    const LogEchoMuted muted;
     switch (type) {
     case QtDebugMsg:
         Log::d(message, name);

@@ -1,12 +1,17 @@
+#include "platform/linux/engine/engine_process.h"
+#include "platform/linux/engine/process_engine_host.h"
 #include "support/http/devbackend_process.h"
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 
 #include <QDeadlineTimer>
 #include <QFileInfo>
+#include <QFuture>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -37,6 +42,7 @@ public:
         return env;
     }
     QString socketPath() const { return runtime_.filePath(QStringLiteral("orlixvpn.instance")); }
+    QString runtimePath() const { return runtime_.path(); }
     // The preference file the program reads at start, written before it runs.
     bool writePreferences(const QJsonObject &values) const
     {
@@ -79,6 +85,23 @@ protected:
             GTEST_SKIP() << "Xvfb is not installed";
     }
 };
+
+// Waits, turning the event loop, for a host's answer; false for a failure.
+bool finishes(QFuture<QVariant> future)
+{
+    QDeadlineTimer deadline(30000);
+    while (!future.isFinished() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    if (!future.isFinished())
+        return false;
+    try {
+        future.waitForFinished();
+    } catch (const std::exception &error) {
+        ADD_FAILURE() << error.what();
+        return false;
+    }
+    return true;
+}
 
 QJsonObject settledReport(QProcess &app)
 {
@@ -160,6 +183,144 @@ TEST_F(AppUnderXvfb, ASecondLaunchShowsTheFirstWindowAndEnds)
     EXPECT_TRUE(out.contains("a second launch asked for the window")) << out.toStdString();
     EXPECT_EQ(first.state(), QProcess::Running);
     endGroup(first);
+}
+
+// The program's own processes, offscreen, in one isolated home.
+class Instances : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        for (QProcess *process : {&first, &second, &smoke}) {
+            if (process->state() != QProcess::NotRunning) {
+                process->kill();
+                process->waitForFinished(5000);
+            }
+        }
+    }
+    void start(QProcess &process, const QStringList &arguments, const QString &path = {})
+    {
+        QProcessEnvironment env = home.environment("offscreen");
+        if (!path.isEmpty())
+            env.insert(QStringLiteral("PATH"), path + QLatin1Char(':') + env.value(QStringLiteral("PATH")));
+        process.setProcessEnvironment(env);
+        process.start(kProgram, arguments);
+        ASSERT_TRUE(process.waitForStarted());
+    }
+    // Ends the process as the session's end does and answers its exit code,
+    // -1 for a crash or no end in time.
+    static int terminate(QProcess &process)
+    {
+        ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
+        if (!process.waitForFinished(40000))
+            return -1;
+        return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    }
+    // Reads the process's standard error until it holds `text`.
+    static bool waitForError(QProcess &process, QByteArray &seen, const QByteArray &text, int ms = 30000)
+    {
+        QDeadlineTimer deadline(ms);
+        while (!seen.contains(text) && !deadline.hasExpired() && process.state() != QProcess::NotRunning) {
+            process.waitForReadyRead(100);
+            seen += process.readAllStandardError();
+        }
+        seen += process.readAllStandardError();
+        return seen.contains(text);
+    }
+
+    IsolatedHome home;
+    QProcess first;
+    QProcess second;
+    QProcess smoke;
+};
+
+// Two launches at the same moment: the lock lets exactly one be the instance;
+// the other hands over and ends.
+TEST_F(Instances, TwoLaunchesTogetherLeaveExactlyOne)
+{
+    start(first, {QStringLiteral("--engine=simulated")});
+    start(second, {QStringLiteral("--engine=simulated")});
+    QDeadlineTimer deadline(30000);
+    while (first.state() != QProcess::NotRunning && second.state() != QProcess::NotRunning && !deadline.hasExpired()) {
+        first.waitForFinished(100);
+        second.waitForFinished(100);
+    }
+    QProcess &ended = first.state() == QProcess::NotRunning ? first : second;
+    QProcess &staying = &ended == &first ? second : first;
+    ASSERT_EQ(ended.state(), QProcess::NotRunning) << "both are still running";
+    EXPECT_EQ(ended.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(ended.exitCode(), 0) << ended.readAllStandardError().toStdString();
+    // The one that stays is the instance: it answers a third launch.
+    QByteArray out;
+    QDeadlineTimer heard(20000);
+    while (!out.contains("a second launch asked for the window") && !heard.hasExpired() &&
+           staying.state() == QProcess::Running) {
+        staying.waitForReadyRead(100);
+        out += staying.readAllStandardOutput();
+    }
+    EXPECT_TRUE(out.contains("a second launch asked for the window")) << out.toStdString();
+    ASSERT_EQ(staying.state(), QProcess::Running);
+    EXPECT_EQ(terminate(staying), 0);
+}
+
+// The instance owns its engine: a smoke test beside it neither adopts nor
+// stops it, and the session's end (SIGTERM) stops it with the program, which
+// ends with status 0. The engine is the fake one, run by the process host.
+TEST_F(Instances, TheEngineBelongsToTheInstanceAndEndsWithIt)
+{
+    if (!QString::fromUtf8(ORLIX_SINGBOX_PATH).isEmpty())
+        GTEST_SKIP() << "the build names its engine binary; the fake one cannot stand in";
+    QTemporaryDir bin;
+    const QString engineBinary = bin.filePath(QStringLiteral("sing-box"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(ORLIX_BIN_DIR "/orlix-fake-engine"), engineBinary));
+    // An engine running as the instance's: left by an earlier run of the
+    // program in its folder, to be adopted at start.
+    qint64 enginePid = 0;
+    {
+        orlix::platform::ProcessEngineHostOptions options;
+        options.binaryPath = engineBinary;
+        orlix::platform::ProcessEngineHost host(options);
+        const QString base = home.runtimePath() + QStringLiteral("/orlixvpn/orlix_vpn_engine");
+        ASSERT_TRUE(
+            finishes(host.invoke(QStringLiteral("initialize"),
+                                 QVariantMap{{QStringLiteral("basePath"), base},
+                                             {QStringLiteral("workingPath"), base + QStringLiteral("/working")}})));
+        const QJsonObject config{
+            {QStringLiteral("inbounds"), QJsonArray{QJsonObject{{QStringLiteral("type"), QStringLiteral("mixed")},
+                                                                {QStringLiteral("tag"), QStringLiteral("in")},
+                                                                {QStringLiteral("listen"), QStringLiteral("127.0.0.1")},
+                                                                {QStringLiteral("listen_port"), 9}}}},
+            {QStringLiteral("outbounds"), QJsonArray{QJsonObject{{QStringLiteral("type"), QStringLiteral("direct")},
+                                                                 {QStringLiteral("tag"), QStringLiteral("direct")}}}}};
+        ASSERT_TRUE(finishes(
+            host.invoke(QStringLiteral("connect"),
+                        QVariantMap{{QStringLiteral("config"), QString::fromUtf8(QJsonDocument(config).toJson())}})));
+        QDeadlineTimer started(15000);
+        while (host.serviceState() != 2 && !started.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        ASSERT_EQ(host.serviceState(), 2);
+        enginePid = host.enginePid();
+        host.abandonEngineForTesting();
+    }
+    ASSERT_TRUE(orlix::platform::engine_process::isAlive(enginePid));
+
+    start(first, {}, bin.path());
+    QByteArray errors;
+    ASSERT_TRUE(waitForError(first, errors, "Adopted the engine left running")) << errors.toStdString();
+
+    start(smoke, {QStringLiteral("--smoke-test")}, bin.path());
+    ASSERT_TRUE(smoke.waitForFinished(30000));
+    EXPECT_EQ(smoke.exitCode(), 0) << smoke.readAllStandardError().toStdString();
+    const QJsonObject report = QJsonDocument::fromJson(smoke.readAllStandardOutput().trimmed()).object();
+    EXPECT_EQ(report.value(QStringLiteral("instance")).toString(), QStringLiteral("running"));
+    EXPECT_EQ(report.value(QStringLiteral("pid")).toInteger(), first.processId());
+    EXPECT_TRUE(orlix::platform::engine_process::isAlive(enginePid)) << "the smoke test stopped the instance's engine";
+    EXPECT_EQ(first.state(), QProcess::Running);
+
+    EXPECT_EQ(terminate(first), 0) << (errors + first.readAllStandardError()).toStdString();
+    QDeadlineTimer gone(5000);
+    while (orlix::platform::engine_process::isAlive(enginePid) && !gone.hasExpired())
+        QThread::msleep(50);
+    EXPECT_FALSE(orlix::platform::engine_process::isAlive(enginePid)) << "the engine outlived the program";
 }
 
 } // namespace

@@ -1,10 +1,15 @@
 #include "e2e/click_through/app_under_test.h"
 
 #include "app/common_ui/app_enums.h"
+#include "platform/linux/engine/simulated_engine_host.h"
 #include "platform/linux/tray/qt_tray_icon.h"
 
 #include <QAction>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QJsonDocument>
 #include <QMenu>
+#include <QProcess>
 #include <QQuickItem>
 #include <QSystemTrayIcon>
 
@@ -12,6 +17,7 @@ namespace orlix::test {
 namespace {
 
 using namespace std::chrono_literals;
+using namespace Qt::StringLiterals;
 
 QString sidebarItem(SidebarItems item)
 {
@@ -116,6 +122,91 @@ TEST_F(ClickThrough, SignInConnectDisconnectSignOutAndQuitFromTheTray)
     });
     EXPECT_TRUE(quitAsked);
     EXPECT_EQ(code, 0) << "the application did not end through the tray's Quit";
+}
+
+// A desktop with a window manager and no tray: the close button cannot hide
+// the window where nothing would bring it back, so it ends the program the
+// tray's way, the tunnel first.
+TEST_F(ClickThrough, WithoutATrayClosingTheWindowDisconnectsAndQuits)
+{
+    if (QSystemTrayIcon::isSystemTrayAvailable())
+        GTEST_SKIP() << "a tray host runs on this display";
+    writePreferences(kTermsAccepted);
+    bool closeAsked = false;
+    const int code = run([&](ScreenDriver &driver) {
+        STEP(driver.waitForPage(QStringLiteral("/auth"), 30s));
+        STEP(driver.waitForItem(QStringLiteral("signInButton")));
+        STEP(driver.focusWindow());
+        STEP(driver.click(QStringLiteral("authEmail")));
+        STEP(driver.type(QString::fromLatin1(kUser)));
+        STEP(driver.click(QStringLiteral("authPassword")));
+        STEP(driver.type(QString::fromLatin1(kPassword)));
+        STEP(driver.click(QStringLiteral("signInButton")));
+        STEP(driver.waitForPage(QStringLiteral("/home"), 30s));
+        STEP(driver.waitForItem(QStringLiteral("serverRow:201")));
+        STEP(driver.click(QStringLiteral("serverRow:201")));
+        STEP(driver.click(QStringLiteral("connectTapTarget")));
+        STEP(driver.waitFor([&] { return driver.text(QStringLiteral("statusTitle")) == u"Connected"; }, 30s));
+        driver.shot(QStringLiteral("connected"));
+        STEP(driver.focusWindow());
+        closeAsked = true;
+        // The window manager's own key for closing the focused window.
+        STEP(driver.key({QStringLiteral("alt+F4")}));
+    });
+    EXPECT_TRUE(closeAsked);
+    EXPECT_EQ(code, 0) << "closing the window did not end the application";
+    auto engine = std::dynamic_pointer_cast<platform::SimulatedEngineHost>(registry.get<platform::EngineChannel>());
+    ASSERT_NE(engine, nullptr);
+    const QStringList calls = engine->calledMethods();
+    ASSERT_TRUE(calls.contains(u"connect"_s));
+    EXPECT_GT(calls.lastIndexOf(u"disconnect"_s), calls.lastIndexOf(u"connect"_s)) << calls.join(u' ').toStdString();
+    EXPECT_EQ(engine->serviceState(), 0) << "the engine still runs";
+}
+
+// No Secret Service on the session bus (none installed, none started): the
+// sign-in still opens the home screen, says once that it will not be
+// remembered, and the next start of the program is signed out.
+TEST_F(ClickThrough, WithoutAKeyringTheSignInLastsForThisRunOnly)
+{
+    QDBusConnectionInterface *bus = QDBusConnection::sessionBus().interface();
+    if (!bus || bus->isServiceRegistered(QStringLiteral("org.freedesktop.secrets")) ||
+        bus->activatableServiceNames().value().contains(QStringLiteral("org.freedesktop.secrets")))
+        GTEST_SKIP() << "a Secret Service is on this session bus";
+    writePreferences(kTermsAccepted);
+    const QString notice = QStringLiteral(
+        "The system keyring is missing or locked, so this sign-in will not be remembered after you quit the app. "
+        "To stay signed in, install or unlock a Secret Service keyring such as GNOME Keyring.");
+    const int code = run([&](ScreenDriver &driver) {
+        STEP(driver.waitForPage(QStringLiteral("/auth"), 30s));
+        STEP(driver.waitForItem(QStringLiteral("signInButton")));
+        STEP(driver.focusWindow());
+        STEP(driver.click(QStringLiteral("authEmail")));
+        STEP(driver.type(QString::fromLatin1(kUser)));
+        STEP(driver.click(QStringLiteral("authPassword")));
+        STEP(driver.type(QString::fromLatin1(kPassword)));
+        STEP(driver.click(QStringLiteral("signInButton")));
+        STEP(driver.waitForPage(QStringLiteral("/home"), 30s));
+        STEP(driver.waitFor([&] { return driver.text(QStringLiteral("snackBarText")) == notice; }));
+        driver.shot(QStringLiteral("signed-in-for-this-run"));
+        // Signed in: the account's requests carry the token kept in memory.
+        STEP(driver.waitFor([&] { return !driver.text(QStringLiteral("yourIpAddress")).isEmpty(); }));
+        endRun(0);
+    });
+    ASSERT_EQ(code, 0);
+
+    // The next start, as the program itself: signed out.
+    QProcess next;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    next.setProcessEnvironment(environment);
+    next.start(QStringLiteral(ORLIX_BIN_DIR "/orlixvpn"),
+               {QStringLiteral("--smoke-test"), QStringLiteral("--engine=simulated"),
+                QStringLiteral("--api-base=") + address + QStringLiteral("/api")});
+    ASSERT_TRUE(next.waitForFinished(60000));
+    const QByteArray out = next.readAllStandardOutput();
+    const QJsonObject report = QJsonDocument::fromJson(out.trimmed().split('\n').last()).object();
+    EXPECT_EQ(report.value(QStringLiteral("page")).toString(), QStringLiteral("/auth"))
+        << out.toStdString() << next.readAllStandardError().toStdString();
 }
 
 // Started without a network: the splash says so and offers a retry; a retry

@@ -404,7 +404,7 @@ TEST_F(ConnectRoadIntegrationTest, ARefusedPermissionLeavesNothingOpen)
     ASSERT_TRUE(attempt.done());
     EXPECT_EQ(roadLog().last(), "connectFinished disconnected failed");
     EXPECT_EQ(service->vpnStatus(), VPNStatus::disconnected);
-    EXPECT_EQ(navigation->snackBars, QStringList{text(TextKey::vpnPermissionDenied)});
+    EXPECT_EQ(navigation->snackBars, QStringList{text(TextKey::vpnPermissionRefused)});
     waitUntil([&] { return httpCalls.contains("POST /api/network/stop"); });
     EXPECT_TRUE(httpCalls.contains("POST /api/network/stop"));
     EXPECT_FALSE(host->calledMethods().contains("connect"));

@@ -177,6 +177,46 @@ TEST_P(ProcessEngineHostContract, AnEngineLeftRunningByACrashIsAdoptedNextTime)
     EXPECT_TRUE(gone(pid));
 }
 
+// Earlier versions kept the engine's folder elsewhere: an engine they left
+// running is adopted there once, and after it the new folder is used.
+TEST_P(ProcessEngineHostContract, AnEngineLeftInTheFormerFolderIsFoundOnce)
+{
+    const QString former = folder_.filePath("former/working");
+    const QString fresh = folder_.filePath("fresh/working");
+    auto initializeWithFormer = [&](ProcessEngineHost &host) {
+        call(host, "initialize",
+             QVariantMap{
+                 {"basePath", folder_.filePath("fresh")}, {"workingPath", fresh}, {"formerWorkingPath", former}});
+    };
+    call(*host_, "initialize", QVariantMap{{"basePath", folder_.filePath("former")}, {"workingPath", former}});
+    call("connect", QVariantMap{{"config", QString::fromUtf8(config())}});
+    ASSERT_TRUE(waitForState(2));
+    const qint64 pid = host_->enginePid();
+    host_->abandonEngineForTesting();
+    host_.reset();
+
+    host_ = makeHost();
+    events_ = {};
+    initializeWithFormer(*host_);
+    EXPECT_EQ(call("getServiceState").toInt(), 2);
+    EXPECT_EQ(host_->enginePid(), pid);
+    call("disconnect");
+    ASSERT_TRUE(waitForState(0));
+    EXPECT_TRUE(gone(pid));
+    EXPECT_FALSE(QFile::exists(former + "/engine-state.json"));
+
+    host_ = makeHost();
+    events_ = {};
+    initializeWithFormer(*host_);
+    EXPECT_EQ(call("getServiceState").toInt(), 0);
+    EXPECT_EQ(host_->workingPath(), fresh);
+    call("connect", QVariantMap{{"config", QString::fromUtf8(config())}});
+    ASSERT_TRUE(waitForState(2));
+    EXPECT_TRUE(QFile::exists(fresh + "/engine-state.json"));
+    call("disconnect");
+    ASSERT_TRUE(waitForState(0));
+}
+
 TEST_P(ProcessEngineHostContract, ARecordOfAnotherProcessIsDroppedNotObeyed)
 {
     QDir().mkpath(workingPath());

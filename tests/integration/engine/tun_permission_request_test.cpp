@@ -77,12 +77,12 @@ TEST_F(TunPermissionRequestTest, TheUsersAnswerDecides)
             EXPECT_EQ(answer, *c.granted);
         } catch (const PlatformError &error) {
             EXPECT_FALSE(c.granted.has_value());
-            EXPECT_EQ(error.code(), "PERMISSION_REQUEST_FAILED");
+            EXPECT_EQ(error.code(), "PERMISSION_NO_AGENT");
             EXPECT_TRUE(error.message()->contains("authorisation agent"));
         }
         // Exactly setcap, with exactly the engine's capabilities, on exactly the binary.
-        EXPECT_EQ(askedFor(),
-                  (QStringList{"/usr/sbin/setcap", "cap_net_admin,cap_net_raw,cap_net_bind_service+ep", binary_}));
+        EXPECT_EQ(askedFor(), (QStringList{"--disable-internal-agent", "/usr/sbin/setcap",
+                                           "cap_net_admin,cap_net_raw,cap_net_bind_service+ep", binary_}));
     }
 }
 
@@ -99,10 +99,10 @@ TEST_F(TunPermissionRequestTest, NothingIsAskedWhenItCannotOrNeedNotBe)
         QString failure;
     } cases[] = {
         {"already capable", binary_, 0755, kFakePkexec, true, {}},
-        {"writable by its group", binary_, 0775, kFakePkexec, std::nullopt, "PERMISSION_UNSAFE_BINARY"},
-        {"writable by everyone", binary_, 0757, kFakePkexec, std::nullopt, "PERMISSION_UNSAFE_BINARY"},
-        {"reached through a link", link, 0755, kFakePkexec, std::nullopt, "PERMISSION_UNSAFE_BINARY"},
-        {"no pkexec", binary_, 0755, folder_.filePath("no-pkexec"), std::nullopt, "PERMISSION_REQUEST_FAILED"},
+        {"writable by its group", binary_, 0775, kFakePkexec, std::nullopt, "PERMISSION_UNSAFE_BINARY_WRITABLE"},
+        {"writable by everyone", binary_, 0757, kFakePkexec, std::nullopt, "PERMISSION_UNSAFE_BINARY_WRITABLE"},
+        {"reached through a link", link, 0755, kFakePkexec, std::nullopt, "PERMISSION_UNSAFE_BINARY_LINK"},
+        {"no pkexec", binary_, 0755, folder_.filePath("no-pkexec"), std::nullopt, "PERMISSION_NO_PKEXEC"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -120,7 +120,7 @@ TEST_F(TunPermissionRequestTest, NothingIsAskedWhenItCannotOrNeedNotBe)
             EXPECT_TRUE(c.failure.isEmpty());
         } catch (const PlatformError &error) {
             EXPECT_EQ(error.code(), c.failure);
-            if (c.failure == "PERMISSION_UNSAFE_BINARY") {
+            if (c.failure.startsWith("PERMISSION_UNSAFE_BINARY")) {
                 EXPECT_TRUE(error.message()->contains("chown root:root")); // names the fix
             }
         }
@@ -165,7 +165,7 @@ TEST_F(TunPermissionRequestTest, TheAdapterAnswersForEachOutcome)
             EXPECT_EQ(answer, *c.granted);
         } catch (const PlatformError &error) {
             EXPECT_FALSE(c.granted.has_value());
-            EXPECT_EQ(error.code(), "PERMISSION_REQUEST_FAILED");
+            EXPECT_EQ(error.code(), "PERMISSION_NO_AGENT");
         }
     }
 }

@@ -18,15 +18,19 @@ class FakeNotificationServer : public QObject {
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
 
 public Q_SLOTS:
-    uint Notify(const QString &appName, uint, const QString &, const QString &summary, const QString &body,
-                const QStringList &actions, const QVariantMap &, int)
+    uint Notify(const QString &appName, uint, const QString &icon, const QString &summary, const QString &body,
+                const QStringList &actions, const QVariantMap &hints, int)
     {
         calls << QStringList{appName, summary, body, actions.join(u',')};
+        icons << icon;
+        desktopEntries << hints.value(QStringLiteral("desktop-entry")).toString();
         return ++lastId;
     }
 
 public:
     QList<QStringList> calls;
+    QStringList icons;
+    QStringList desktopEntries;
     uint lastId = 400;
 };
 
@@ -97,6 +101,9 @@ TEST_F(DBusNotificationsTest, ShowsThroughTheServiceAndHearsOnlyItsOwnNotificati
     notifications.show({7, QStringLiteral("Title"), QStringLiteral("Body"), QStringLiteral("message-7")});
     ASSERT_TRUE(waitFor([&] { return fake.calls.size() == 1; }));
     EXPECT_EQ(fake.calls[0], (QStringList{"OrlixVPN", "Title", "Body", "default,Title"}));
+    // The desktop finds the program's entry and icon by these.
+    EXPECT_EQ(fake.icons, QStringList{"orlixvpn"});
+    EXPECT_EQ(fake.desktopEntries, QStringList{"orlixvpn"});
 
     // Another application's notification, another action, then ours.
     emitSignal("ActionInvoked", {uint(3), QStringLiteral("default")});

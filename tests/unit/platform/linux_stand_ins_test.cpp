@@ -13,6 +13,7 @@
 #include <QJsonObject>
 #include <QQuickWindow>
 #include <QTemporaryDir>
+#include <QTest>
 
 namespace orlix::platform {
 namespace {
@@ -178,6 +179,51 @@ TEST_F(WindowControlTest, ClosePreventedAsksTheHandlerAndTheWindowStays)
     close();
     EXPECT_EQ(closeRequests, 1);
     EXPECT_TRUE(window.isVisible());
+}
+
+// A closed window hides only where a tray can bring it back; elsewhere the
+// close is the program's quit, so that it can be ended at all.
+TEST_F(WindowControlTest, ClosingWithNowhereToHideTakesTheQuitRoad)
+{
+    const struct {
+        const char *name;
+        bool trayShown;
+        bool trayAvailable;
+        bool quits;
+    } cases[] = {
+        {"the icon up in a tray", true, true, false},
+        {"no tray on the desktop", true, false, true},
+        {"no icon of ours", false, true, true},
+        {"neither", false, false, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        int quits = 0;
+        closeRequests = 0;
+        control.setPreventClose(true);
+        control.setCloseHandler([this] { ++closeRequests; });
+        control.setQuitHandler([&quits] { ++quits; });
+        control.setTrayShown(c.trayShown);
+        trayAvailable = c.trayAvailable;
+        close();
+        EXPECT_EQ(quits, c.quits ? 1 : 0);
+        EXPECT_EQ(closeRequests, c.quits ? 0 : 1);
+        EXPECT_TRUE(window.isVisible());
+        control.requestQuit();
+        EXPECT_EQ(quits, c.quits ? 2 : 1);
+    }
+    control.setQuitHandler({});
+}
+
+TEST_F(WindowControlTest, AWindowHiddenInATrayThatGoesAwayComesBackMinimised)
+{
+    control.setTrayShown(true);
+    control.hide();
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(window.isVisible());
+    trayAvailable = false;
+    EXPECT_TRUE(QTest::qWaitFor([this] { return window.isVisible(); }, 10000));
+    EXPECT_EQ(control.visibility(), WindowVisibility::minimised);
 }
 
 TEST_F(WindowControlTest, HidingHidesWithATrayAndMinimisesWithout)

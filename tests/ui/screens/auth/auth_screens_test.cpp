@@ -33,7 +33,8 @@ protected:
         main = makeMainService();
         auth = makeAuthService();
         shells->add(app::Shell::auth, QStringLiteral("authStore"), [this](app::ShellScope &) {
-            return std::make_shared<AuthStore>(AuthStore::Dependencies{auth, main, navigation, app->texts(), &time});
+            return std::make_shared<AuthStore>(
+                AuthStore::Dependencies{auth, main, navigation, app->texts(), &time, {}});
         });
         shells->add(app::Shell::auth, QStringLiteral("authSupport"), [this](app::ShellScope &) {
             AuthSupport::Dependencies dependencies;

@@ -41,6 +41,8 @@ class RecordingWindow final : public platform::WindowControl {
 public:
     void setPreventClose(bool prevent) override { preventClose = prevent; }
     void setCloseHandler(std::function<void()>) override {}
+    void setQuitHandler(std::function<void()>) override {}
+    void requestQuit() override {}
     void setVisibilityHandler(std::function<void(platform::WindowVisibility)>) override {}
     platform::WindowVisibility visibility() const override { return platform::WindowVisibility::shown; }
     void setTrayShown(bool) override {}

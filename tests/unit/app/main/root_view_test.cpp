@@ -33,6 +33,12 @@ class FakeWindowControl final : public platform::WindowControl {
 public:
     void setPreventClose(bool) override {}
     void setCloseHandler(std::function<void()> handler) override { onClose = std::move(handler); }
+    void setQuitHandler(std::function<void()> handler) override { onQuit = std::move(handler); }
+    void requestQuit() override
+    {
+        if (onQuit)
+            onQuit();
+    }
     void setVisibilityHandler(std::function<void(platform::WindowVisibility)> handler) override
     {
         onVisibility = std::move(handler);
@@ -41,9 +47,11 @@ public:
     void setTrayShown(bool) override {}
     void show() override {}
     void hide() override { ++hides; }
-    void destroy() override {}
+    void destroy() override { ++destroys; }
 
     std::function<void()> onClose;
+    std::function<void()> onQuit;
+    int destroys = 0;
     std::function<void(platform::WindowVisibility)> onVisibility;
     int hides = 0;
 };
@@ -163,6 +171,15 @@ TEST_F(RootViewTest, TheCloseButtonHidesTheWindow)
     ASSERT_TRUE(windowControl->onClose);
     windowControl->onClose();
     EXPECT_EQ(windowControl->hides, 1);
+}
+
+// Without a VPN service there is no tray store: a quit the desktop asks for
+// ends the window at once.
+TEST_F(RootViewTest, AQuitAskedForWithoutATrayStoreEndsTheWindow)
+{
+    ASSERT_TRUE(windowControl->onQuit);
+    windowControl->requestQuit();
+    EXPECT_EQ(windowControl->destroys, 1);
 }
 
 TEST_F(RootViewTest, DialogsAreDrawnOverThePagesAndGoWithTheirPage)

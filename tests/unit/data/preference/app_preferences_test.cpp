@@ -446,7 +446,10 @@ TEST_F(AppPreferencesTest, AFailingKeychainReadsAsSignedOutReportsOnceAndDeletes
     EXPECT_EQ(reports_.size(), 1u);
 }
 
-TEST_F(AppPreferencesTest, FailingKeychainOnWriteStoresNothing)
+// Without a keychain to keep the key, a sign-in lasts for this run only: the
+// token is kept in memory, nothing of it reaches the file, and a token stored
+// before (another sign-in) goes, so the next start is signed out.
+TEST_F(AppPreferencesTest, AFailingKeychainKeepsTheSignInForThisRunOnly)
 {
     for (bool everythingFails : {false, true}) {
         SCOPED_TRACE(everythingFails ? "keychain failing" : "keychain writes failing");
@@ -454,14 +457,40 @@ TEST_F(AppPreferencesTest, FailingKeychainOnWriteStoresNothing)
         keychain_->failWrites = !everythingFails;
         restart();
         reports_.clear();
-        EXPECT_FALSE(save(QStringLiteral("token")));
+        EXPECT_TRUE(save(QStringLiteral("token")));
+        EXPECT_TRUE(preferences_->signInKeptForThisRunOnly());
         EXPECT_TRUE(store_->keys().isEmpty());
         EXPECT_FALSE(QFileInfo::exists(path()));
-        EXPECT_EQ(reports_.size(), 1u);
+        EXPECT_EQ(read(), QStringLiteral("token"));
+        // A refreshed token replaces it, in memory too.
+        EXPECT_TRUE(save(QStringLiteral("renewed")));
+        EXPECT_EQ(read(), QStringLiteral("renewed"));
+        EXPECT_TRUE(reports_.empty()) << "not an error of the program's";
+        restart();
+        EXPECT_EQ(read(), QString());
+        EXPECT_FALSE(preferences_->signInKeptForThisRunOnly());
     }
+
+    // A sign-in stored while the keychain worked, then another without it.
     keychain_->failing = false;
     keychain_->failWrites = false;
+    restart();
+    ASSERT_TRUE(save(QStringLiteral("stored")));
+    keychain_->failing = true;
+    restart();
+    EXPECT_TRUE(save(QStringLiteral("this run")));
+    EXPECT_FALSE(store_->contains(kTokenKey));
+    EXPECT_EQ(read(), QStringLiteral("this run"));
+    // Signing out ends it at once.
+    test::runSync(preferences_->clearCurrentUserData());
+    EXPECT_EQ(read(), QString());
+    EXPECT_FALSE(preferences_->signInKeptForThisRunOnly());
+    keychain_->failing = false;
+    restart();
+    EXPECT_EQ(read(), QString()) << "the next start signed in as the earlier account";
+
     EXPECT_TRUE(save(QStringLiteral("token")));
+    EXPECT_FALSE(preferences_->signInKeptForThisRunOnly());
     EXPECT_EQ(read(), QStringLiteral("token"));
 }
 

@@ -134,13 +134,17 @@ TEST_F(AuthRemoteDataSourceTest, SignInSendsTheCredentialsInOrder)
               R"({"username":"user@orlixvpn.invalid","password":"pa55word"})");
 }
 
-TEST_F(AuthRemoteDataSourceTest, SignInWhoseTokenCannotBeKeptFailsAndKeepsNoName)
+// The backend issued the token; only the keychain to keep its key is missing:
+// the sign-in holds for this run, and nothing of it is stored.
+TEST_F(AuthRemoteDataSourceTest, SignInWithoutAKeychainHoldsForThisRunOnly)
 {
     keychain->failWrites = true;
     server.on(kPost, api("/auth/login"), jsonReply(R"({"token":"fresh-token"})"));
     const RemoteResult<bool> result = runSync(source->login(kName, kPassword));
-    EXPECT_EQ(failureKind(result), RemoteExceptionKind::unknown);
-    EXPECT_EQ(preferences->username(), std::nullopt);
+    ASSERT_TRUE(result);
+    EXPECT_TRUE(*result);
+    EXPECT_TRUE(preferences->signInKeptForThisRunOnly());
+    EXPECT_EQ(runSync(preferences->_readAuthString()), QStringLiteral("fresh-token"));
 }
 
 // ---- Registration and password reset ---------------------------------------

@@ -9,6 +9,7 @@
 #include <QProperty>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 namespace orlix {
@@ -57,6 +58,9 @@ public:
         std::shared_ptr<AppNavigationService> navigation;
         std::shared_ptr<TextLookup> texts;
         Scheduler *scheduler = nullptr;
+        // Whether a sign-in just made lives in memory only (the system
+        // keyring is missing or locked); the user is told so once it is made.
+        std::function<bool()> signInKeptForThisRunOnly;
     };
 
     explicit AuthStore(Dependencies dependencies, QObject *parent = nullptr);

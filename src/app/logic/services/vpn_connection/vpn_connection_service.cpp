@@ -409,7 +409,9 @@ void VpnConnectionService::handlePermissionDenied()
     SharedPromise<void> done;
     permissionCleanup_ = PermissionCleanup{++permissionCleanups_, done.future()};
     spawn(permissionCleanupWork(done), QStringLiteral("VPN permission clean-up"));
-    showSnackBar(TextKey::vpnPermissionDenied);
+    // On this desktop the permission is an administrator's approval asked for
+    // at connect time; there is no setting to change.
+    showSnackBar(TextKey::vpnPermissionRefused);
 }
 
 QCoro::Task<> VpnConnectionService::permissionCleanupWork(SharedPromise<void> done)

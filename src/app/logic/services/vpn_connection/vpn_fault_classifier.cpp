@@ -84,6 +84,41 @@ TextKey VpnFaultClassifier::faultErrorMessage(const QString &alert, bool wasConn
     return wasConnected ? TextKey::vpnConnectionInterrupted : TextKey::vpnConnectionFailed;
 }
 
+std::optional<TextKey> VpnFaultClassifier::engineErrorMessage(platform::EngineErrorCode code)
+{
+    using platform::EngineErrorCode;
+    switch (code) {
+    case EngineErrorCode::engineNotFound:
+        return TextKey::vpnEngineNotFound;
+    case EngineErrorCode::engineNotRunnable:
+        return TextKey::vpnEngineNotRunnable;
+    case EngineErrorCode::unsafeBinaryWritable:
+        return TextKey::vpnEngineUnsafeWritable;
+    case EngineErrorCode::unsafeBinaryLink:
+        return TextKey::vpnEngineUnsafeLink;
+    case EngineErrorCode::unsafeBinary:
+        return TextKey::vpnEngineUnsafe;
+    case EngineErrorCode::authorizationToolMissing:
+        return TextKey::vpnPkexecMissing;
+    case EngineErrorCode::authenticationAgentMissing:
+        return TextKey::vpnPolkitAgentMissing;
+    case EngineErrorCode::permissionRefused:
+        return TextKey::vpnPermissionRefused;
+    case EngineErrorCode::permissionRequestFailed:
+        return TextKey::vpnPermissionRequestFailed;
+    case EngineErrorCode::serviceMissing:
+        return TextKey::vpnServiceMissing;
+    case EngineErrorCode::serviceOwnedByOtherUser:
+        return TextKey::vpnServiceOwnedByOtherUser;
+    case EngineErrorCode::configurationRefused:
+        return TextKey::vpnConfigInvalid;
+    case EngineErrorCode::startFailed:
+    case EngineErrorCode::notInitialized:
+        break;
+    }
+    return std::nullopt;
+}
+
 VpnFaultText VpnFaultClassifier::connectionErrorText(const std::exception_ptr &error)
 {
     if (!error)
@@ -105,6 +140,10 @@ VpnFaultText VpnFaultClassifier::connectionErrorText(const std::exception_ptr &e
     } catch (const platform::PlatformError &platformError) {
         if (auto text = engineHostErrorText(platformError))
             return *text;
+        if (const auto code = platform::engineErrorCodeOf(error)) {
+            if (const auto message = engineErrorMessage(*code))
+                return {*message, {}};
+        }
         return {faultErrorMessage(ErrorObject::fromException(error).text, false), {}};
     } catch (...) {
         return {faultErrorMessage(ErrorObject::fromException(error).text, false), {}};

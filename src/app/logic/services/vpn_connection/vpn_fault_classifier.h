@@ -1,10 +1,12 @@
 #pragma once
 
 #include "app/l10n/app_localizations.h"
+#include "platform/api/engine_error.h"
 
 #include <QString>
 
 #include <exception>
+#include <optional>
 
 namespace orlix {
 
@@ -38,6 +40,9 @@ public:
     // engine's own words for a refused configuration).
     static VpnFaultText connectionErrorText(const std::exception_ptr &error);
     static TextKey connectionErrorMessage(const std::exception_ptr &error) { return connectionErrorText(error).key; }
+    // The message naming the cause and the fix of an engine host's failure;
+    // none for codes that only say that something failed.
+    static std::optional<TextKey> engineErrorMessage(platform::EngineErrorCode code);
 };
 
 } // namespace orlix

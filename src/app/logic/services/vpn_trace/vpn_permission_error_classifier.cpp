@@ -1,5 +1,6 @@
 #include "app/logic/services/vpn_trace/vpn_permission_error_classifier.h"
 
+#include "platform/api/engine_error.h"
 #include "platform/api/platform_error.h"
 
 #include <QStringList>
@@ -28,6 +29,9 @@ bool VpnPermissionErrorClassifier::isExpectedDeviceError(const std::exception_pt
     try {
         std::rethrow_exception(error);
     } catch (const platform::PlatformError &platformError) {
+        // A host that knows the user said no says so by its code.
+        if (platform::engineErrorCodeFromName(platformError.code()) == platform::EngineErrorCode::permissionRefused)
+            return true;
         if (platformError.code().toLower() != QLatin1String("vpn_permission_failed"))
             return false;
         const QString text =

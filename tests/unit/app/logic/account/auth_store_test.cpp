@@ -22,7 +22,7 @@ protected:
 
     std::unique_ptr<AuthStore> makeStore()
     {
-        return std::make_unique<AuthStore>(AuthStore::Dependencies{service, main, navigation, texts, &time});
+        return std::make_unique<AuthStore>(AuthStore::Dependencies{service, main, navigation, texts, &time, {}});
     }
 
     std::shared_ptr<MainService> main;

@@ -95,6 +95,8 @@ class FakeWindow final : public platform::WindowControl {
 public:
     void setPreventClose(bool) override {}
     void setCloseHandler(std::function<void()>) override {}
+    void setQuitHandler(std::function<void()>) override {}
+    void requestQuit() override {}
     void setVisibilityHandler(std::function<void(platform::WindowVisibility)>) override {}
     platform::WindowVisibility visibility() const override { return platform::WindowVisibility::hidden; }
     void setTrayShown(bool shown) override { trayShown = shown; }

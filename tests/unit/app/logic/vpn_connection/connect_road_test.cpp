@@ -153,7 +153,7 @@ TEST_F(ConnectRoadTest, ARefusedPermissionCleansUpBeforeTheNextAttempt)
     backend->holdOn("stop");
     connect();
     EXPECT_EQ(service->vpnStatus(), VPNStatus::disconnected);
-    EXPECT_EQ(navigation->snackBars, QStringList{text(TextKey::vpnPermissionDenied)});
+    EXPECT_EQ(navigation->snackBars, QStringList{text(TextKey::vpnPermissionRefused)});
     const auto permission = recorder.finished("vpn_permission");
     EXPECT_EQ(permission->result, "failed");
     EXPECT_EQ(permission->errorKind, "permission_denied");

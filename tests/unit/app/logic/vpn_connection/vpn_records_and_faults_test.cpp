@@ -1,9 +1,11 @@
 #include "connection_harness.h"
 
+#include "app/l10n/app_localizations_lookup.h"
 #include "app/logic/services/vpn_connection/vpn_fault_classifier.h"
 #include "data/mapper/server_data_mapper.h"
 #include "data/mapper/vpn_config_data_mapper.h"
 #include "data/source/remote/vpn/vpn_api_service.h"
+#include "platform/api/engine_error.h"
 #include "platform/api/platform_error.h"
 #include "shared/exceptions/argument_error.h"
 #include "shared/exceptions/state_error.h"
@@ -146,7 +148,7 @@ TEST(VpnFaultClassifierTest, TheProcessHostsOwnTexts)
         {"CHECK_CONFIG_FAILED", "invalid config: outbounds[1]: unknown outbound type", TextKey::vpnConfigInvalid},
         {"START_FAILED", "the engine's files could not be written in its working folder", TextKey::vpnConnectionFailed},
         {"START_FAILED", "the engine could not be started", TextKey::vpnConnectionFailed},
-        {"ENGINE_NOT_FOUND", "no sing-box binary was found", TextKey::vpnConnectionFailed},
+        {"ENGINE_NOT_FOUND", "no sing-box binary was found", TextKey::vpnEngineNotFound},
     };
     for (const auto &c : failures) {
         SCOPED_TRACE(c.message);
@@ -219,6 +221,66 @@ TEST(VpnFaultClassifierTest, EngineHostRefusalsCarryWhatWasFound)
             platform::PlatformError(QString::fromLatin1(c.code), QStringLiteral("invalid config: x"), c.details));
         EXPECT_EQ(VpnFaultClassifier::connectionErrorText(error), c.shown);
     }
+
+// Each cause an engine host names reaches the user as a text that names it,
+// whatever words the host's message happens to contain, in every language,
+// and none of them sends the user to settings this desktop does not have.
+TEST(VpnFaultClassifierTest, EngineHostFailuresByTheirCode)
+{
+    using platform::EngineErrorCode;
+    const struct {
+        EngineErrorCode code;
+        TextKey shown;
+    } cases[] = {
+        {EngineErrorCode::engineNotFound, TextKey::vpnEngineNotFound},
+        {EngineErrorCode::engineNotRunnable, TextKey::vpnEngineNotRunnable},
+        {EngineErrorCode::unsafeBinaryWritable, TextKey::vpnEngineUnsafeWritable},
+        {EngineErrorCode::unsafeBinaryLink, TextKey::vpnEngineUnsafeLink},
+        {EngineErrorCode::unsafeBinary, TextKey::vpnEngineUnsafe},
+        {EngineErrorCode::authorizationToolMissing, TextKey::vpnPkexecMissing},
+        {EngineErrorCode::authenticationAgentMissing, TextKey::vpnPolkitAgentMissing},
+        {EngineErrorCode::permissionRefused, TextKey::vpnPermissionRefused},
+        {EngineErrorCode::permissionRequestFailed, TextKey::vpnPermissionRequestFailed},
+        {EngineErrorCode::serviceMissing, TextKey::vpnServiceMissing},
+        {EngineErrorCode::serviceOwnedByOtherUser, TextKey::vpnServiceOwnedByOtherUser},
+        {EngineErrorCode::configurationRefused, TextKey::vpnConfigInvalid},
+        {EngineErrorCode::startFailed, TextKey::vpnConnectionFailed},
+        {EngineErrorCode::notInitialized, TextKey::vpnConnectionFailed},
+    };
+    EXPECT_EQ(std::size(cases), platform::kEngineErrorCodeNames.size()) << "a code without a row";
+    // The words of the settings of other systems, in the six languages.
+    const QStringList settingsWords{
+        "system settings",      "systemeinstellungen", "ajustes del sistema", "paramètres système",
+        "системных настройках", "sistem ayarlar",      "system preferences",  "macos"};
+    const QStringList languages{"en", "de", "es", "fr", "ru", "tr"};
+    for (const auto &c : cases) {
+        const QString name = platform::engineErrorCodeName(c.code);
+        SCOPED_TRACE(name.toStdString());
+        ASSERT_FALSE(name.isEmpty());
+        EXPECT_EQ(platform::engineErrorCodeFromName(name), c.code);
+        // A message full of other causes' words does not steer the choice.
+        const auto error = std::make_exception_ptr(
+            platform::PlatformError(name, QStringLiteral("permission denied: config timed out")));
+        if (c.shown == TextKey::vpnConnectionFailed) {
+            EXPECT_FALSE(VpnFaultClassifier::engineErrorMessage(c.code).has_value());
+            continue;
+        }
+        EXPECT_EQ(VpnFaultClassifier::connectionErrorMessage(error), c.shown);
+        const QString english = lookupAppLocalizations(QLocale(QStringLiteral("en"))).text(c.shown);
+        for (const QString &language : languages) {
+            SCOPED_TRACE(language.toStdString());
+            const QString text = lookupAppLocalizations(QLocale(language)).text(c.shown);
+            EXPECT_FALSE(text.trimmed().isEmpty());
+            if (language != u"en") {
+                EXPECT_NE(text, english) << "not translated";
+            }
+            for (const QString &word : settingsWords)
+                EXPECT_FALSE(text.toLower().contains(word)) << text.toStdString();
+        }
+    }
+    // Codes are names: another spelling is no code at all.
+    for (const char *spelling : {"engine_not_found", "ENGINE_NOT_FOUND ", "ENGINE", "", "PERMISSION_UNSAFE_BINARY_"})
+        EXPECT_FALSE(platform::engineErrorCodeFromName(QString::fromLatin1(spelling)).has_value()) << spelling;
 }
 
 TEST(VpnFaultClassifierTest, FailedStartsByErrorKind)
