@@ -1,5 +1,6 @@
 #include "layout_check.h"
 
+#include "accessibility_check.h"
 #include "kit_view.h"
 
 #include <QDir>
@@ -196,6 +197,11 @@ void expectCleanScene(KitView &view, const QString &set, const QString &name)
     const QStringList faults = layoutFaults(view.window());
     EXPECT_TRUE(faults.isEmpty()) << language.toStdString() << " " << name.toStdString() << ":\n  "
                                   << faults.join(QStringLiteral("\n  ")).toStdString();
+    // Every scene the screen tests draw, in every language, is read as a
+    // screen reader reads it too.
+    const QStringList unread = accessibilityFaults(view.window());
+    EXPECT_TRUE(unread.isEmpty()) << language.toStdString() << " " << name.toStdString() << " (accessibility):\n  "
+                                  << unread.join(QStringLiteral("\n  ")).toStdString();
 }
 
 void expectCleanInAllLanguages(KitView &view, const QString &set, const QString &name,

@@ -40,6 +40,8 @@ AuthFlow {
             text: page.store ? page.store.emailText : ""
             errorText: page.store ? page.store.errorMessageEmail : ""
             changeAction: function(text) { page.store.setEmailText(text); }
+            // Enter asks for the link, as the button does.
+            editingCompleteAction: function() { resetButton.activate(); }
         }
 
         Item { width: 1; height: 15 }
@@ -49,6 +51,7 @@ AuthFlow {
             anchors.horizontalCenter: parent.horizontalCenter
 
             AppButton {
+                id: resetButton
                 objectName: "resetButton"
                 width: parent.width
                 height: 55

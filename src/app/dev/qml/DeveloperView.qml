@@ -131,6 +131,7 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     valueSwitch: store.logsEnabled
                     changeAction: function(value) { store.toggleLogs(value); }
+                    accessibleName: logsTitle.text
                 }
             }
 

@@ -53,6 +53,7 @@ Item {
         visible: root.tapAction !== null
         hoverColor: "transparent"
         tapAction: root.tapAction
+        accessibleName: root.valueText.length > 0 ? root.title + ", " + root.valueText : root.title
     }
 
     Item {
@@ -70,6 +71,7 @@ Item {
             activeColor: "#FF147AFF"
             inactiveColor: UIThemes.inactiveSwitchColor
             changeAction: root.switchAction
+            accessibleName: root.title
         }
 
         Row {
