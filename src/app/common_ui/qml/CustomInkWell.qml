@@ -64,6 +64,39 @@ Item {
         return parts.join(" ");
     }
 
+    // Up and Down (Left and Right among tabs) move to the neighbouring row
+    // (tab) in the focus order; answers whether there was one.
+    function moveAmongSiblings(forward) {
+        if (root.accessibleRole !== Accessible.ListItem && root.accessibleRole !== Accessible.PageTab)
+            return false;
+        let next = root;
+        for (let step = 0; step < 2000; ++step) {
+            next = next.nextItemInFocusChain(forward);
+            if (!next || next === root)
+                return false;
+            if (next.accessibleRole === root.accessibleRole) {
+                next.forceActiveFocus(forward ? Qt.TabFocusReason : Qt.BacktabFocusReason);
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // A control reached by keyboard in a scrolled list scrolls into sight.
+    function reveal() {
+        for (let scroller = root.parent; scroller; scroller = scroller.parent) {
+            if (scroller.contentY === undefined || scroller.contentItem === undefined)
+                continue;
+            const top = root.mapToItem(scroller.contentItem, 0, 0).y;
+            const lowest = scroller.originY + Math.max(0, scroller.contentHeight - scroller.height);
+            if (top < scroller.contentY)
+                scroller.contentY = Math.max(scroller.originY, top);
+            else if (top + root.height > scroller.contentY + scroller.height)
+                scroller.contentY = Math.min(lowest, top + root.height - scroller.height);
+            return;
+        }
+    }
+
     function activate() {
         const action = root.tapAction;
         if (root.enabledState && action)
@@ -77,6 +110,15 @@ Item {
     Keys.onSpacePressed: function(event) { root.activate(); event.accepted = true; }
     Keys.onReturnPressed: function(event) { root.activate(); event.accepted = true; }
     Keys.onEnterPressed: function(event) { root.activate(); event.accepted = true; }
+    Keys.onUpPressed: function(event) { event.accepted = root.accessibleRole === Accessible.ListItem && root.moveAmongSiblings(false); }
+    Keys.onDownPressed: function(event) { event.accepted = root.accessibleRole === Accessible.ListItem && root.moveAmongSiblings(true); }
+    Keys.onLeftPressed: function(event) { event.accepted = root.accessibleRole === Accessible.PageTab && root.moveAmongSiblings(false); }
+    Keys.onRightPressed: function(event) { event.accepted = root.accessibleRole === Accessible.PageTab && root.moveAmongSiblings(true); }
+    readonly property bool keyboardFocused: root.KeyboardFocus.shown
+    onKeyboardFocusedChanged: {
+        if (keyboardFocused)
+            reveal();
+    }
 
     Accessible.role: root.accessibleRole
     Accessible.name: root.publishedName
@@ -120,6 +162,6 @@ Item {
 
     FocusRing {
         radius: root.radius
-        visible: root.KeyboardFocus.shown
+        visible: root.keyboardFocused
     }
 }

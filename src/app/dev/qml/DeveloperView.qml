@@ -56,6 +56,7 @@ Item {
                     iconSize: 10
                     iconColor: "white"
                     tapAction: function() { store.back(); }
+                    accessibleName: Texts.back
                 }
 
                 Text {
