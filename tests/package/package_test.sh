@@ -225,7 +225,7 @@ software_centre_entry() {
 hardening() {
   local elf report
   for elf in $(find "$root" -type f -exec sh -c 'head -c4 "$1" | grep -q "ELF" && echo "$1"' _ {} \;); do
-    report=$(hardening-check --nocfprotection --nobranchprotection "$elf" 2>&1) ||
+    report=$(hardening-check "$elf" 2>&1) ||
       fail "hardening-check: $report"
   done
 }
