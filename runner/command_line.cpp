@@ -5,6 +5,7 @@
 #include <QUrl>
 
 #include <array>
+#include <utility>
 
 namespace orlix::runner {
 
@@ -69,28 +70,73 @@ bool isLocalApiBase(const QString &text)
     return host == u"localhost" || QHostAddress(host).isLoopback();
 }
 
+// Qt's own options, listed by "--help-all" as Qt programs do; one line each.
+constexpr std::array kQtOptionHelp = {
+    std::pair{"-platform <name>", "The platform plugin: xcb, wayland or offscreen."},
+    std::pair{"-platformtheme <name>", "The platform theme plugin."},
+    std::pair{"-display <name>", "The X server to use (xcb only)."},
+    std::pair{"-qwindowtitle <title>", "The title of the first window."},
+    std::pair{"-qwindowicon <file>", "The icon of the application's windows."},
+    std::pair{"-reverse", "Lay the interface out from right to left."},
+};
+
+// The first column of a help line, wide enough for the longest option.
+QString helpLine(const QString &option, const QString &description)
+{
+    return QStringLiteral("  %1 %2\n").arg(option, -24).arg(description);
+}
+
+QString versionText()
+{
+    return QStringLiteral("orlixvpn %1 (build %2)\n").arg(QStringLiteral(ORLIX_APP_VERSION), QStringLiteral(ORLIX_BUILD_NUMBER));
+}
+
+// The parser's own help names the program "<executable_name>" until an
+// application object exists, and wraps long descriptions; this one is read
+// before that object and keeps each option on its own line.
+QString helpText(const QList<QCommandLineOption> &options, bool withQtOptions)
+{
+    QString text = QStringLiteral("Usage: orlixvpn [options]\n"
+                                  "OrlixVPN desktop VPN client.\n\n"
+                                  "Options:\n");
+    for (const QCommandLineOption &option : options) {
+        QStringList names;
+        for (const QString &name : option.names())
+            names << (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
+        QString synopsis = names.join(QStringLiteral(", "));
+        if (!option.valueName().isEmpty())
+            synopsis += QStringLiteral(" <%1>").arg(option.valueName());
+        text += helpLine(synopsis, option.description());
+    }
+    if (withQtOptions) {
+        text += QStringLiteral("\nQt options:\n");
+        for (const auto &[option, description] : kQtOptionHelp)
+            text += helpLine(QString::fromLatin1(option), QString::fromLatin1(description));
+    }
+    return text;
+}
+
 } // namespace
 
 CommandLine CommandLine::read(const QStringList &arguments)
 {
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("OrlixVPN"));
-    const QCommandLineOption help = parser.addHelpOption();
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
+                                  QStringLiteral("Show this help and exit."));
+    const QCommandLineOption helpAll(QStringLiteral("help-all"),
+                                     QStringLiteral("Show this help with Qt's own options and exit."));
+    const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
+                                     QStringLiteral("Show the version and the build and exit."));
+    const QCommandLineOption engine(QStringLiteral("engine"),
+                                    QStringLiteral("VPN engine host: process (default) or simulated."),
+                                    QStringLiteral("host"), QStringLiteral("process"));
+    const QCommandLineOption apiBase(QStringLiteral("api-base"),
+                                     QStringLiteral("Use this backend on this machine for this run."),
+                                     QStringLiteral("address"));
     const QCommandLineOption smokeTest(QStringLiteral("smoke-test"),
-                                       QStringLiteral("Show the window, print its size as JSON and quit."));
-    parser.addOption(smokeTest);
-    const QCommandLineOption engine(
-        QStringLiteral("engine"),
-        QStringLiteral("VPN engine host: process (the sing-box binary, default) or simulated "
-                       "(a stand-in for demos without a real tunnel)."),
-        QStringLiteral("host"), QStringLiteral("process"));
-    parser.addOption(engine);
-    const QCommandLineOption apiBase(
-        QStringLiteral("api-base"),
-        QStringLiteral("Talk to the backend at this address for this run only: http or https on this machine "
-                       "(127.0.0.1, ::1 or localhost), such as the local development backend."),
-        QStringLiteral("address"));
-    parser.addOption(apiBase);
+                                       QStringLiteral("Check the installation, print JSON and exit."));
+    const QList<QCommandLineOption> options{help, helpAll, version, engine, apiBase, smokeTest};
+    parser.addOptions(options);
 
     CommandLine line;
     if (!parser.parse(withoutQtOptions(arguments))) {
@@ -98,8 +144,12 @@ CommandLine CommandLine::read(const QStringList &arguments)
         line.message = parser.errorText();
         return line;
     }
-    if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all"))) {
-        line.message = parser.helpText();
+    if (parser.isSet(help) || parser.isSet(helpAll)) {
+        line.message = helpText(options, parser.isSet(helpAll));
+        return line;
+    }
+    if (parser.isSet(version)) {
+        line.message = versionText();
         return line;
     }
     if (!parser.positionalArguments().isEmpty()) {

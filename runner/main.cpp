@@ -81,7 +81,7 @@ int main(int argc, char *argv[])
     QApplication::setOrganizationName(QStringLiteral("OrlixVPN"));
     // The name of the installed desktop entry and icon: the Wayland app id,
     // and what the desktop shows for the window.
-    QGuiApplication::setDesktopFileName(QStringLiteral("orlixvpn"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.orlixvpn.OrlixVPN"));
     QGuiApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("orlixvpn")));
 
     // One instance per user, and only it owns the VPN engine. A smoke test

@@ -39,6 +39,10 @@ need() {
 need dpkg-deb dpkg
 need dpkg-shlibdeps dpkg-dev
 need desktop-file-validate desktop-file-utils
+need lintian lintian
+need appstreamcli appstream
+need hardening-check devscripts
+need man man-db
 
 # CPack's own step would build every target first; the test packs what the
 # build already made, so it stays quick and never races a running build.
@@ -88,9 +92,14 @@ EOF
   for package in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6quick6; do
     grep -qx "$package" <<<"$depends" || fail "Depends lacks $package (linked by the program): $(field Depends)"
   done
+  # Loaded with dlopen by QtKeychain, so the linker cannot see it.
+  grep -qx libsecret-1-0 <<<"$depends" || fail "Depends lacks libsecret-1-0, which QtKeychain opens at run time"
   for package in sing-box; do
     grep -qx "$package" <<<"$depends" && fail "Depends names the engine $package, which is installed separately"
   done
+  [ "$(field Recommends)" = "polkitd, gnome-keyring | kwalletmanager, qt6-wayland" ] ||
+    fail "Recommends is '$(field Recommends)'"
+  [ "$(field Suggests)" = "sing-box" ] || fail "Suggests is '$(field Suggests)'"
 }
 
 # Nothing runs at install time: no maintainer scripts, no triggers.
@@ -107,8 +116,12 @@ file_list() {
       echo "./usr/bin/orlixvpn -> ../lib/orlixvpn/orlixvpn"
       echo "./usr/lib/orlixvpn/libOrlixApp.so"
       echo "./usr/lib/orlixvpn/orlixvpn"
-      echo "./usr/share/applications/orlixvpn.desktop"
+      echo "./usr/share/applications/org.orlixvpn.OrlixVPN.desktop"
+      echo "./usr/share/doc/orlixvpn/README.Debian"
+      echo "./usr/share/doc/orlixvpn/changelog.Debian.gz"
       echo "./usr/share/doc/orlixvpn/copyright"
+      echo "./usr/share/man/man1/orlixvpn.1.gz"
+      echo "./usr/share/metainfo/org.orlixvpn.OrlixVPN.metainfo.xml"
       for size in 16 24 32 48 64 128 256 512; do
         echo "./usr/share/icons/hicolor/${size}x${size}/apps/orlixvpn.png"
       done
@@ -143,7 +156,7 @@ icons() {
 }
 
 desktop_entry() {
-  local entry="$root/usr/share/applications/orlixvpn.desktop" report
+  local entry="$root/usr/share/applications/org.orlixvpn.OrlixVPN.desktop" report
   if ! report=$(desktop-file-validate "$entry" 2>&1); then
     fail "desktop-file-validate refuses the entry: $report"
   elif [ -n "$report" ]; then
@@ -167,6 +180,87 @@ licence_texts() {
     text=$(tr -d '\r' <"$licence") && [ -n "$text" ] || { fail "cannot read the licence $licence"; continue; }
     [[ "$copyright" == *"$text"* ]] || fail "the copyright file lacks the licence $licence"
   done
+  # Header-only libraries end up compiled into our programs: each one the
+  # sources include needs its notice here (include pattern|name in the file).
+  local include name
+  while IFS='|' read -r include name; do
+    if grep -rqE "#include <$include" "$source_dir/src" "$source_dir/platform" "$source_dir/runner"; then
+      [[ "$copyright" == *"==== $name"* ]] || fail "the sources compile in $name, whose notice the copyright file lacks"
+    fi
+  done <<EOF
+nlohmann/|nlohmann-json
+(QCoro|qcoro)|QCoro
+EOF
+}
+
+# Debian's own checks of a package. Tags listed here are accepted, each with
+# its reason; any other error or warning fails.
+lintian_report() {
+  local -a accepted=(
+    # The program loads its library from its own folder by design; that
+    # library is private and has no soname users.
+    shared-library-lacks-version
+    # Private libraries in /usr/lib/orlixvpn/ are not for ldconfig.
+    package-has-unnecessary-activation-of-ldconfig-trigger
+    # The package is built by CPack from the project's own tree, not from a
+    # Debian source package, so there is no source to refer to.
+  )
+  local report
+  report=$(lintian --no-tag-display-limit --suppress-tags "$(IFS=,; echo "${accepted[*]}")" "$deb" 2>&1)
+  if grep -E '^[EW]: ' <<<"$report" >&2; then
+    fail "lintian reports errors or warnings (above)"
+  fi
+}
+
+software_centre_entry() {
+  local metainfo="$root/usr/share/metainfo/org.orlixvpn.OrlixVPN.metainfo.xml" report
+  report=$(appstreamcli validate --no-net --explain "$metainfo" 2>&1) || fail "appstreamcli refuses the metainfo: $report"
+  # Its identifier names the menu entry the package ships.
+  grep -q '<launchable type="desktop-id">org.orlixvpn.OrlixVPN.desktop</launchable>' "$metainfo" ||
+    fail "the metainfo does not launch the shipped menu entry"
+  grep -q "<release version=\"${version%-*}\"" "$metainfo" || fail "the metainfo does not name release ${version%-*}"
+}
+
+# Every program and library is built with the distribution's hardening.
+hardening() {
+  local elf report
+  for elf in $(find "$root" -type f -exec sh -c 'head -c4 "$1" | grep -q "ELF" && echo "$1"' _ {} \;); do
+    report=$(hardening-check "$elf" 2>&1) ||
+      fail "hardening-check: $report"
+  done
+}
+
+manual_and_changelog() {
+  local page="$root/usr/share/man/man1/orlixvpn.1.gz" text warnings
+  warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)
+  [ -z "$warnings" ] || fail "the manual page has troff warnings: $warnings"
+  text=$(LC_ALL=C.UTF-8 MANWIDTH=80 MANPAGER=cat man -l "$page" 2>/dev/null)
+  local section
+  for section in NAME SYNOPSIS OPTIONS FILES ENVIRONMENT "EXIT STATUS"; do
+    grep -q "^$section" <<<"$text" || fail "the manual page lacks its $section section"
+  done
+  local changelog
+  changelog=$(gzip -dc "$root/usr/share/doc/orlixvpn/changelog.Debian.gz")
+  [[ "$changelog" == "orlixvpn ($version) "* ]] || fail "the changelog's first line is '$(head -1 <<<"$changelog")'"
+}
+
+# "--version" and "--help" answer without a display, as a terminal user or a
+# script would ask them.
+version_and_help() {
+  local out status
+  out=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM timeout 20 "$root/usr/bin/orlixvpn" --version 2>&1)
+  status=$?
+  [ $status -eq 0 ] && [[ "$out" =~ ^orlixvpn\ ${version%-*}\ \(build\ ${version##*-}\)$ ]] ||
+    fail "--version answered '$out' (status $status)"
+  out=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM timeout 20 "$root/usr/bin/orlixvpn" --help 2>&1)
+  status=$?
+  [ $status -eq 0 ] || fail "--help failed with status $status: $out"
+  [[ "$out" == "Usage: orlixvpn [options]"* ]] || fail "--help does not start with its usage: $out"
+  local option
+  for option in --help --help-all --version --engine --api-base --smoke-test; do
+    grep -qE "^  (-[a-z], )?$option( |$)" <<<"$out" || fail "--help does not list $option on a line of its own"
+  done
+  awk 'length > 79 { exit 1 }' <<<"$out" || fail "--help has lines over 79 columns"
 }
 
 # Every QML module our views import must come from a declared package, also
@@ -260,6 +354,11 @@ check "file list and permissions" file_list
 check "icons" icons
 check "desktop entry" desktop_entry
 check "licences" licence_texts
+check "lintian" lintian_report
+check "software centre entry" software_centre_entry
+check "hardening" hardening
+check "manual page and changelog" manual_and_changelog
+check "--version and --help" version_and_help
 check "QML modules imported" qml_imports
 check "unpacked program runs" smoke_test
 check "install, upgrade, remove" install_upgrade_remove

@@ -16,7 +16,7 @@ Q_LOGGING_CATEGORY(lcNotifications, "orlix.notifications")
 
 constexpr auto kAppName = "OrlixVPN";
 // The installed desktop entry and icon theme name, without ".desktop".
-constexpr auto kDesktopEntry = "orlixvpn";
+constexpr auto kDesktopEntry = "org.orlixvpn.OrlixVPN";
 // The action a click on the notification itself invokes.
 constexpr auto kDefaultAction = "default";
 // The desktop's own default display time.

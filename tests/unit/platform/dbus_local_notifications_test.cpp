@@ -103,7 +103,7 @@ TEST_F(DBusNotificationsTest, ShowsThroughTheServiceAndHearsOnlyItsOwnNotificati
     EXPECT_EQ(fake.calls[0], (QStringList{"OrlixVPN", "Title", "Body", "default,Title"}));
     // The desktop finds the program's entry and icon by these.
     EXPECT_EQ(fake.icons, QStringList{"orlixvpn"});
-    EXPECT_EQ(fake.desktopEntries, QStringList{"orlixvpn"});
+    EXPECT_EQ(fake.desktopEntries, QStringList{"org.orlixvpn.OrlixVPN"});
 
     // Another application's notification, another action, then ours.
     emitSignal("ActionInvoked", {uint(3), QStringLiteral("default")});
