@@ -1,8 +1,8 @@
+#include "data/preference/key_value_store.h"
 #include "shared/log/log.h"
 #include "shared/log/log_buffer.h"
 #include "shared/log/log_entry.h"
 #include "shared/log/stack_trace.h"
-#include "data/preference/key_value_store.h"
 
 #include <gtest/gtest.h>
 
@@ -173,13 +173,13 @@ TEST_F(LogTest, AHookThatThrowsIsIgnored)
     Log::e(QStringLiteral("queued 1"));
     Log::e(QStringLiteral("queued 2"));
 
-    EXPECT_NO_THROW(Log::setOnError([&](const ErrorObject &, const std::optional<StackTrace> &,
-                                        const std::optional<QString> &, bool) {
-        ++calls;
-        if (calls % 2)
-            throw std::runtime_error("tracker down");
-        throw 42;
-    }));
+    EXPECT_NO_THROW(Log::setOnError(
+        [&](const ErrorObject &, const std::optional<StackTrace> &, const std::optional<QString> &, bool) {
+            ++calls;
+            if (calls % 2)
+                throw std::runtime_error("tracker down");
+            throw 42;
+        }));
     EXPECT_EQ(calls, 2); // the first throw did not stop the flush
     EXPECT_NO_THROW(Log::e(QStringLiteral("direct 1")));
     EXPECT_NO_THROW(Log::e(QStringLiteral("direct 2")));
@@ -190,8 +190,7 @@ TEST_F(LogTest, AHookThatThrowsIsIgnored)
 TEST_F(LogTest, AHookThatLogsAnErrorDoesNotReportInALoop)
 {
     int calls = 0;
-    Log::setOnError([&](const ErrorObject &, const std::optional<StackTrace> &, const std::optional<QString> &,
-                        bool) {
+    Log::setOnError([&](const ErrorObject &, const std::optional<StackTrace> &, const std::optional<QString> &, bool) {
         ++calls;
         Log::e(QStringLiteral("the tracker failed"));
     });
@@ -295,7 +294,8 @@ QString ownFrames(int count, int pathLength = 0)
     QStringList lines;
     for (int i = 0; i < count; ++i) {
         const QString dir = pathLength > 0 ? QString(pathLength, QLatin1Char('d')) : QStringLiteral("remote");
-        lines << QStringLiteral("#%1 0x1234 in fn() at src/data/%2/file_%1.cpp:%3:%4").arg(i).arg(dir).arg(10 + i).arg(5);
+        lines
+            << QStringLiteral("#%1 0x1234 in fn() at src/data/%2/file_%1.cpp:%3:%4").arg(i).arg(dir).arg(10 + i).arg(5);
     }
     return lines.join(QLatin1Char('\n'));
 }
@@ -359,7 +359,8 @@ TEST(DiagnosticStackTraceTest, CutsAt1024Characters)
 TEST(StackTraceTest, CaptureStartsWithTheCallersLocationInTheFormDiagnosticsKeep)
 {
     // Both on one line: the same line number.
-    const auto here = std::source_location::current(); const StackTrace trace = StackTrace::capture();
+    const auto here = std::source_location::current();
+    const StackTrace trace = StackTrace::capture();
 
     const QStringList lines = trace.text().split(QLatin1Char('\n'));
     ASSERT_GE(lines.size(), 2); // the location, then raw frames
@@ -371,8 +372,8 @@ TEST(StackTraceTest, CaptureStartsWithTheCallersLocationInTheFormDiagnosticsKeep
     EXPECT_EQ(match.captured(2).toUInt(), here.line());
 
     // The same location written for code of the program is what diagnostics keep.
-    const QString asOwnCode = QString(trace.text()).replace(QStringLiteral("tests/unit/shared/"),
-                                                          QStringLiteral("src/shared/log/"));
+    const QString asOwnCode =
+        QString(trace.text()).replace(QStringLiteral("tests/unit/shared/"), QStringLiteral("src/shared/log/"));
     EXPECT_EQ(DiagnosticStackTrace::format(asOwnCode),
               QStringLiteral("src/shared/log/log_test.cpp:%1:%2").arg(match.captured(2), match.captured(3)));
 }

@@ -217,8 +217,17 @@ TEST_F(RootViewTest, NoticesAreDrawnAndCloseThroughTheHost)
     EXPECT_TRUE(registration.done());
 }
 
+ErrorDialogRequest titledError()
+{
+    ErrorDialogRequest request;
+    request.title = QStringLiteral("Title");
+    request.message = QStringLiteral("Message");
+    return request;
+}
+
 // A click beside a dialog closes it only where its caller allowed that, and
 // runs none of its actions; a click on its box closes nothing.
+
 TEST_F(RootViewTest, AClickBesideADialogClosesItWhenItIsDismissible)
 {
     using Builder = NavigationService::DialogBuilder;
@@ -244,15 +253,9 @@ TEST_F(RootViewTest, AClickBesideADialogClosesItWhenItIsDismissible)
         {"confirmation, not dismissible", confirmation, false, "dialog:ConfirmationAlertDialogModel", false, false},
         {"notice, beside", [](QObject *c) -> QObject * { return new NoticeDialogModel("Title", "Message", c); }, true,
          "dialog:NoticeDialogModel", false, true},
-        {"error, beside",
-         [](QObject *c) -> QObject * {
-             return new ErrorDialogModel(ErrorDialogRequest{"Title", "Message"}, c);
-         },
-         true, "dialog:ErrorDialogModel", false, true},
-        {"error, not dismissible",
-         [](QObject *c) -> QObject * {
-             return new ErrorDialogModel(ErrorDialogRequest{"Title", "Message"}, c);
-         },
+        {"error, beside", [](QObject *c) -> QObject * { return new ErrorDialogModel(titledError(), c); }, true,
+         "dialog:ErrorDialogModel", false, true},
+        {"error, not dismissible", [](QObject *c) -> QObject * { return new ErrorDialogModel(titledError(), c); },
          false, "dialog:ErrorDialogModel", false, false},
         // The start-up's question whether to disconnect first is asked so.
         {"disconnect question, not dismissible", noInternet, false, "dialog:NoInternetDialogModel", false, false},

@@ -157,10 +157,12 @@ TEST_F(SplashStoreTest, EachRoadOutOfTheSplash)
         EXPECT_EQ(internet->asks, c.internetChecks);
         EXPECT_EQ(store->hasNoInternet(), c.noInternetShown);
         EXPECT_FALSE(store->isRetrying());
-        if (c.gone == QStringList{"/home"})
+        if (c.gone == QStringList{"/home"}) {
             EXPECT_EQ(navigation->lastExtra.toMap().value("isNotBackground"), QVariant(true));
-        if (!c.offered.isEmpty())
+        }
+        if (!c.offered.isEmpty()) {
             EXPECT_EQ(navigation->frames, 1);
+        }
     }
 }
 

@@ -117,8 +117,9 @@ TEST_F(ReferralServiceTest, MoreInviteesFollowTheTotalOrAFullPageWithoutOne)
         // At the end nothing more is asked for.
         const qsizetype asked = repository->invitees.arguments.size();
         runSync(service->fetchInviteUsers());
-        if (!c.hasMoreAfter.last())
+        if (!c.hasMoreAfter.last()) {
             EXPECT_EQ(repository->invitees.arguments.size(), asked);
+        }
     }
 }
 
