@@ -15,8 +15,10 @@ namespace {
 Q_LOGGING_CATEGORY(lcNotifications, "orlix.notifications")
 
 constexpr auto kAppName = "OrlixVPN";
-// The installed desktop entry and icon theme name, without ".desktop".
+// The installed desktop entry, without ".desktop", and the icon theme's name
+// of the logo.
 constexpr auto kDesktopEntry = "org.orlixvpn.OrlixVPN";
+constexpr auto kIconName = "orlixvpn";
 // The action a click on the notification itself invokes.
 constexpr auto kDefaultAction = "default";
 // The desktop's own default display time.
@@ -53,7 +55,7 @@ void DBusLocalNotifications::show(const LocalNotification &notification)
     // The desktop entry names the program (its icon, its settings in the
     // desktop's notification panel); the icon is the one the package installs.
     const QVariantMap hints{{QStringLiteral("desktop-entry"), QString::fromLatin1(kDesktopEntry)}};
-    call << QString::fromLatin1(kAppName) << uint(0) << QString::fromLatin1(kDesktopEntry) << notification.title
+    call << QString::fromLatin1(kAppName) << uint(0) << QString::fromLatin1(kIconName) << notification.title
          << notification.body << QStringList{QString::fromLatin1(kDefaultAction), notification.title} << hints
          << kDefaultTimeout;
     auto *watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call), this);
