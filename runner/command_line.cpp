@@ -81,9 +81,10 @@ CommandLine CommandLine::read(const QStringList &arguments)
     parser.addOption(smokeTest);
     const QCommandLineOption engine(
         QStringLiteral("engine"),
-        QStringLiteral("VPN engine host: process (the sing-box binary, default) or simulated "
+        QStringLiteral("VPN engine host: service (the system's engine service, default), process (runs the "
+                       "sing-box binary itself, which then needs root or its capabilities) or simulated "
                        "(a stand-in for demos without a real tunnel)."),
-        QStringLiteral("host"), QStringLiteral("process"));
+        QStringLiteral("host"), QStringLiteral("service"));
     parser.addOption(engine);
     const QCommandLineOption apiBase(
         QStringLiteral("api-base"),
@@ -110,7 +111,8 @@ CommandLine CommandLine::read(const QStringList &arguments)
     const auto engineKind = engineHostKindFromName(parser.value(engine));
     if (!engineKind) {
         line.exitCode = 2;
-        line.message = QStringLiteral("unknown engine host '%1' (use process or simulated)").arg(parser.value(engine));
+        line.message =
+            QStringLiteral("unknown engine host '%1' (use service, process or simulated)").arg(parser.value(engine));
         return line;
     }
     if (parser.isSet(apiBase) && !isLocalApiBase(parser.value(apiBase))) {

@@ -11,10 +11,10 @@ class QWindow;
 
 namespace orlix::runner {
 
-enum class EngineHostKind { process, simulated };
+enum class EngineHostKind { service, process, simulated };
 
-// "process" or "simulated"; anything else is refused (nothing is ever chosen
-// silently).
+// "service", "process" or "simulated"; anything else is refused (nothing is
+// ever chosen silently).
 std::optional<EngineHostKind> engineHostKindFromName(const QString &name);
 
 // The Linux implementations of the platform facilities, in their fixed order,
