@@ -60,6 +60,9 @@ protected:
     void open(SimulatedEngineScenario scenario = {})
     {
         ASSERT_TRUE(folder_.isValid());
+        core_.reset();
+        idleExpired_ = 0;
+        deliveries_.clear();
         host_ = std::make_unique<SimulatedEngineHost>(scenario, timers_);
         EngineServiceSettings settings;
         settings.workingPath = folder_.path();
@@ -153,7 +156,7 @@ TEST_F(EngineServiceRules, OnlyTheUserWhoStartedTheEngineMayStopOrSteerIt)
     EXPECT_EQ(core_->state(kOther), started);
 
     // The owner's other connection (the program started again) is the owner.
-    EXPECT_EQ(codeOf(core_->selectOutbound(kOwnerAgain, QStringLiteral("proxy"), QStringLiteral("b"))), QString());
+    EXPECT_EQ(codeOf(core_->closeAllConnections(kOwnerAgain)), QString());
     EXPECT_EQ(codeOf(core_->stop(kOwnerAgain)), QString());
     advance(1s);
     EXPECT_EQ(core_->engineState(), stopped);
@@ -193,8 +196,9 @@ TEST_F(EngineServiceRules, EveryStartAsksPolkitForTheCallersBusName)
         authority_.interactive = c.interactive;
         authority_.fails = c.failing;
         authority_.asked.clear();
-        if (c.requestFirst)
+        if (c.requestFirst) {
             EXPECT_EQ(runSync(core_->permission(kOwner, true)) ? "true" : "false", std::string(c.requestAnswer));
+        }
         EXPECT_EQ(codeOf(core_->start(kOwner, kConfig)), QLatin1String(c.startCode));
         advance(1s);
         EXPECT_EQ(core_->engineState(), QLatin1String(c.startCode).isEmpty() ? started : stopped);

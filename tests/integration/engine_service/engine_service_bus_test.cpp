@@ -219,8 +219,9 @@ TEST_F(EngineServiceOverTheBus, PolkitDecidesEveryStart)
         polkit_.answer = c.answer;
         polkit_.flags.clear();
         EXPECT_EQ(failureCode(*owner, QStringLiteral("requestVPNPermission")), QLatin1String(c.requestCode));
-        if (!*c.requestCode)
+        if (!*c.requestCode) {
             EXPECT_EQ(call(*owner, QStringLiteral("requestVPNPermission")).toBool(), c.granted);
+        }
         EXPECT_EQ(polkit_.flags.value(0), 1u) << "the request may show an authentication dialog";
         const QVariantMap config{{"config", QString::fromUtf8(engineConfig())}};
         EXPECT_EQ(failureCode(*owner, QStringLiteral("connect"), config), QLatin1String(c.startCode));
@@ -301,6 +302,8 @@ TEST_F(EngineServiceOverTheBus, WhatIsMissingIsNamedByItsCode)
 {
     // No sing-box at the service's paths.
     start(folder_.filePath(QStringLiteral("no-such-sing-box")));
+    if (HasFatalFailure())
+        return;
     auto owner = client(QStringLiteral("owner"));
     call(*owner, QStringLiteral("initialize"));
     EXPECT_EQ(
@@ -310,6 +313,8 @@ TEST_F(EngineServiceOverTheBus, WhatIsMissingIsNamedByItsCode)
 
     // No service installed at all: the program starts, the connect says so.
     start(QString());
+    if (HasFatalFailure())
+        return;
     auto lonely = client(QStringLiteral("lonely"));
     EXPECT_EQ(failureCode(*lonely, QStringLiteral("initialize")), QString());
     EXPECT_EQ(call(*lonely, QStringLiteral("getServiceState")).toInt(), stopped);
