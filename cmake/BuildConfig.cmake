@@ -28,6 +28,11 @@ set(ORLIX_SINGBOX_PATH "" CACHE STRING
 # The VPN permission request: polkit's pkexec running setcap, at fixed paths (Debian's).
 set(ORLIX_PKEXEC_PATH "/usr/bin/pkexec" CACHE STRING "Absolute path of pkexec, for the VPN permission request")
 set(ORLIX_SETCAP_PATH "/usr/sbin/setcap" CACHE STRING "Absolute path of setcap, run as root by pkexec")
+# The engine service: where it looks for sing-box (fixed system paths, the
+# first executable one wins, separated by ':') and its working folder.
+set(ORLIX_SERVICE_SINGBOX_PATHS "/usr/bin/sing-box:/usr/local/bin/sing-box" CACHE STRING
+    "Absolute paths, separated by ':', where the engine service looks for sing-box")
+set(ORLIX_SERVICE_WORKING_FOLDER "/run/orlixvpn" CACHE STRING "The engine service's working folder (root only)")
 set(ORLIX_APP_VERSION "${PROJECT_VERSION}" CACHE STRING "Application version text")
 set(ORLIX_BUILD_NUMBER "1" CACHE STRING "Application build number (decimal digits)")
 # Without a numeric build no configuration is fetched and no client log is sent.
@@ -95,6 +100,12 @@ endif()
 if(ORLIX_SINGBOX_PATH AND NOT IS_ABSOLUTE "${ORLIX_SINGBOX_PATH}")
   message(FATAL_ERROR "ORLIX_SINGBOX_PATH must be an absolute path, not '${ORLIX_SINGBOX_PATH}'")
 endif()
+string(REPLACE ":" ";" _service_engines "${ORLIX_SERVICE_SINGBOX_PATHS}")
+foreach(_path IN LISTS _service_engines ORLIX_SERVICE_WORKING_FOLDER)
+  if(NOT IS_ABSOLUTE "${_path}")
+    message(FATAL_ERROR "ORLIX_SERVICE_SINGBOX_PATHS and ORLIX_SERVICE_WORKING_FOLDER hold absolute paths only, not '${_path}'")
+  endif()
+endforeach()
 foreach(_tool ORLIX_PKEXEC_PATH ORLIX_SETCAP_PATH)
   if(NOT IS_ABSOLUTE "${${_tool}}")
     message(FATAL_ERROR "${_tool} must be an absolute path, not '${${_tool}}'")

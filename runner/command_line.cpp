@@ -128,8 +128,8 @@ CommandLine CommandLine::read(const QStringList &arguments)
     const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
                                      QStringLiteral("Show the version and the build and exit."));
     const QCommandLineOption engine(QStringLiteral("engine"),
-                                    QStringLiteral("VPN engine host: process (default) or simulated."),
-                                    QStringLiteral("host"), QStringLiteral("process"));
+                                    QStringLiteral("VPN engine host: service (default), process or simulated."),
+                                    QStringLiteral("host"), QStringLiteral("service"));
     const QCommandLineOption apiBase(QStringLiteral("api-base"),
                                      QStringLiteral("Use this backend on this machine for this run."),
                                      QStringLiteral("address"));
@@ -160,7 +160,8 @@ CommandLine CommandLine::read(const QStringList &arguments)
     const auto engineKind = engineHostKindFromName(parser.value(engine));
     if (!engineKind) {
         line.exitCode = 2;
-        line.message = QStringLiteral("unknown engine host '%1' (use process or simulated)").arg(parser.value(engine));
+        line.message =
+            QStringLiteral("unknown engine host '%1' (use service, process or simulated)").arg(parser.value(engine));
         return line;
     }
     if (parser.isSet(apiBase) && !isLocalApiBase(parser.value(apiBase))) {

@@ -14,7 +14,7 @@ struct CommandLine {
     int exitCode = 0;
     QString message; // the help text (stdout) or what is wrong (stderr)
     bool smokeTest = false;
-    EngineHostKind engine = EngineHostKind::process;
+    EngineHostKind engine = EngineHostKind::service;
     // "--api-base": the backend for this run only; an address on this machine.
     QString apiBase;
 

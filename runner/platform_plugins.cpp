@@ -5,6 +5,7 @@
 #include "platform/linux/device_info/linux_device_info.h"
 #include "platform/linux/engine/idle_engine_host.h"
 #include "platform/linux/engine/process_engine_host.h"
+#include "platform/linux/engine/service_engine_host.h"
 #include "platform/linux/engine/simulated_engine_host.h"
 #include "platform/linux/error_reporting/local_error_reporter.h"
 #include "platform/linux/keychain/secret_service_keychain.h"
@@ -28,6 +29,8 @@ std::shared_ptr<platform::EngineChannel> makeEngineHost(EngineHostKind engine)
         // The simulated host announces itself in the log when it is made.
         return std::make_shared<platform::SimulatedEngineHost>();
     }
+    if (engine == EngineHostKind::service)
+        return std::make_shared<platform::ServiceEngineHost>();
     platform::ProcessEngineHostOptions options;
     options.binaryPath = platform::ProcessEngineHost::locateBinary();
     return std::make_shared<platform::ProcessEngineHost>(options);
@@ -37,6 +40,8 @@ std::shared_ptr<platform::EngineChannel> makeEngineHost(EngineHostKind engine)
 
 std::optional<EngineHostKind> engineHostKindFromName(const QString &name)
 {
+    if (name == u"service")
+        return EngineHostKind::service;
     if (name == u"process")
         return EngineHostKind::process;
     if (name == u"simulated")

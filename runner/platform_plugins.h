@@ -13,10 +13,10 @@ namespace orlix::runner {
 
 // `idle` touches no engine at all: the host of a run that does not own the
 // engine (the smoke test); it is never chosen on the command line.
-enum class EngineHostKind { process, simulated, idle };
+enum class EngineHostKind { service, process, simulated, idle };
 
-// "process" or "simulated"; anything else is refused (nothing is ever chosen
-// silently).
+// "service", "process" or "simulated"; anything else is refused (nothing is
+// ever chosen silently).
 std::optional<EngineHostKind> engineHostKindFromName(const QString &name);
 
 // The Linux implementations of the platform facilities, in their fixed order,

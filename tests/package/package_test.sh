@@ -43,6 +43,8 @@ need lintian lintian
 need appstreamcli appstream
 need hardening-check devscripts
 need man man-db
+need dbus-daemon dbus
+need xmllint libxml2-utils
 
 # CPack's own step would build every target first; the test packs what the
 # build already made, so it stays quick and never races a running build.
@@ -119,6 +121,12 @@ file_list() {
       echo "./usr/share/applications/org.orlixvpn.OrlixVPN.desktop"
       echo "./usr/share/doc/orlixvpn/README.Debian"
       echo "./usr/share/doc/orlixvpn/changelog.Debian.gz"
+      echo "./usr/lib/orlixvpn/orlixvpn-engine"
+      echo "./usr/lib/systemd/system/orlixvpn-engine.service"
+      echo "./usr/share/dbus-1/system-services/org.orlixvpn.Engine.service"
+      echo "./usr/share/dbus-1/system.d/org.orlixvpn.Engine.conf"
+      echo "./usr/share/polkit-1/actions/org.orlixvpn.engine.policy"
+      echo "./usr/share/applications/orlixvpn.desktop"
       echo "./usr/share/doc/orlixvpn/copyright"
       echo "./usr/share/man/man1/orlixvpn.1.gz"
       echo "./usr/share/metainfo/org.orlixvpn.OrlixVPN.metainfo.xml"
@@ -140,7 +148,8 @@ file_list() {
     [[ "$mode" =~ ^[-d]r[-w][-x]r-[-x]r-[-x]$ || "$mode" == lrwxrwxrwx ]] || fail "$path has mode $mode"
   done < <(dpkg-deb -c "$deb")
   local program
-  for program in "$root/usr/lib/orlixvpn/orlixvpn" "$root/usr/lib/orlixvpn/libOrlixApp.so"; do
+  for program in "$root/usr/lib/orlixvpn/orlixvpn" "$root/usr/lib/orlixvpn/orlixvpn-engine" \
+      "$root/usr/lib/orlixvpn/libOrlixApp.so"; do
     file "$program" | grep -q "not stripped" && fail "$program is not stripped"
   done
 }
@@ -263,6 +272,65 @@ version_and_help() {
   awk 'length > 79 { exit 1 }' <<<"$out" || fail "--help has lines over 79 columns"
 }
 
+# The engine service: started by D-Bus activation through its systemd unit,
+# its bus policy accepted by dbus-daemon, its polkit action valid.
+engine_service() {
+  local activation="$root/usr/share/dbus-1/system-services/org.orlixvpn.Engine.service"
+  local unit="$root/usr/lib/systemd/system/orlixvpn-engine.service"
+  local policy="$root/usr/share/dbus-1/system.d/org.orlixvpn.Engine.conf"
+  local action="$root/usr/share/polkit-1/actions/org.orlixvpn.engine.policy"
+  grep -qx 'Name=org.orlixvpn.Engine' "$activation" || fail "the activation file does not name org.orlixvpn.Engine"
+  grep -qx 'SystemdService=orlixvpn-engine.service' "$activation" || fail "the activation file names no systemd unit"
+  local exec
+  for exec in "$(sed -n 's/^Exec=//p' "$activation")" "$(sed -n 's/^ExecStart=//p' "$unit")"; do
+    [ "$exec" = /usr/lib/orlixvpn/orlixvpn-engine ] || fail "the service is started as '$exec'"
+  done
+  [ -x "$root/usr/lib/orlixvpn/orlixvpn-engine" ] || fail "the service program is not in the package"
+  grep -qx 'Type=dbus' "$unit" && grep -qx 'BusName=org.orlixvpn.Engine' "$unit" ||
+    fail "the unit is not a D-Bus service of org.orlixvpn.Engine"
+  # Started on demand only, never at boot.
+  grep -q '^\[Install\]' "$unit" && fail "the unit can be enabled at boot"
+
+  # dbus-daemon reads a system bus configuration that includes the policy.
+  cat >"$work/bus.conf" <<EOF_BUS
+<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>system</type>
+  <listen>unix:path=$work/bus</listen>
+  <policy context="default"><deny send_type="method_call"/></policy>
+  <include>$policy</include>
+</busconfig>
+EOF_BUS
+  dbus-daemon --config-file="$work/bus.conf" --nofork --print-address=1 >"$work/bus.address" 2>"$work/bus.err" &
+  local daemon=$! tries
+  for tries in $(seq 100); do
+    [ -s "$work/bus.address" ] || ! kill -0 "$daemon" 2>/dev/null && break
+    sleep 0.1
+  done
+  [ -s "$work/bus.address" ] || fail "dbus-daemon refuses the bus policy: $(cat "$work/bus.err")"
+  kill "$daemon" 2>/dev/null
+  wait "$daemon" 2>/dev/null
+  if [ -f "$policy" ] && ! xmllint --noout "$policy" 2>"$work/xml.err"; then
+    fail "the bus policy is not well-formed: $(cat "$work/xml.err")"
+  fi
+
+  # The polkit action against polkit's own DTD (polkitd ships it).
+  local dtd=/usr/share/polkit-1/policyconfig-1.dtd
+  if [ ! -f "$dtd" ]; then
+    fail "polkit's DTD $dtd is missing; scripts/setup installs it (polkitd)"
+  elif ! xmllint --noout --dtdvalid "$dtd" "$action" 2>"$work/xml.err"; then
+    fail "the polkit action does not validate: $(cat "$work/xml.err")"
+  fi
+  grep -q '<action id="org.orlixvpn.engine.connect">' "$action" || fail "the polkit action is not org.orlixvpn.engine.connect"
+  local language
+  for language in de es fr ru tr; do
+    grep -q "<message xml:lang=\"$language\">" "$action" || fail "the polkit message has no $language text"
+  done
+  grep -q '<allow_active>yes</allow_active>' "$action" && grep -q '<allow_inactive>auth_admin</allow_inactive>' "$action" &&
+    grep -q '<allow_any>auth_admin</allow_any>' "$action" || fail "the polkit defaults are not yes / auth_admin / auth_admin"
+}
+
 # Every QML module our views import must come from a declared package, also
 # those the smoke test below does not reach.
 qml_imports() {
@@ -353,6 +421,7 @@ check "no install-time scripts" control_members
 check "file list and permissions" file_list
 check "icons" icons
 check "desktop entry" desktop_entry
+check "engine service" engine_service
 check "licences" licence_texts
 check "lintian" lintian_report
 check "software centre entry" software_centre_entry

@@ -7,7 +7,6 @@
 #include "platform/linux/engine/engine_state_file.h"
 #include "platform/linux/engine/singbox_config_rewriter.h"
 #include "platform/linux/engine/tun_permission.h"
-#include "platform/linux/engine/tun_permission_request.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -249,16 +248,10 @@ QCoro::Task<QVariant> ProcessEngineHost::handle(QString method, QVariant argumen
     if (method == QLatin1String("getServiceState"))
         co_return QVariant(state_);
     if (method == QLatin1String("requestVPNPermission")) {
+        // Nothing is granted from here: a development run's binary runs as
+        // root or already has its capabilities; the product uses the service.
         requireBinary();
-        TunPermissionRequest request;
-        request.binaryPath = options_.binaryPath;
-        request.pkexecPath = options_.pkexecPath;
-        request.setcapPath = options_.setcapPath;
-        request.capable = options_.tunCapability;
-        request.trustedOwnerForTesting = options_.trustedOwnerForTesting;
-        auto asking = request.run();
-        const bool granted = co_await std::move(asking);
-        co_return QVariant(granted);
+        co_return QVariant(options_.tunCapability(options_.binaryPath));
     }
     if (method == QLatin1String("checkConfig")) {
         auto checking = checkConfig(textArgument(map, "content"));

@@ -141,33 +141,30 @@ TEST_F(TunPermissionRequestTest, ABinaryOwnedByAnotherUserThanRootIsRefused)
 
 // The adapter's requestPermission over the process host: the answers the
 // connect road's permission stage turns into granted, denied and failed.
-TEST_F(TunPermissionRequestTest, TheAdapterAnswersForEachOutcome)
+// The process host is for development only: it grants nothing, whatever
+// pkexec would answer; the binary can create the tunnel device or it cannot.
+TEST_F(TunPermissionRequestTest, TheProcessHostAnswersTheBinarysCapabilityAndAsksNobody)
 {
     ProcessEngineHostOptions options;
     options.binaryPath = binary_;
     options.pkexecPath = kFakePkexec;
-    options.tunCapability = [](const QString &path) { return QFile::exists(path + ".granted"); };
+    bool capable = false;
+    options.tunCapability = [&capable](const QString &) { return capable; };
     options.trustedOwnerForTesting = ::getuid();
     auto host = std::make_shared<ProcessEngineHost>(options);
     host->initialize(QVariantMap{{"basePath", folder_.filePath("b")}, {"workingPath", folder_.filePath("b/w")}});
     AppEventBus bus;
     auto engine = createVpnEngine(bus, {}, {}, {}, {}, VpnEngineEnvironment{host});
-    const struct {
-        const char *scenario;
-        std::optional<bool> granted;
-    } cases[] = {{"cancelled", false}, {"refused", false}, {"no-agent", std::nullopt}, {"granted", true}};
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.scenario);
-        qputenv("FAKE_PKEXEC_SCENARIO", c.scenario);
-        try {
-            const bool answer = runSync(engine->requestPermission(), 10s);
-            ASSERT_TRUE(c.granted.has_value());
-            EXPECT_EQ(answer, *c.granted);
-        } catch (const PlatformError &error) {
-            EXPECT_FALSE(c.granted.has_value());
-            EXPECT_EQ(error.code(), "PERMISSION_NO_AGENT");
-        }
+    const QString record = folder_.filePath("pkexec-record");
+    qputenv("FAKE_PKEXEC_RECORD", record.toLocal8Bit());
+    qputenv("FAKE_PKEXEC_SCENARIO", "granted");
+    for (const bool can : {false, true}) {
+        SCOPED_TRACE(can);
+        capable = can;
+        EXPECT_EQ(runSync(engine->requestPermission(), 10s), can);
     }
+    qunsetenv("FAKE_PKEXEC_RECORD");
+    EXPECT_FALSE(QFile::exists(record)) << "pkexec was run";
 }
 
 // On a file system mounted nosuid the kernel grants no file capabilities, so

@@ -22,8 +22,8 @@ using orlix::test::codeOnly;
 using orlix::test::lineAt;
 using orlix::test::sourceFiles;
 
-constexpr std::initializer_list<const char *> kScannedFolders = {"src",   "platform", "tools",
-                                                                 "tests", "bench",    "runner"};
+constexpr std::initializer_list<const char *> kScannedFolders = {"src",   "platform", "tools",  "tests",
+                                                                 "bench", "runner",   "service"};
 
 qsizetype matching(const QString &code, qsizetype open)
 {

@@ -35,6 +35,7 @@ const Layer kLayers[] = {
     {"platform/linux/",
      {"platform/api/", "platform/linux/", "shared/net/network_reply.h", "shared/json/json_limits.h"}},
     {"runner/", {"runner/", "platform/api/", "platform/linux/"}},
+    {"service/", {"platform/api/", "platform/linux/"}},
     {"tools/", {"tools/", "shared/", "domain/", "data/"}},
 };
 
@@ -82,7 +83,8 @@ TEST(LayerRules, NoIncludeCrossesALayerRule)
                                             QRegularExpression::MultilineOption);
     static const QRegularExpression target(QStringLiteral(R"(^[ \t]*[<"]([^>"\n]+)[>"])"));
     QStringList findings;
-    for (const auto &file : sourceFiles(QStringLiteral(ORLIX_SOURCE_DIR), {"src", "platform", "runner", "tools"})) {
+    for (const auto &file :
+         sourceFiles(QStringLiteral(ORLIX_SOURCE_DIR), {"src", "platform", "runner", "service", "tools"})) {
         auto matches = include.globalMatch(file.code);
         while (matches.hasNext()) {
             const auto match = matches.next();
@@ -140,6 +142,9 @@ TEST(LayerRules, RulesAllowAndRefuseWhatTheyShould)
         {"src/data/x.cpp", "src/shared/log/log.h", false},
         {"runner/main.cpp", "platform/linux/engine/process_engine_host.h", true},
         {"runner/main.cpp", "app/main/app_entry.h", false},
+        {"service/main.cpp", "platform/linux/engine_service/engine_service_core.h", true},
+        {"service/main.cpp", "app/main/app_entry.h", false},
+        {"service/main.cpp", "runner/app_library.h", false},
         {"tools/devbackend/x.cpp", "data/model/server_data.h", true},
         {"tools/devbackend/x.cpp", "app/l10n/app_localizations.h", false},
         {"tests/unit/x.cpp", "platform/linux/engine/x.h", true},

@@ -1,0 +1,366 @@
+// The engine service as the system runs it: the built orlixvpn-engine,
+// started by D-Bus activation on a system bus of the test's own (the package's
+// bus policy in force), polkit played by the test on the same bus, the fake
+// engine as sing-box, and the client host and the adapter on the other side.
+// A second user is played by `nobody` through dbus-send.
+
+#include "app/logic/services/vpn_engine/create_vpn_engine.h"
+#include "app/logic/services/vpn_trace/vpn_connection_trace.h"
+#include "integration/engine/hostile_configs.h"
+#include "integration/engine_service/private_system_bus.h"
+#include "integration/engine_service/stand_in_polkit.h"
+#include "platform/api/platform_error.h"
+#include "platform/linux/engine/engine_process.h"
+#include "platform/linux/engine/engine_state_file.h"
+#include "platform/linux/engine/service_engine_host.h"
+#include "platform/linux/engine_service/engine_service_names.h"
+#include "unit/app/logic/vpn_engine/engine_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <QDBusMessage>
+#include <QDBusReply>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <unistd.h>
+
+namespace orlix {
+namespace {
+
+using namespace std::chrono_literals;
+using platform::PlatformError;
+using platform::ServiceEngineHost;
+using test::waitUntil;
+namespace names = platform::engine_service;
+
+enum State { stopped = 0, starting = 1, started = 2 };
+
+QByteArray engineConfig()
+{
+    const QJsonObject config{
+        {"inbounds",
+         QJsonArray{QJsonObject{
+             {"type", "mixed"}, {"tag", "in"}, {"listen", "127.0.0.1"}, {"listen_port", test::closedPort()}}}},
+        {"outbounds",
+         QJsonArray{QJsonObject{{"type", "selector"}, {"tag", "proxy"}, {"outbounds", QJsonArray{"auto", "de"}}},
+                    QJsonObject{{"type", "urltest"}, {"tag", "auto"}, {"outbounds", QJsonArray{"de"}}},
+                    QJsonObject{{"type", "vless"}, {"tag", "de"}}}},
+        {"x_fake_engine", QJsonObject{{"traffic_interval_ms", 100}}}};
+    return QJsonDocument(config).toJson();
+}
+
+struct Seen {
+    QList<int> states;
+    int traffic = 0;
+    QVariantList groups;
+};
+
+class EngineServiceOverTheBus : public ::testing::Test {
+protected:
+    void SetUp() override { start(QStringLiteral(ORLIX_BIN_DIR "/orlix-fake-engine")); }
+
+    void start(const QString &engineBinary)
+    {
+        if (::geteuid() != 0)
+            GTEST_SKIP() << "The engine service runs as root, as the suite does.";
+        ASSERT_TRUE(folder_.isValid());
+        bus_.reset();
+        bus_ = std::make_unique<test::PrivateSystemBus>(
+            test::PrivateSystemBus::Options{engineBinary, folder_.filePath(QStringLiteral("run"))});
+        QString why;
+        ASSERT_TRUE(bus_->start(&why)) << why.toStdString();
+        ASSERT_TRUE(polkit_.install(bus_->connect(QStringLiteral("polkit"))));
+    }
+
+    std::shared_ptr<ServiceEngineHost> client(const QString &name, Seen *seen = nullptr)
+    {
+        auto host = std::make_shared<ServiceEngineHost>(bus_->connect(name));
+        if (seen) {
+            host->listen(platform::EngineStream::state, &context_,
+                         [seen](const QVariant &state) { seen->states << state.toInt(); });
+            host->listen(platform::EngineStream::traffic, &context_, [seen](const QVariant &traffic) {
+                if (traffic.toMap().contains(QStringLiteral("downlinkTotalBytes")))
+                    ++seen->traffic;
+            });
+            host->listen(platform::EngineStream::groups, &context_,
+                         [seen](const QVariant &groups) { seen->groups = groups.toList(); });
+        }
+        return host;
+    }
+
+    static QVariant call(platform::EngineChannel &host, const QString &method, const QVariant &arguments = {})
+    {
+        QFuture<QVariant> future = host.invoke(method, arguments);
+        if (!waitUntil([&] { return future.isFinished(); }, 30s))
+            throw std::runtime_error("no answer to " + method.toStdString());
+        future.waitForFinished();
+        return future.resultCount() > 0 ? future.result() : QVariant();
+    }
+
+    // The call's error code, or empty when it succeeded.
+    static QString failureCode(platform::EngineChannel &host, const QString &method, const QVariant &arguments = {})
+    {
+        try {
+            call(host, method, arguments);
+        } catch (const PlatformError &error) {
+            return error.code();
+        }
+        return {};
+    }
+
+    static bool waitForState(platform::EngineChannel &host, int state)
+    {
+        return waitUntil([&] { return call(host, QStringLiteral("getServiceState")).toInt() == state; }, 10s);
+    }
+
+    void connectEngine(platform::EngineChannel &host)
+    {
+        call(host, QStringLiteral("initialize"));
+        ASSERT_TRUE(call(host, QStringLiteral("requestVPNPermission")).toBool());
+        call(host, QStringLiteral("checkConfig"), QVariantMap{{"content", QString::fromUtf8(engineConfig())}});
+        call(host, QStringLiteral("connect"), QVariantMap{{"config", QString::fromUtf8(engineConfig())}});
+        ASSERT_TRUE(waitForState(host, started));
+    }
+
+    qint64 enginePid() const
+    {
+        const auto record =
+            platform::EngineStateRecord::read(folder_.filePath(QStringLiteral("run/engine-state.json")));
+        return record ? record->pid : 0;
+    }
+
+    QTemporaryDir folder_;
+    std::unique_ptr<test::PrivateSystemBus> bus_;
+    test::StandInPolkit polkit_;
+    QObject context_;
+};
+
+TEST_F(EngineServiceOverTheBus, TheOwnerStartsAndStopsTheEngineAndAnotherUserCanNeither)
+{
+    Seen seen;
+    auto owner = client(QStringLiteral("owner"), &seen);
+    connectEngine(*owner);
+    const qint64 pid = enginePid();
+    ASSERT_GT(pid, 0);
+    // polkit was asked about the caller by its bus name, for the engine's action.
+    const QString ownerName = bus_->connect(QStringLiteral("owner")).baseService();
+    EXPECT_TRUE(polkit_.subjects.contains(QStringLiteral("system-bus-name=") + ownerName))
+        << polkit_.subjects.join(u' ').toStdString();
+    EXPECT_TRUE(polkit_.actions.contains(QLatin1String(names::kPolkitAction)));
+    EXPECT_TRUE(polkit_.flags.contains(1u)) << "the permission request may show a dialog";
+    // The owner hears the engine.
+    EXPECT_TRUE(waitUntil([&] { return seen.traffic >= 2 && !seen.groups.isEmpty(); }));
+    EXPECT_TRUE(seen.states.contains(started));
+
+    // Another user sees the state, and is refused everything else by name.
+    const auto state = bus_->callAsNobody(QStringLiteral("State"));
+    EXPECT_EQ(state.exitCode, 0) << state.err.toStdString();
+    EXPECT_TRUE(state.out.contains(QStringLiteral("int32 2"))) << state.out.toStdString();
+    const struct {
+        const char *method;
+        QStringList arguments;
+    } refused[] = {
+        {"Stop", {}},
+        {"ControlApi", {}},
+        {"Start", {QStringLiteral("string:{}")}},
+        {"UrlTest", {QStringLiteral("string:proxy")}},
+        {"SelectOutbound", {QStringLiteral("string:proxy"), QStringLiteral("string:de")}},
+        {"CloseAllConnections", {}},
+    };
+    for (const auto &call : refused) {
+        SCOPED_TRACE(call.method);
+        const auto run = bus_->callAsNobody(QLatin1String(call.method), call.arguments);
+        EXPECT_NE(run.exitCode, 0);
+        EXPECT_TRUE(run.err.contains(QLatin1String(names::kErrorPrefix) + QLatin1String(names::kOwnedByAnotherUser)))
+            << run.err.toStdString();
+        EXPECT_FALSE(run.out.contains(QStringLiteral("string"))) << "a secret went out: " << run.out.toStdString();
+    }
+    EXPECT_TRUE(platform::engine_process::isAlive(pid));
+    EXPECT_EQ(call(*owner, QStringLiteral("getServiceState")).toInt(), started);
+
+    // The owner alone reads the control API's port and secret.
+    QDBusConnection ownerBus = bus_->connect(QStringLiteral("owner"));
+    const QDBusMessage api =
+        ownerBus.call(QDBusMessage::createMethodCall(QLatin1String(names::kBusName), QLatin1String(names::kObjectPath),
+                                                     QLatin1String(names::kInterface), QStringLiteral("ControlApi")));
+    ASSERT_EQ(api.type(), QDBusMessage::ReplyMessage) << api.errorMessage().toStdString();
+    EXPECT_GT(api.arguments().value(0).toUInt(), 0u);
+    EXPECT_EQ(api.arguments().value(1).toString().size(), 64);
+
+    call(*owner, QStringLiteral("disconnect"));
+    EXPECT_TRUE(waitForState(*owner, stopped));
+    EXPECT_TRUE(waitUntil([&] { return !platform::engine_process::isAlive(pid); }));
+    EXPECT_TRUE(waitUntil([&] { return seen.states.endsWith(stopped); }));
+}
+
+TEST_F(EngineServiceOverTheBus, PolkitDecidesEveryStart)
+{
+    using Answer = test::StandInPolkit::Answer;
+    const struct {
+        const char *name;
+        Answer answer;
+        const char *requestCode; // the permission request's error code, or empty
+        bool granted;            // its answer when it has one
+        const char *startCode;
+    } cases[] = {
+        {"granted", Answer::granted, "", true, ""},
+        {"denied", Answer::denied, "", false, names::kPermissionRefused},
+        {"authentication, then granted", Answer::challengeThenGranted, "", true, ""},
+        {"polkit fails", Answer::error, names::kPermissionCheckFailed, false, names::kPermissionCheckFailed},
+    };
+    auto owner = client(QStringLiteral("owner"));
+    call(*owner, QStringLiteral("initialize"));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        polkit_.answer = c.answer;
+        polkit_.flags.clear();
+        EXPECT_EQ(failureCode(*owner, QStringLiteral("requestVPNPermission")), QLatin1String(c.requestCode));
+        if (!*c.requestCode) {
+            EXPECT_EQ(call(*owner, QStringLiteral("requestVPNPermission")).toBool(), c.granted);
+        }
+        EXPECT_EQ(polkit_.flags.value(0), 1u) << "the request may show an authentication dialog";
+        const QVariantMap config{{"config", QString::fromUtf8(engineConfig())}};
+        EXPECT_EQ(failureCode(*owner, QStringLiteral("connect"), config), QLatin1String(c.startCode));
+        EXPECT_EQ(polkit_.flags.value(polkit_.flags.size() - 1), 0u) << "a start never shows a dialog";
+        if (!*c.startCode) {
+            EXPECT_TRUE(waitForState(*owner, started));
+            call(*owner, QStringLiteral("disconnect"));
+        }
+        EXPECT_TRUE(waitForState(*owner, stopped));
+    }
+}
+
+TEST_F(EngineServiceOverTheBus, AHostileConfigurationIsRefusedByTheServiceNotOnlyByTheClient)
+{
+    // The client host passes configurations on as they are: the refusal is the service's.
+    auto owner = client(QStringLiteral("owner"));
+    call(*owner, QStringLiteral("initialize"));
+    for (const auto &hostile : test::hostileConfigs()) {
+        SCOPED_TRACE(hostile.name);
+        const QString config = QString::fromUtf8(hostile.json);
+        EXPECT_EQ(failureCode(*owner, QStringLiteral("checkConfig"), QVariantMap{{"content", config}}),
+                  QLatin1String(names::kConfigRefused));
+        EXPECT_EQ(failureCode(*owner, QStringLiteral("connect"), QVariantMap{{"config", config}}),
+                  QLatin1String(names::kConfigRefused));
+    }
+    EXPECT_EQ(call(*owner, QStringLiteral("getServiceState")).toInt(), stopped);
+    EXPECT_EQ(enginePid(), 0);
+}
+
+TEST_F(EngineServiceOverTheBus, AnEngineWhoseProgramVanishedWaitsForItAndOnlyForIt)
+{
+    auto first = client(QStringLiteral("first"));
+    connectEngine(*first);
+    const qint64 pid = enginePid();
+    first.reset();
+    QDBusConnection::disconnectFromBus(QStringLiteral("first"));
+
+    // Still running for the owner's return; still not another user's.
+    QTest::qWait(300);
+    EXPECT_TRUE(platform::engine_process::isAlive(pid));
+    const auto stop = bus_->callAsNobody(QStringLiteral("Stop"));
+    EXPECT_TRUE(stop.err.contains(QLatin1String(names::kOwnedByAnotherUser))) << stop.err.toStdString();
+
+    // The owner's program, started again, takes it back and stops it.
+    Seen seen;
+    auto again = client(QStringLiteral("again"), &seen);
+    call(*again, QStringLiteral("initialize"));
+    EXPECT_EQ(call(*again, QStringLiteral("getServiceState")).toInt(), started);
+    EXPECT_TRUE(waitUntil([&] { return seen.traffic >= 1; })) << "the engine's events reach the new program";
+    call(*again, QStringLiteral("disconnect"));
+    EXPECT_TRUE(waitUntil([&] { return !platform::engine_process::isAlive(pid); }));
+}
+
+TEST_F(EngineServiceOverTheBus, AServiceThatRestartsAdoptsItsEngineForItsOwner)
+{
+    Seen seen;
+    auto owner = client(QStringLiteral("owner"), &seen);
+    connectEngine(*owner);
+    const qint64 pid = enginePid();
+    const qint64 service = bus_->servicePid();
+    ASSERT_GT(service, 0);
+    // A crash of the service, without its own end.
+    platform::engine_process::kill(service);
+    ASSERT_TRUE(waitUntil([&] { return !platform::engine_process::isAlive(service); }));
+    // The client host activates it again; it adopts the engine, still the owner's.
+    EXPECT_TRUE(waitUntil([&] {
+        const qint64 now = bus_->servicePid();
+        return now != 0 && now != service;
+    }));
+    EXPECT_TRUE(waitForState(*owner, started));
+    EXPECT_TRUE(platform::engine_process::isAlive(pid));
+    EXPECT_TRUE(bus_->callAsNobody(QStringLiteral("Stop")).err.contains(QLatin1String(names::kOwnedByAnotherUser)));
+    call(*owner, QStringLiteral("disconnect"));
+    EXPECT_TRUE(waitUntil([&] { return !platform::engine_process::isAlive(pid); }));
+}
+
+TEST_F(EngineServiceOverTheBus, WhatIsMissingIsNamedByItsCode)
+{
+    // No sing-box at the service's paths.
+    start(folder_.filePath(QStringLiteral("no-such-sing-box")));
+    if (HasFatalFailure())
+        return;
+    auto owner = client(QStringLiteral("owner"));
+    call(*owner, QStringLiteral("initialize"));
+    EXPECT_EQ(
+        failureCode(*owner, QStringLiteral("checkConfig"), QVariantMap{{"content", QString::fromUtf8(engineConfig())}}),
+        QLatin1String(names::kEngineNotFound));
+    owner.reset();
+
+    // No service installed at all: the program starts, the connect says so.
+    start(QString());
+    if (HasFatalFailure())
+        return;
+    auto lonely = client(QStringLiteral("lonely"));
+    EXPECT_EQ(failureCode(*lonely, QStringLiteral("initialize")), QString());
+    EXPECT_EQ(call(*lonely, QStringLiteral("getServiceState")).toInt(), stopped);
+    EXPECT_EQ(failureCode(*lonely, QStringLiteral("requestVPNPermission")), QLatin1String(names::kServiceMissing));
+}
+
+TEST_F(EngineServiceOverTheBus, TheConnectRoadOverTheService)
+{
+    test::SubscriptionServer server;
+    server.answer(QStringLiteral("ok"), engineConfig());
+    AppEventBus events;
+    QStringList statuses;
+    QList<QList<VpnOutboundOption>> optionLists;
+    Seen seen;
+    auto makeAdapter = [&](std::shared_ptr<ServiceEngineHost> host) {
+        return createVpnEngine(
+            events, [](const QString &) {}, [](const QString &) {},
+            [&](const QList<VpnOutboundOption> &options) { optionLists << options; },
+            [&](const VpnTraffic &snapshot) { statuses << snapshot.status; }, VpnEngineEnvironment{host});
+    };
+    auto host = client(QStringLiteral("program"), &seen);
+    auto engine = makeAdapter(host);
+    VpnConnectionTrace trace(1, events);
+    ASSERT_TRUE(test::runSync(engine->requestPermission(), 10s));
+    test::runSync(engine->start(QStringLiteral("DE"), server.url(QStringLiteral("ok")), trace), 20s);
+    ASSERT_TRUE(waitUntil([&] { return statuses.contains(VpnTraffic::connected); }));
+    // The traffic report and the outbounds come through the service.
+    EXPECT_TRUE(waitUntil([&] { return seen.traffic >= 2; }));
+    EXPECT_TRUE(waitUntil([&] { return !optionLists.isEmpty() && optionLists.last().size() == 2; }));
+    const qint64 pid = enginePid();
+
+    // The program is killed while connected and started again within the grace.
+    engine.reset();
+    host.reset();
+    QDBusConnection::disconnectFromBus(QStringLiteral("program"));
+    statuses.clear();
+    auto again = client(QStringLiteral("program-again"));
+    engine = makeAdapter(again);
+    test::runSync(engine->initialize(), 10s);
+    EXPECT_EQ(statuses.value(0), VpnTraffic::connected) << "the restarted program found its tunnel";
+    EXPECT_TRUE(platform::engine_process::isAlive(pid));
+
+    test::runSync(engine->stop(), 20s);
+    EXPECT_EQ(statuses.last(), VpnTraffic::disconnected);
+    EXPECT_TRUE(waitUntil([&] { return !platform::engine_process::isAlive(pid); }));
+}
+
+} // namespace
+} // namespace orlix
