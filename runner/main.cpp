@@ -96,7 +96,9 @@ int main(int argc, char *argv[])
             std::printf("%s\n", QJsonDocument(line).toJson(QJsonDocument::Compact).constData());
             return 0;
         }
-        if (engine == orlix::runner::EngineHostKind::process)
+        // Only the simulated engine is its own: any real one (the service's,
+        // or a process another run may adopt) is left alone.
+        if (engine != orlix::runner::EngineHostKind::simulated)
             engine = orlix::runner::EngineHostKind::idle;
     } else if (!instance.acquire()) {
         if (instance.notifyRunning(activationToken, kInstanceAnswerWait))
