@@ -89,27 +89,28 @@ TEST(RemoteText, TheViewsNetworkRefusesEveryRequestWithoutAConnection)
 
 TEST(RemoteText, APictureInRichTextReachesTheServerOnlyWithoutTheKit)
 {
-    // The watch sees a view's request where nothing refuses it, so its
-    // silence below means something.
-    LoopbackWatch watch;
-    const QString scene =
-        u"import QtQuick\nText { textFormat: Text.RichText; text: '<img src=\"http://127.0.0.1:%1/p.png\">' }"_s.arg(
-            watch.port());
+    const auto scene = [](const LoopbackWatch &watch) {
+        return u"import QtQuick\nText { textFormat: Text.RichText; text: '<img src=\"http://127.0.0.1:%1/p.png\">' }"_s
+            .arg(watch.port());
+    };
+    // The watch sees a view's request where nothing refuses it, so the
+    // silence of the second one below means something.
+    LoopbackWatch control;
     {
         QQmlEngine bare;
         QQmlComponent component(&bare);
-        component.setData(scene.toUtf8(), QUrl(u"qrc:/remote_text/Bare.qml"_s));
+        component.setData(scene(control).toUtf8(), QUrl(u"qrc:/remote_text/Bare.qml"_s));
         std::unique_ptr<QObject> text(component.create());
         ASSERT_TRUE(text) << component.errorString().toStdString();
-        EXPECT_TRUE(waitFor([&] { return watch.connections() > 0; }, 5000));
+        EXPECT_TRUE(waitFor([&] { return control.connections() > 0; }, 5000));
     }
-    const int before = watch.connections();
+    LoopbackWatch watch;
     KitView view;
-    ASSERT_TRUE(view.load(scene)) << view.errors().toStdString();
+    ASSERT_TRUE(view.load(scene(watch))) << view.errors().toStdString();
     view.settle();
     view.grab();
     QTest::qWait(500);
-    EXPECT_EQ(watch.connections(), before);
+    EXPECT_EQ(watch.connections(), 0);
 }
 
 TEST(RemoteText, EveryDataBoundTextOfTheScreensShowsPlainCharactersAndFetchesNothing)

@@ -73,8 +73,9 @@ TEST(TextFormatRule, EveryTextOfTheViewsIsPlainUnlessItIsOursAndStyled)
                 continue;
             }
             const bool plain = item.format == u"Text.PlainText" || item.format == u"TextEdit.PlainText";
-            if (!plain)
+            if (!plain) {
                 EXPECT_TRUE(styled.contains(path)) << item.format.toStdString() << " in a file not known as styled";
+            }
         }
     }
     EXPECT_GT(seen, 50) << "the views' text items were not found";

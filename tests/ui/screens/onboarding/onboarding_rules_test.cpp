@@ -68,9 +68,11 @@ TEST(SafeDocumentHtml, LoadsNothingAndKeepsOnlyHttpsLinks)
          {u"Hi"_s, u"there"_s}},
         {"unquoted local picture", u"<p>A<IMG SRC=file:///etc/passwd>B</p>"_s, {u"passwd"_s, u"<img"_s}, {u"A"_s}},
         {"style sheet",
-         u"<link rel=stylesheet href=\"https://x.example/s.css\"><p>Text</p>"_s,
+         u"<html><head><link rel=stylesheet href=\"https://x.example/s.css\"></head><p>Text</p></html>"_s,
          {u"x.example"_s},
          {u"Text"_s}},
+        // Qt's reader hides what follows a <link> left open in the body.
+        {"style sheet in the body", u"<link rel=stylesheet href=\"https://x.example/s.css\">"_s, {u"x.example"_s}, {}},
         {"style element with an address",
          u"<style>p { background: url(https://x.example/b.png) }</style><p>Body</p>"_s,
          {u"x.example"_s},
@@ -126,8 +128,12 @@ QString outsideWhitelist(const QString &html)
             return u"an open tag at the end"_s;
         QString tag = html.sliced(at + 1, end - at - 1);
         at = end + 1;
-        if (tag.startsWith(u'/'))
+        if (tag.startsWith(u'/')) {
             tag.remove(0, 1);
+            if (!bare.contains(tag) && tag != u"a"_s)
+                return u"a closing tag: "_s + tag;
+            continue;
+        }
         if (tag.endsWith(u'/'))
             tag.chop(1);
         tag = tag.trimmed();
@@ -204,7 +210,10 @@ TEST(SafeDocumentHtml, HostileMarkupNeitherCrashesNorLoadsAndKeepsToTheWhitelist
         {"background over http", cell(u"http://127.0.0.1:9/b.png"_s), {u"Cell"_s}, {u"127.0.0.1"_s}},
         {"background in qrc", cell(u"qrc:/orlix/assets/images/private_vpn.png"_s), {u"Cell"_s}, {u"qrc"_s}},
         {"picture of a file", u"<p>A<img src=\""_s + file + u"\" width=5 height=5>B</p>"_s, {u"AB"_s}, {u"img"_s}},
-        {"style sheet link", u"<link rel=stylesheet href=\""_s + file + u"\"><p>T</p>"_s, {u"T"_s}, {u"link"_s}},
+        {"style sheet link",
+         u"<head><link rel=stylesheet href=\""_s + file + u"\"></head><p>T</p>"_s,
+         {u"T"_s},
+         {u"link"_s}},
         {"style import", u"<style>@import url(http://127.0.0.1:9/s.css);</style><p>S</p>"_s, {u"S"_s}, {u"import"_s}},
         {"nested tables", nestedTables, {u"inner"_s}, {u"table"_s, u"zero"_s}},
         {"whitelisted structure",
