@@ -126,7 +126,6 @@ file_list() {
       echo "./usr/share/dbus-1/system-services/org.orlixvpn.Engine.service"
       echo "./usr/share/dbus-1/system.d/org.orlixvpn.Engine.conf"
       echo "./usr/share/polkit-1/actions/org.orlixvpn.engine.policy"
-      echo "./usr/share/applications/orlixvpn.desktop"
       echo "./usr/share/doc/orlixvpn/copyright"
       echo "./usr/share/man/man1/orlixvpn.1.gz"
       echo "./usr/share/metainfo/org.orlixvpn.OrlixVPN.metainfo.xml"
