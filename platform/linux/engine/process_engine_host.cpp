@@ -49,7 +49,6 @@ Q_LOGGING_CATEGORY(lcEngineHost, "orlix.engine.process")
 enum State { stopped = 0, starting = 1, started = 2, stopping = 3 };
 
 constexpr qsizetype kMaxTrafficLine = 64 * 1024;
-constexpr std::chrono::milliseconds kApiProbeTimeout{1000};
 constexpr int kMaxPortRetries = 3;
 // A Selector's URL test honours our time-out; a URLTest group ignores it.
 constexpr std::chrono::milliseconds kSelectorUrlTestTimeout{5000};
@@ -634,14 +633,14 @@ QCoro::Task<> ProcessEngineHost::selectOutbound(QString groupTag, QString outbou
 
 QCoro::Task<bool> ProcessEngineHost::apiAnswers()
 {
-    auto sending = api_.send("GET", QStringLiteral("/version"), {}, kApiProbeTimeout);
+    auto sending = api_.send("GET", QStringLiteral("/version"), {}, options_.apiProbeTimeout);
     const ControlApiReply reply = co_await std::move(sending);
     co_return reply.status == 200;
 }
 
 QCoro::Task<bool> ProcessEngineHost::apiRefusesStrangers()
 {
-    auto sending = api_.sendWithoutSecret(QStringLiteral("/version"), kApiProbeTimeout);
+    auto sending = api_.sendWithoutSecret(QStringLiteral("/version"), options_.apiProbeTimeout);
     const ControlApiReply reply = co_await std::move(sending);
     co_return reply.status == 401;
 }

@@ -38,6 +38,8 @@ struct ProcessEngineHostOptions {
     std::chrono::milliseconds versionTimeout{5000};
     // While starting only: how often the control API is asked whether it answers.
     std::chrono::milliseconds startProbeInterval{100};
+    // How long one such question, or an adoption's, waits for its answer.
+    std::chrono::milliseconds apiProbeTimeout{1000};
     // From 1.11 the control API opens last: an engine that answers has
     // started. 1.10 opens it before its inbounds (and the TUN device), so
     // there only its start line counts. An engine of no known version counts

@@ -9,6 +9,7 @@
 #include <QTcpServer>
 
 #include <csignal>
+#include <optional>
 
 // What a hostile backend or a hostile local process could try against the
 // process host, against the fake engine.
@@ -28,7 +29,13 @@ protected:
         options.logMaxBytes = 64 * 1024;
         if (ports_)
             options.choosePort = ports_;
+        if (apiProbeTimeout_)
+            options.apiProbeTimeout = *apiProbeTimeout_;
     }
+
+    // A probe that must still be waiting when the test acts on it is given
+    // longer than any machine's load can take from it.
+    std::optional<std::chrono::milliseconds> apiProbeTimeout_;
 
     // A process of the test's own, killed at the end.
     qint64 spawnOwn(const QString &program, const QStringList &arguments, const QString &log)
@@ -182,6 +189,7 @@ TEST_P(ProcessEngineHostHardening, AHostDestroyedDuringItsAdoptionProbeEndsThePr
 {
     const qint64 pid = leaveEngineRunning(QJsonObject{{"hang_version", true}});
     ASSERT_NE(pid, 0);
+    apiProbeTimeout_ = 60s;
     host_ = makeHost();
     QFuture<QVariant> adoption = host_->invoke(
         "initialize", QVariantMap{{"basePath", folder_.filePath("base")}, {"workingPath", workingPath()}});
