@@ -343,11 +343,11 @@ void expectCleanScene(KitView &view, const QString &set, const QString &name)
     const QStringList unread = accessibilityFaults(view.window());
     const QString report = shotFile(set, language, name + QStringLiteral(".accessibility"))
                                .replace(QStringLiteral(".accessibility.png"), QStringLiteral(".accessibility.txt"));
-    QFile file(report);
+    QFile found(report);
     if (unread.isEmpty())
-        file.remove();
-    else if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        file.write(unread.join(u'\n').toUtf8() + '\n');
+        found.remove();
+    else if (found.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        found.write(unread.join(u'\n').toUtf8() + '\n');
 }
 
 void expectCleanInAllLanguages(KitView &view, const QString &set, const QString &name,
