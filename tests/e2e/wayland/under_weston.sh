@@ -61,12 +61,12 @@ weston_pid=$!
 wait_for 300 test -S "$XDG_RUNTIME_DIR/wayland-orlix" || fail "weston did not come up"
 
 # Only Wayland: without the X server's address the program cannot fall back to it.
-client() {
-  env -u DISPLAY WAYLAND_DISPLAY=wayland-orlix QT_QPA_PLATFORM=wayland XDG_CONFIG_HOME="$work/config" \
-    XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache" "$@"
-}
+# An array, not a function: started in the background, $! is then the
+# program's own process (env execs it), which the session's end must reach.
+client=(env -u DISPLAY WAYLAND_DISPLAY=wayland-orlix QT_QPA_PLATFORM=wayland XDG_CONFIG_HOME="$work/config"
+  XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache")
 
-report=$(client timeout 60 "$program" --engine=simulated --smoke-test 2>"$work/smoke.err" | tail -1)
+report=$("${client[@]}" timeout 60 "$program" --engine=simulated --smoke-test 2>"$work/smoke.err" | tail -1)
 echo "smoke test: $report"
 case "$report" in
 *'"platform":"wayland"'*) ;;
@@ -81,10 +81,10 @@ case "$report" in
 *) fail "the window is resizable" ;;
 esac
 
-client "$program" --engine=simulated >"$work/app.log" 2>&1 &
+"${client[@]}" "$program" --engine=simulated >"$work/app.log" 2>&1 &
 app_pid=$!
 wait_for 300 test -S "$XDG_RUNTIME_DIR/orlixvpn.instance" || fail "the instance did not listen"
-client env XDG_ACTIVATION_TOKEN=orlix-test-token timeout 30 "$program" --engine=simulated >"$work/second.log" 2>&1 ||
+"${client[@]}" XDG_ACTIVATION_TOKEN=orlix-test-token timeout 30 "$program" --engine=simulated >"$work/second.log" 2>&1 ||
   fail "the second launch ended with status $?: $(cat "$work/second.log")"
 wait_for 100 grep -q "a second launch asked for the window" "$work/app.log" ||
   fail "the instance did not hear the second launch"
