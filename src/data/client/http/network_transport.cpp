@@ -220,9 +220,12 @@ QCoro::Task<HttpResponse> performRequest(QNetworkAccessManager &network, Schedul
     const qint64 maxBytes = options.maxResponseBytes.value_or(-1);
     // Qt's network thread otherwise reads the whole reply as fast as it comes
     // and queues it for this thread, far past the cap before the check below
-    // sees it: with the buffer bounded it stops reading one byte past the cap.
+    // sees it. Bounded, it stops reading once the buffer is full; the margin
+    // past the cap makes sure it is full only past the cap (at exactly the
+    // cap it stalled, and the reply hung until its time-out).
+    constexpr qint64 kReadMargin = 1024 * 1024;
     if (maxBytes >= 0)
-        raw->setReadBufferSize(maxBytes + 1);
+        raw->setReadBufferSize(maxBytes + kReadMargin);
 
     auto transfer = std::make_shared<Transfer>();
     transfer->reply = raw;

@@ -168,7 +168,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "API GET /system/status failed (invalidResponse, status: 302)"},
         ErrorReply{"Redirect301WithBody",
                    Reply::json(301, R"({"_error":{"message":"Moved"}})").withHeader("Location", "https://x.invalid/"),
-                   RemoteExceptionKind::invalidResponse, messageOf(""),
+                   RemoteExceptionKind::invalidResponse, messageOf("Moved"),
                    "API GET /system/status failed (invalidResponse, status: 301)"},
         ErrorReply{"Redirect307", bare(307).withHeader("Location", "/api/elsewhere"),
                    RemoteExceptionKind::invalidResponse, messageOf(""),
