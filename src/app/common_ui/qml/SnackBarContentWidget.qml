@@ -29,10 +29,9 @@ Item {
             anchors.rightMargin: 20
             anchors.topMargin: 21.5
             anchors.bottomMargin: 21.5
-            textFormat: Text.PlainText
-            text: root.text
             // Messages may carry the engine's own words: never markup.
             textFormat: Text.PlainText
+            text: root.text
             font: UIThemes.headline11Regular
             color: UIThemes.colorWhite()
             wrapMode: Text.WordWrap
