@@ -21,3 +21,21 @@ function(orlix_layer_library name dir)
   file(RELATIVE_PATH _folder ${CMAKE_SOURCE_DIR}/src ${dir})
   orlix_include_root(${name} PUBLIC src/${_folder} ${_folder})
 endfunction()
+
+# The compiler's half of Debian's hardening=+all for the code of the folder
+# that calls it: a canary on every frame with a buffer, stack-clash probes,
+# the checked forms of libc's copy functions where the size is known (they
+# need the optimiser, so not in a debug build) and, on x86, control-flow
+# protection, which newer Debian releases add. Called by each folder whose
+# code ships in the package; a folder at a time, because changing the flags
+# rebuilds every object of the folder.
+function(orlix_hardening)
+  if(NOT ORLIX_HARDENING)
+    return()
+  endif()
+  add_compile_options(-fstack-protector-strong -fstack-clash-protection -Wformat -Werror=format-security
+                      "$<$<NOT:$<CONFIG:Debug>>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=2>")
+  if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|i.86)$")
+    add_compile_options(-fcf-protection)
+  endif()
+endfunction()
