@@ -35,8 +35,8 @@ int runAppHost(int argc, char *argv[], const HostOptions &options)
     QApplication::setOrganizationName(QStringLiteral("OrlixVPN"));
 
     runner::SingleInstance instance;
-    if (instance.notifyRunning()) {
-        say("error another instance answered in this runtime folder");
+    if (!instance.acquire()) {
+        say("error another instance holds this runtime folder");
         return 1;
     }
 
