@@ -94,7 +94,8 @@ int runAppHost(int argc, char *argv[], const HostOptions &options)
         return 3;
     }
     phase("entry");
-    instance.listen([windowControl] { windowControl->show(); });
+    instance.setShowHandler([windowControl](const QByteArray &) { windowControl->show(); });
+    instance.listen();
     window.show();
     return application.exec();
 }
