@@ -221,6 +221,7 @@ TEST(VpnFaultClassifierTest, EngineHostRefusalsCarryWhatWasFound)
             platform::PlatformError(QString::fromLatin1(c.code), QStringLiteral("invalid config: x"), c.details));
         EXPECT_EQ(VpnFaultClassifier::connectionErrorText(error), c.shown);
     }
+}
 
 // Each cause an engine host names reaches the user as a text that names it,
 // whatever words the host's message happens to contain, in every language,
