@@ -46,7 +46,7 @@ TEST(OutsideAddressUserInfo, EveryGateToTheDesktopRefusesIt)
         const bool https = url.scheme() == u"https";
         EXPECT_EQ(acceptableHttpsLink(text).has_value(), https && !a.userInfo);
         EXPECT_EQ(isOpenableOutsideLink(url), !a.userInfo);
-        EXPECT_EQ(EndpointRecoveryController::isOpenableMessengerLink(url), !a.userInfo);
+        EXPECT_EQ(kit::EndpointRecoveryController::isOpenableMessengerLink(url), !a.userInfo);
     }
 }
 
