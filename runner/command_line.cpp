@@ -88,7 +88,8 @@ QString helpLine(const QString &option, const QString &description)
 
 QString versionText()
 {
-    return QStringLiteral("orlixvpn %1 (build %2)\n").arg(QStringLiteral(ORLIX_APP_VERSION), QStringLiteral(ORLIX_BUILD_NUMBER));
+    return QStringLiteral("orlixvpn %1 (build %2)\n")
+        .arg(QStringLiteral(ORLIX_APP_VERSION), QStringLiteral(ORLIX_BUILD_NUMBER));
 }
 
 // The parser's own help names the program "<executable_name>" until an

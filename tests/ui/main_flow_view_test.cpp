@@ -191,7 +191,9 @@ TEST_F(MainFlowView, DISABLED_TheInlineDialogsWorkByKeyboard)
     const struct {
         Qt::Key key;
         const char *focused;
-    } round[] = {{Qt::Key_Tab, "alertOk"}, {Qt::Key_Tab, "alertCancel"}, {Qt::Key_Backtab, "alertOk"},
+    } round[] = {{Qt::Key_Tab, "alertOk"},
+                 {Qt::Key_Tab, "alertCancel"},
+                 {Qt::Key_Backtab, "alertOk"},
                  {Qt::Key_Backtab, "alertCancel"}};
     for (const auto &step : round) {
         key(step.key);

@@ -170,7 +170,9 @@ TEST(SingboxConfigRewriter, KeepsTheProvidersRoutingModeAndAlwaysTheCache)
     }
     const auto rdrc = SingboxConfigRewriter::rewrite(
         R"({"experimental": {"cache_file": {"enabled": false, "store_rdrc": true}}})", {"/w", 9090, "s"});
-    EXPECT_EQ(QJsonDocument::fromJson(rdrc.config).object()["experimental"].toObject()["cache_file"].toObject()["store_rdrc"], true);
+    EXPECT_EQ(
+        QJsonDocument::fromJson(rdrc.config).object()["experimental"].toObject()["cache_file"].toObject()["store_rdrc"],
+        true);
 }
 
 // An engine that opens its control API first is started only by its start

@@ -152,9 +152,12 @@ TEST_F(AuthScreens, TheSignInPageWorksByKeyboardAlone)
         QStringList keys;
         QString focused;
     } steps[] = {
-        {{u"Tab"_s}, u"authPassword"_s},           {{u"Tab"_s}, u"signInButton"_s},
-        {{u"Tab"_s}, u"registrationLink"_s},       {{u"Tab"_s}, u"forgotPasswordLink"_s},
-        {{u"Shift+Tab"_s, u"Shift+Tab"_s}, u"signInButton"_s}, {{u"Shift+Tab"_s}, u"authPassword"_s},
+        {{u"Tab"_s}, u"authPassword"_s},
+        {{u"Tab"_s}, u"signInButton"_s},
+        {{u"Tab"_s}, u"registrationLink"_s},
+        {{u"Tab"_s}, u"forgotPasswordLink"_s},
+        {{u"Shift+Tab"_s, u"Shift+Tab"_s}, u"signInButton"_s},
+        {{u"Shift+Tab"_s}, u"authPassword"_s},
         {{u"Shift+Tab"_s}, u"authEmail"_s},
     };
     for (const auto &step : steps) {

@@ -328,7 +328,8 @@ TEST_F(SupportScreens, EnterInTheChatInputSends)
     EXPECT_EQ(requestsTo(QStringLiteral("POST /api/support_message")), 1);
     EXPECT_TRUE(store->ticketText().isEmpty());
     view->settle();
-    const QQuickItem *input = view->find(QStringLiteral("chatMessage"))->findChild<QQuickItem *>(QStringLiteral("inputText"));
+    const QQuickItem *input =
+        view->find(QStringLiteral("chatMessage"))->findChild<QQuickItem *>(QStringLiteral("inputText"));
     EXPECT_TRUE(input && input->hasActiveFocus());
 }
 
