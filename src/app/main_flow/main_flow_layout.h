@@ -1,7 +1,6 @@
 #pragma once
 
 #include "app/common_ui/app_enums.h"
-#include "app/common_ui/layout_constants.h"
 
 #include <QList>
 #include <QObject>
@@ -12,12 +11,12 @@
 
 namespace orlix {
 
-// The desktop main shell's geometry: a 64 wide sidebar; the padding around
-// the panels and the gap between them are the desktop's general constants.
+// The desktop main shell's geometry: a 64 wide sidebar, 25 around the
+// panels and 16 between them.
 struct MainFlowGeometry {
     static constexpr double kSidebarWidth = 64;
-    static double outerPadding() { return GeneralDesktopConstants().mainFlowPadding(); }
-    static double panelGap() { return GeneralDesktopConstants().panelGap(); }
+    static constexpr double kOuterPadding = 25;
+    static constexpr double kPanelGap = 16;
 };
 
 // Each of the two panels in a window of this size: half of what is left
@@ -57,8 +56,8 @@ public:
     explicit MainFlowRules(QObject *parent = nullptr) : QObject(parent) {}
 
     double sidebarWidth() const { return MainFlowGeometry::kSidebarWidth; }
-    double outerPadding() const { return MainFlowGeometry::outerPadding(); }
-    double panelGap() const { return MainFlowGeometry::panelGap(); }
+    double outerPadding() const { return MainFlowGeometry::kOuterPadding; }
+    double panelGap() const { return MainFlowGeometry::kPanelGap; }
 
     Q_INVOKABLE QSizeF panelSize(double windowWidth, double windowHeight) const;
     Q_INVOKABLE QVariantList sidebarGroup(const QVariantList &items, bool mainGroup) const;

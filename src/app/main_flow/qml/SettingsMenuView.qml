@@ -13,16 +13,13 @@ Item {
     property bool isLoading: false
     property var tapAction: null
 
-    // The gutter at the right that the scrollbar runs in, beside the rows.
-    readonly property real inset: AppPlatformConfig.panelPaddingRight
-
     readonly property var unselectedGradient: ({ colors: ["#3D83FF", "#236DDF"],
                                                  begin: Qt.point(1, 0), end: Qt.point(0, 1) })
 
     ShimmerWidgetList {
         objectName: "menuShimmer"
         visible: root.isLoading
-        width: parent.width - root.inset
+        width: parent.width - 10.25
         count: root.rows.length
         itemHeight: 52
         spacing: 3
@@ -33,7 +30,7 @@ Item {
         id: list
         objectName: "menuRows"
         visible: !root.isLoading
-        width: parent.width
+        width: parent.width - 10.25
         height: parent.height
         clip: true
         spacing: 3
@@ -50,7 +47,7 @@ Item {
             required property var modelData
             readonly property bool isSelected: row.modelData.item === root.selected
             objectName: "menuRow:" + row.modelData.item
-            width: list.width - root.inset
+            width: list.width
             paddingLeft: 14
             paddingRight: 14
             paddingTop: 12
@@ -62,7 +59,7 @@ Item {
             extraText: row.modelData.extraText
             extraTextFont: row.isSelected ? UIThemes.body14Bold : UIThemes.body12Medium
             trailingIconPath: row.modelData.item === SettingsMenuItems.MoreActions ? "assets/icons/share.svg"
-                                : row.isSelected ? AppPlatformConfig.settingsMenuSelectedArrow
+                                : row.isSelected ? "assets/desktop_icons/bold_arrow_right.svg"
                                            : "assets/desktop_icons/tight_arrow_right.svg"
             tapAction: function() { root.tapAction(row.modelData.item); }
         }

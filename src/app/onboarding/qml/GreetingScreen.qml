@@ -54,15 +54,17 @@ MainScaffold {
 
                 Item { width: 1; height: 12 }
 
-                AssetImage {
+                Text {
                     objectName: "greetingWordMark"
                     anchors.horizontalCenter: parent.horizontalCenter
                     width: 172
                     height: 35
-                    path: "assets/images/logo_word.png"
-                    fillMode: Image.PreserveAspectFit
-                    Accessible.role: Accessible.Graphic
-                    Accessible.name: "OrlixVPN"
+                    textFormat: Text.PlainText
+                    text: "OrlixVPN"
+                    font: UIThemes.title24Bold
+                    color: "white"
+                    horizontalAlignment: Text.AlignHCenter
+                    verticalAlignment: Text.AlignVCenter
                 }
 
                 Item { width: 1; height: 15 }

@@ -15,8 +15,7 @@ AppScaffold {
     property var userStore: root.scope ? root.scope.store("userStore") : null
 
     title: Texts.support
-    // Opened from the menu the page is the only one: no arrow to nowhere.
-    backAction: AppRoot.router && AppRoot.router.pages.length > 1 ? function() { root.store.back(); } : null
+    backAction: function() { root.store.back(); }
 
     SupportPresenter {
         id: presenter
@@ -98,7 +97,7 @@ AppScaffold {
                 height: parent.height
                 flickable: list
                 visible: !presenter.ticketsLoading
-                refreshAction: function() { return root.store.requestRefreshTickets(); }
+                refreshAction: function() { root.store.requestRefreshTickets(); }
             }
 
             AppButton {

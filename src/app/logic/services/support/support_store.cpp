@@ -240,9 +240,9 @@ QCoro::Task<> SupportStore::sendMessage()
     Q_EMIT self->chatScrollRequested(0.0, kChatScrollDurationMs);
 }
 
-PendingWork *SupportStore::requestRefreshTickets()
+void SupportStore::requestRefreshTickets()
 {
-    return spawnPending(this, refreshTickets(), QStringLiteral("refreshing the tickets"));
+    spawn(refreshTickets(), QStringLiteral("refreshing the tickets"));
 }
 
 void SupportStore::requestSearch(const QString &text)
