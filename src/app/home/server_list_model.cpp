@@ -83,8 +83,6 @@ QVariant ServerListModel::data(const QModelIndex &index, int role) const
         return entry.isSelected;
     case IsLastInSectionRole:
         return entry.isLastInSection;
-    case SpeedLevelRole:
-        return int(entry.speed);
     default:
         return {};
     }
@@ -102,8 +100,7 @@ QHash<int, QByteArray> ServerListModel::roleNames() const
             {SpeedIconRole, "speedIcon"},
             {SpeedEmptyRole, "speedEmpty"},
             {IsSelectedRole, "isSelected"},
-            {IsLastInSectionRole, "isLastInSection"},
-            {SpeedLevelRole, "speedLevel"}};
+            {IsLastInSectionRole, "isLastInSection"}};
 }
 
 void ServerListModel::setEntries(QList<ServerListEntry> entries)

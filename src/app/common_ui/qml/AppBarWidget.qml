@@ -23,7 +23,6 @@ Item {
         iconSize: 10
         iconColor: "white"
         tapAction: root.backAction
-        accessibleName: Texts.back
     }
 
     Text {

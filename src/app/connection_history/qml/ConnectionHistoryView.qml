@@ -109,7 +109,6 @@ Item {
             iconSize: 18
             iconColor: "white"
             tapAction: function() { root.store.selectPeriod(); }
-            accessibleName: Texts.selectPeriod
         }
     }
 

@@ -36,7 +36,6 @@ Item {
             iconSize: 10
             iconColor: "white"
             tapAction: function() { if (AppRoot.router) AppRoot.router.pop(); }
-            accessibleName: Texts.back
         }
         Text {
             objectName: "appLogsTitle"

@@ -56,7 +56,6 @@ Item {
                     iconSize: 10
                     iconColor: "white"
                     tapAction: function() { store.back(); }
-                    accessibleName: Texts.back
                 }
 
                 Text {
@@ -135,7 +134,6 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     valueSwitch: store.logsEnabled
                     changeAction: function(value) { store.toggleLogs(value); }
-                    accessibleName: logsTitle.text
                 }
             }
 

@@ -115,7 +115,6 @@ Item {
         anchors.fill: parent
         radius: 125
         hoverColor: "transparent"
-        accessibleName: root.home ? root.home.connectButtonName(root.status, Texts.localeName) : ""
         tapAction: function() { if (root.home) root.home.pressConnectButton(); }
     }
 }

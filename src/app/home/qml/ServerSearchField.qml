@@ -9,7 +9,6 @@ CustomTextField {
     keyText: "searchCountry"
     height: 40
     hintText: Texts.search
-    focusOnOpen: false
     prefix: Component {
         Item {
             implicitWidth: 23 + 18 - AppPlatformConfig.inputHorizontalPadding

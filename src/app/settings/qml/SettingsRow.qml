@@ -55,7 +55,6 @@ Item {
         visible: root.tapAction !== null
         hoverColor: "transparent"
         tapAction: root.tapAction
-        accessibleName: root.valueText.length > 0 ? root.title + ", " + root.valueText : root.title
     }
 
     Item {
@@ -73,7 +72,6 @@ Item {
             activeColor: "#FF147AFF"
             inactiveColor: UIThemes.inactiveSwitchColor
             changeAction: root.switchAction
-            accessibleName: root.title
         }
 
         Row {

@@ -6,7 +6,6 @@ CustomTextField {
     keyText: "searchTicket"
     height: 40
     hintText: Texts.search
-    focusOnOpen: false
     prefix: Component {
         Item {
             implicitWidth: 30
