@@ -358,7 +358,7 @@ TEST(DiagnosticStackTraceTest, CutsAt1024Characters)
 
 TEST(StackTraceTest, CaptureStartsWithTheCallersLocationInTheFormDiagnosticsKeep)
 {
-    // Both on one line: the same line number.
+    // The capture is on the line after this one.
     const auto here = std::source_location::current();
     const StackTrace trace = StackTrace::capture();
 
@@ -369,7 +369,7 @@ TEST(StackTraceTest, CaptureStartsWithTheCallersLocationInTheFormDiagnosticsKeep
     ASSERT_TRUE(match.hasMatch()) << lines.first().toStdString();
     // Relative to the repository, however the compiler was handed the path.
     EXPECT_EQ(match.captured(1), QStringLiteral("tests/unit/shared/log_test.cpp"));
-    EXPECT_EQ(match.captured(2).toUInt(), here.line());
+    EXPECT_EQ(match.captured(2).toUInt(), here.line() + 1);
 
     // The same location written for code of the program is what diagnostics keep.
     const QString asOwnCode =
