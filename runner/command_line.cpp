@@ -129,7 +129,7 @@ CommandLine CommandLine::read(const QStringList &arguments)
     const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
                                      QStringLiteral("Show the version and the build and exit."));
     const QCommandLineOption engine(QStringLiteral("engine"),
-                                    QStringLiteral("VPN engine host: service (default), process or simulated."),
+                                    QStringLiteral("VPN engine: service (default), process or simulated."),
                                     QStringLiteral("host"), QStringLiteral("service"));
     const QCommandLineOption apiBase(QStringLiteral("api-base"),
                                      QStringLiteral("Use this backend on this machine for this run."),

@@ -210,6 +210,9 @@ lintian_report() {
     shared-library-lacks-version
     # Private libraries in /usr/lib/orlixvpn/ are not for ldconfig.
     package-has-unnecessary-activation-of-ldconfig-trigger
+    # Built from the project's own tree and never uploaded to Debian: there
+    # is no bug for its first changelog entry to close.
+    initial-upload-closes-no-bugs
     # The package is built by CPack from the project's own tree, not from a
     # Debian source package, so there is no source to refer to.
   )
@@ -237,8 +240,10 @@ software_centre_entry() {
 hardening() {
   local elf report
   for elf in $(find "$root" -type f -exec sh -c 'head -c4 "$1" | grep -q "ELF" && echo "$1"' _ {} \;); do
-    local -a relaxed=()
-    [[ "$elf" == */libOrlixApp.so ]] && relaxed=(--nostackprotector --nofortify --nocfprotection)
+    # Control-flow protection needs every object linked in to carry it,
+    # Debian 12's own start files and Qt among them, which do not.
+    local -a relaxed=(--nocfprotection)
+    [[ "$elf" == */libOrlixApp.so ]] && relaxed+=(--nostackprotector --nofortify)
     report=$(hardening-check "${relaxed[@]}" "$elf" 2>&1) ||
       fail "hardening-check: $report"
   done

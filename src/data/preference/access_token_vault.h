@@ -44,6 +44,8 @@ public:
 
     // Whether the current sign-in lives in memory only and ends with the run.
     bool keptForThisRunOnly() const { return sessionToken_.has_value(); }
+    // Ends a sign-in kept for this run only (a sign-out).
+    void forgetSessionToken() { sessionToken_.reset(); }
 
     // The current token, or an empty text when none can be used now:
     // - none is stored;

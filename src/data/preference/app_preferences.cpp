@@ -112,6 +112,8 @@ QCoro::Task<> AppPreferences::removeSavedPassword()
 
 QCoro::Task<> AppPreferences::clearCurrentUserData()
 {
+    // A sign-in kept in memory ends here too, whatever the file write does.
+    vault_.forgetSessionToken();
     const bool saved = store_->edit([](PreferenceValues &values) {
         const QString logSwitch = prefKey(PrefKeys::devLogsEnabled);
         std::vector<std::pair<QString, QString>> kept;

@@ -303,7 +303,7 @@ TEST_F(Instances, TheEngineBelongsToTheInstanceAndEndsWithIt)
     }
     ASSERT_TRUE(orlix::platform::engine_process::isAlive(enginePid));
 
-    start(first, {}, bin.path());
+    start(first, {QStringLiteral("--engine=process")}, bin.path());
     QByteArray errors;
     ASSERT_TRUE(waitForError(first, errors, "Adopted the engine left running")) << errors.toStdString();
 

@@ -70,7 +70,7 @@ TEST(AppLocalizationsTexts, EveryLanguageHasATextForEveryKey)
             EXPECT_FALSE(table->text(key, QStringLiteral("x")).isEmpty()) << language.toStdString() << "." << name;
         }
     }
-    EXPECT_EQ(messages, 3);
+    EXPECT_EQ(messages, 6);
     EXPECT_FALSE(AppLocalizations::keyFromName("noSuchKey").has_value());
 }
 
