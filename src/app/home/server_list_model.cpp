@@ -122,8 +122,12 @@ void ServerListModel::setEntries(QList<ServerListEntry> entries)
         if (const auto added = missingRuns(entries, entries_)) {
             for (const Run &run : *added) {
                 beginInsertRows({}, int(run.first), int(run.last));
-                // The lines before the run are already those of `entries`.
-                entries_ = entries.first(run.last + 1) + entries_.sliced(run.first);
+                // Only the run's own lines come in here: the lines around it
+                // keep their old values, so a role that changed on one of
+                // them (the last of its section, a heart) is found below and
+                // announced rather than slipped in unseen.
+                entries_.insert(run.first, run.last - run.first + 1, ServerListEntry{});
+                std::copy(entries.cbegin() + run.first, entries.cbegin() + run.last + 1, entries_.begin() + run.first);
                 endInsertRows();
             }
         }

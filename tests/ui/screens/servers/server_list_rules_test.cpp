@@ -8,6 +8,8 @@
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
 
+#include <cctype>
+
 #include <gtest/gtest.h>
 
 namespace orlix {
@@ -237,6 +239,125 @@ TEST(ServerListRules, ALineThatBecomesTheLastOfItsSectionIsReported)
     EXPECT_EQ(changes[0][0].value<QModelIndex>().row(), 1);
     EXPECT_EQ(changes[0][1].value<QModelIndex>().row(), 1);
     EXPECT_TRUE(model.data(model.index(1), ServerListModel::IsLastInSectionRole).toBool());
+}
+
+// What a view holds of the model when it knows only what the model's signals
+// told it: each row's roles as last read on an insert, a change or a reset.
+class ViewCopy {
+public:
+    explicit ViewCopy(ServerListModel &model) : model_(model)
+    {
+        reload();
+        QObject::connect(&model, &QAbstractItemModel::modelReset, &model, [this] { reload(); });
+        QObject::connect(&model, &QAbstractItemModel::rowsInserted, &model,
+                         [this](const QModelIndex &, int first, int last) {
+                             for (int row = first; row <= last; ++row)
+                                 rows_.insert(row, read(row));
+                         });
+        QObject::connect(&model, &QAbstractItemModel::rowsRemoved, &model,
+                         [this](const QModelIndex &, int first, int last) { rows_.remove(first, last - first + 1); });
+        QObject::connect(&model, &QAbstractItemModel::dataChanged, &model,
+                         [this](const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &roles) {
+                             for (int row = topLeft.row(); row <= bottomRight.row(); ++row) {
+                                 if (roles.isEmpty()) {
+                                     rows_[row] = read(row);
+                                     continue;
+                                 }
+                                 for (const int role : roles)
+                                     rows_[row][role] = model_.data(model_.index(row), role);
+                             }
+                         });
+    }
+
+    // The rows whose copy differs from what the model now answers.
+    QList<int> staleRows() const
+    {
+        QList<int> stale;
+        for (int row = 0; row < model_.rowCount(); ++row) {
+            if (row >= rows_.size() || rows_.at(row) != read(row))
+                stale.append(row);
+        }
+        return stale;
+    }
+    qsizetype size() const { return rows_.size(); }
+
+private:
+    QMap<int, QVariant> read(int row) const
+    {
+        QMap<int, QVariant> roles;
+        for (const int role : model_.roleNames().keys())
+            roles.insert(role, model_.data(model_.index(row), role));
+        return roles;
+    }
+    void reload()
+    {
+        rows_.clear();
+        for (int row = 0; row < model_.rowCount(); ++row)
+            rows_.append(read(row));
+    }
+
+    ServerListModel &model_;
+    QList<QMap<int, QVariant>> rows_;
+};
+
+// Whatever way the model takes from one list to the next (in place, by
+// removals, by insertions or a reset), a view that follows its signals ends
+// with every row as the model answers it: no role of a kept row changes
+// unannounced.
+TEST(ServerListRules, EveryRowWhoseRolesChangedIsAnnounced)
+{
+    // One compact line: a positive id is a free row, a negative one a premium
+    // row; `h` after it a heart, `s` the selection. Titles and the last row of
+    // each section follow from the rows, as in the list itself.
+    struct Case {
+        const char *name;
+        QList<const char *> before;
+        QList<const char *> after;
+    };
+    const QList<Case> cases{
+        {"a row comes after the last of its section", {"1"}, {"1", "2"}},
+        {"rows come after a hearted one", {"1h"}, {"1h", "2", "3"}},
+        {"the hearted row is the last and a run comes before it", {"3h"}, {"1", "2", "3"}},
+        {"a heart and an insertion at once", {"1", "3"}, {"1h", "2", "3"}},
+        {"the selection moves while rows come back", {"1s", "4"}, {"1", "2", "3", "4s"}},
+        {"two runs, each after a changed row", {"1", "3", "-5"}, {"1h", "2", "3", "4", "-5", "-6"}},
+        {"rows go and the new last is hearted", {"1", "2", "3"}, {"1h"}},
+        {"rows go from two sections, the kept ones change", {"1", "2", "-3", "-4"}, {"1s", "-3h"}},
+        {"the same rows, a heart", {"1", "2"}, {"1", "2h"}},
+        {"other rows", {"1", "2"}, {"2h", "1"}},
+        {"a section appears before the kept one", {"-1h"}, {"2", "-1h"}},
+    };
+    const auto sectionsOf = [](const QList<const char *> &lines, ServerRowContext &context) {
+        ServerListSections sections;
+        for (const char *line : lines) {
+            const QByteArray text(line);
+            qsizetype digits = text.startsWith('-') ? 1 : 0;
+            while (digits < text.size() && std::isdigit(static_cast<unsigned char>(text.at(digits))))
+                ++digits;
+            const qint64 id = text.first(digits).toLongLong();
+            ServerModel model = server(std::abs(id), "DE", "Germany", text.contains('h'));
+            if (text.contains('s'))
+                context.selectedServerId = std::abs(id);
+            (id < 0 ? sections.premium : sections.free).append(model);
+        }
+        return sections;
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        test::WarningRecorder recorder;
+        ServerListModel model;
+        ServerRowContext beforeContext;
+        model.setEntries(serverListEntries(sectionsOf(c.before, beforeContext), beforeContext));
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Warning);
+        const ViewCopy view(model);
+        ServerRowContext afterContext;
+        const QList<ServerListEntry> expected = serverListEntries(sectionsOf(c.after, afterContext), afterContext);
+        model.setEntries(expected);
+        EXPECT_EQ(model.entries(), expected);
+        EXPECT_EQ(view.size(), model.rowCount());
+        EXPECT_EQ(view.staleRows(), QList<int>{});
+        EXPECT_TRUE(recorder.warnings().isEmpty()) << recorder.warnings().join(u'\n').toStdString();
+    }
 }
 
 } // namespace
