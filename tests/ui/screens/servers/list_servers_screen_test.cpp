@@ -30,7 +30,12 @@ protected:
         ASSERT_TRUE(servers && home && vpn);
         showScreens(screens);
         ASSERT_TRUE(waitFor([this] { return servers->area() != 0 && !home->isLoading(); }));
-        view->settle();
+        // The lists load side by side: the rows of the one a test picks from
+        // may come a turn later than the first list.
+        ASSERT_TRUE(waitFor([this] {
+            view->settle();
+            return view->find(QStringLiteral("serverRow:201")) != nullptr;
+        }));
     }
     int lines() const { return servers->lines()->rowCount(); }
     VPNStatus status() const { return vpn->stateVpn().value(); }
