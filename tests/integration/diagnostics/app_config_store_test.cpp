@@ -309,10 +309,12 @@ TEST_F(AppConfigStoreTest, EndOfTheConfigurationDecidesTheNextRefresh)
     EXPECT_EQ(requests(), before + 1);
 }
 
-// Off until a resume within the minute after a one-second configuration is
-// understood: it fetched once more than this expects.
-TEST_F(AppConfigStoreTest, DISABLED_ATimeToLiveUnderAMinuteCountsAsAMinute)
+TEST_F(AppConfigStoreTest, ATimeToLiveUnderAMinuteCountsAsAMinute)
 {
+    // The start-up's load first, as in the application: a resume before it
+    // runs it, and that always fetches, whatever the cache holds.
+    backend.scriptConfig(script({configReply(200, config(3600))}));
+    initialize();
     struct Case {
         qint64 ttl;
         milliseconds delay;
