@@ -16,7 +16,10 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <exception>
 #include <map>
+#include <optional>
+#include <variant>
 
 namespace orlix {
 
@@ -116,20 +119,44 @@ struct ClientLogLocalDataSource::State {
     template <typename T, typename Body>
     static QCoro::Task<T> guarded(std::shared_ptr<State> state, Body body)
     {
+        std::optional<std::conditional_t<std::is_void_v<T>, std::monostate, T>> result;
+        auto run = [&state, &body, &result]() -> QCoro::Task<> {
+            co_await state->open();
+            if constexpr (std::is_void_v<T>) {
+                co_await body(*state);
+                result.emplace();
+            } else {
+                result = co_await body(*state);
+            }
+            co_await state->compactAfterDeletes();
+        };
+        const Ending ending = co_await state->onNewBoxIfDamaged(run);
+        if (ending.failure) {
+            co_await state->recover();
+            std::rethrow_exception(ending.failure);
+        }
+        if constexpr (!std::is_void_v<T>)
+            co_return std::move(*result);
+    }
+
+    // How a run of onNewBoxIfDamaged ended: the failure, or none. (A task
+    // cannot give an exception_ptr itself: it keeps its own beside its value.)
+    struct Ending {
+        std::exception_ptr failure;
+    };
+
+    // Runs `step`; when it finds the box damaged, sets the box aside and runs
+    // it once more on a new one. Gives the failure that ended it, or none
+    // when a run succeeded.
+    template <typename Step>
+    QCoro::Task<Ending> onNewBoxIfDamaged(Step step)
+    {
         std::exception_ptr failure;
         for (int attempt = 0; attempt < 2; ++attempt) {
             bool damaged = false;
             try {
-                co_await state->open();
-                if constexpr (std::is_void_v<T>) {
-                    co_await body(*state);
-                    co_await state->compactAfterDeletes();
-                    co_return;
-                } else {
-                    T result = co_await body(*state);
-                    co_await state->compactAfterDeletes();
-                    co_return result;
-                }
+                co_await step();
+                co_return Ending{};
             } catch (const ClientLogBoxDamagedError &) {
                 failure = std::current_exception();
                 damaged = true;
@@ -139,14 +166,12 @@ struct ClientLogLocalDataSource::State {
             if (!damaged || attempt > 0)
                 break;
             try {
-                state->setDamagedBoxAside();
+                setDamagedBoxAside();
             } catch (...) {
-                failure = std::current_exception();
-                break;
+                co_return Ending{std::current_exception()};
             }
         }
-        co_await state->recover();
-        std::rethrow_exception(failure);
+        co_return Ending{failure};
     }
 
     template <typename T, typename Body>
@@ -219,27 +244,9 @@ struct ClientLogLocalDataSource::State {
             throw ClientLogsUnavailableError(*unavailable);
         if (box && deviceId)
             co_return;
-        std::exception_ptr failure;
-        for (int attempt = 0; attempt < 2; ++attempt) {
-            bool damaged = false;
-            try {
-                co_await openOnce();
-                co_return;
-            } catch (const ClientLogBoxDamagedError &) {
-                failure = std::current_exception();
-                damaged = true;
-            } catch (...) {
-                failure = std::current_exception();
-            }
-            if (!damaged || attempt > 0)
-                break;
-            try {
-                setDamagedBoxAside();
-            } catch (...) {
-                failure = std::current_exception();
-                break;
-            }
-        }
+        const std::exception_ptr failure = (co_await onNewBoxIfDamaged([this] { return openOnce(); })).failure;
+        if (!failure)
+            co_return;
         const ErrorObject error = ErrorObject::fromException(failure);
         unavailable = QStringLiteral("Client diagnostics are off: ") + error.text;
         box.reset();
