@@ -25,6 +25,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace orlix::test {
 namespace {
@@ -33,22 +37,54 @@ using namespace std::chrono_literals;
 
 // A TCP proxy on 127.0.0.1 that forwards what the client sends after
 // `latency` and what the server answers at once; it counts the requests (their
-// request lines) and the most that were open at once.
+// request lines) and the most that were open at once, and keeps when each
+// request came and when its answer went back.
 class LatencyProxy {
 public:
+    struct Request {
+        QByteArray line; // method and target
+        int connection = 0;
+        qint64 sentMs = 0;
+        qint64 answeredMs = -1;
+    };
+
     LatencyProxy(quint16 backendPort, std::chrono::milliseconds latency) : backendPort_(backendPort), latency_(latency)
     {
         server_.listen(QHostAddress::LocalHost, 0);
         QObject::connect(&server_, &QTcpServer::newConnection, [this] { accept(); });
+        clock_.start();
     }
 
     QString address() const { return QStringLiteral("http://127.0.0.1:%1").arg(server_.serverPort()); }
     int requests() const { return requests_; }
     int mostOpenAtOnce() const { return mostOpen_; }
     int connections() const { return connections_; }
+    qint64 now() const { return clock_.elapsed(); }
+    const std::vector<Request> &timeline() const { return timeline_; }
 
 private:
     static int requestLines(const QByteArray &data) { return int(data.count(" HTTP/1.1\r\n")); }
+    // The method and target of every request line in `data`, shortened to
+    // the path (the server list's query says only which list it is).
+    static QList<QByteArray> requestTargets(const QByteArray &data)
+    {
+        QList<QByteArray> targets;
+        for (qsizetype end = data.indexOf(" HTTP/1.1\r\n"); end >= 0; end = data.indexOf(" HTTP/1.1\r\n", end + 1)) {
+            const qsizetype start = data.lastIndexOf("\r\n", end);
+            QByteArray line = data.mid(start < 0 ? 0 : start + 2, end - (start < 0 ? 0 : start + 2));
+            const qsizetype query = line.indexOf('?');
+            if (query >= 0) {
+                const QByteArray decoded = QByteArray::fromPercentEncoding(line.mid(query));
+                const char *kind = decoded.contains("\"private\":true")         ? " (private)"
+                                   : decoded.contains("\"for_free_use\":true")  ? " (free)"
+                                   : decoded.contains("\"for_free_use\":false") ? " (premium)"
+                                                                                : " (query)";
+                line = line.left(query) + kind;
+            }
+            targets << line;
+        }
+        return targets;
+    }
     static int statusLines(const QByteArray &data)
     {
         int count = data.startsWith("HTTP/1.1 ") ? 1 : 0;
@@ -58,14 +94,19 @@ private:
     void accept()
     {
         while (QTcpSocket *client = server_.nextPendingConnection()) {
-            ++connections_;
+            const int connection = ++connections_;
+            auto waiting = std::make_shared<std::deque<std::size_t>>();
             auto *upstream = new QTcpSocket(client);
             upstream->connectToHost(QHostAddress::LocalHost, backendPort_);
             QPointer<QTcpSocket> toServer(upstream);
             QPointer<QTcpSocket> toClient(client);
-            QObject::connect(client, &QTcpSocket::readyRead, client, [this, client, toServer] {
+            QObject::connect(client, &QTcpSocket::readyRead, client, [this, client, toServer, connection, waiting] {
                 const QByteArray data = client->readAll();
                 const int lines = requestLines(data);
+                for (const QByteArray &target : requestTargets(data)) {
+                    waiting->push_back(timeline_.size());
+                    timeline_.push_back({target, connection, now()});
+                }
                 requests_ += lines;
                 open_ += lines;
                 mostOpen_ = std::max(mostOpen_, open_);
@@ -74,9 +115,14 @@ private:
                         toServer->write(data);
                 });
             });
-            QObject::connect(upstream, &QTcpSocket::readyRead, upstream, [this, upstream, toClient] {
+            QObject::connect(upstream, &QTcpSocket::readyRead, upstream, [this, upstream, toClient, waiting] {
                 const QByteArray data = upstream->readAll();
-                open_ = std::max(0, open_ - statusLines(data));
+                const int answered = statusLines(data);
+                open_ = std::max(0, open_ - answered);
+                for (int i = 0; i < answered && !waiting->empty(); ++i) {
+                    timeline_[waiting->front()].answeredMs = now();
+                    waiting->pop_front();
+                }
                 if (toClient)
                     toClient->write(data);
             });
@@ -95,6 +141,8 @@ private:
     int open_ = 0;
     int mostOpen_ = 0;
     int connections_ = 0;
+    QElapsedTimer clock_;
+    std::vector<Request> timeline_;
 };
 
 class SlowLinkBench : public MainShellOverBackend {
@@ -115,13 +163,41 @@ protected:
     void beforeSignIn() override
     {
         requestsBeforeSignIn = proxy->requests();
+        signInAt = proxy->now();
         signIn.start();
+    }
+    void beforeShell() override { signedInMs = signIn.elapsed(); }
+
+    // With ORLIX_BENCH_TRACE set: every request since sign-in, when it came
+    // and when its answer went back, in milliseconds from sign-in, and each
+    // as a bar of round trips, so the ones that waited for another show.
+    void printTimeline(qint64 until) const
+    {
+        if (qEnvironmentVariableIsEmpty("ORLIX_BENCH_TRACE"))
+            return;
+        const double step = double(latency.count());
+        std::printf("signed in (the use case done) at %lld ms\n", static_cast<long long>(signedInMs));
+        for (const LatencyProxy::Request &request : proxy->timeline()) {
+            if (request.sentMs < signInAt)
+                continue;
+            const qint64 sent = request.sentMs - signInAt;
+            const qint64 answered = request.answeredMs < 0 ? -1 : request.answeredMs - signInAt;
+            if (sent > until)
+                continue;
+            const int from = int(double(sent) / step);
+            const int to = answered < 0 ? from : int(double(answered) / step);
+            std::printf("%8lld %8lld  c%-3d %s%s  %s\n", static_cast<long long>(sent), static_cast<long long>(answered),
+                        request.connection, std::string(std::size_t(from), ' ').c_str(),
+                        std::string(std::size_t(std::max(1, to - from)), '#').c_str(), request.line.constData());
+        }
     }
 
     std::chrono::milliseconds latency{300};
     std::chrono::seconds limit{300};
     std::unique_ptr<LatencyProxy> proxy;
     QElapsedTimer signIn;
+    qint64 signInAt = 0;
+    qint64 signedInMs = 0;
     int requestsBeforeSignIn = 0;
 };
 
@@ -133,6 +209,7 @@ TEST_F(SlowLinkBench, SignInToTheHomeScreenWithServerAndQuota)
     const bool shown =
         waitFor([home] { return !home->isLoading() && home->hasServer() && home->showsTraffic(); }, limit);
     const qint64 took = signIn.elapsed();
+    printTimeline(took);
     std::printf("latency %lld ms a request: ", static_cast<long long>(latency.count()));
     if (!shown) {
         std::printf("the home screen showed no server and quota within %lld s (loading %d, server %d, quota %d)\n",
