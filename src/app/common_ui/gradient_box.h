@@ -14,7 +14,7 @@ namespace orlix {
 // A rounded box filled with a linear gradient in any direction (QML's own
 // Rectangle gradient runs only vertically or horizontally), else with a colour,
 // with an optional border. `gradient` takes the maps UIThemes hands out.
-class GradientBox : public CachedPictureItem {
+class GradientBox : public orlix::CachedPictureItem { // qualified for qmltyperegistrar
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QVariant gradient READ gradient WRITE setGradient NOTIFY gradientChanged FINAL)

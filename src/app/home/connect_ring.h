@@ -12,7 +12,7 @@ namespace orlix {
 // The connect button's progress ring: a band 20 wide along the item's edge,
 // from just clockwise of twelve o'clock, with rounded square caps at both
 // ends; a full ring has none.
-class ConnectRing : public CachedPictureItem {
+class ConnectRing : public orlix::CachedPictureItem { // qualified for qmltyperegistrar
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(double progress READ progress WRITE setProgress NOTIFY progressChanged FINAL)
