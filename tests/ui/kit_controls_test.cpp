@@ -5,13 +5,17 @@
 #include "kit_view.h"
 #include "layout_check.h"
 
+#include "app/common_ui/cached_picture_item.h"
+
 #include <QDir>
+#include <QPainter>
 #include <QQmlProperty>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace orlix::test {
 namespace {
@@ -249,6 +253,81 @@ TEST_F(KitControls, ABitmapPathGivesAnEmptyIconBox)
     const QList<QQuickItem *> icons = box->childItems();
     ASSERT_EQ(icons.size(), 1);
     EXPECT_FALSE(icons.first()->isVisible());
+}
+
+// Largest difference of any channel between two pictures of one size.
+int largestDifference(const QImage &a, const QImage &b)
+{
+    const QImage left = a.convertToFormat(QImage::Format_ARGB32);
+    const QImage right = b.convertToFormat(QImage::Format_ARGB32);
+    int largest = 0;
+    for (int y = 0; y < left.height(); ++y)
+        for (int x = 0; x < left.width(); ++x) {
+            const QRgb p = left.pixel(x, y);
+            const QRgb q = right.pixel(x, y);
+            largest = std::max({largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                                std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
+        }
+    return largest;
+}
+
+TEST_F(KitControls, PaintedItemsShareTheirPicturesAndShowThemWhereTheyStand)
+{
+    ASSERT_EQ(CachedPictureItem::livePictureCount(), 0);
+    load(QStringLiteral(R"(Rectangle {
+        color: "white"
+        GradientBox { objectName: "first"; x: 10; y: 10; width: 100; height: 60; radius: 12
+                      gradient: UIThemes.buttonGradientBlue; borderColor: "gold"; borderWidth: 2 }
+        GradientBox { x: 130; y: 10; width: 100; height: 60; radius: 12
+                      gradient: UIThemes.buttonGradientBlue; borderColor: "gold"; borderWidth: 2 }
+        GradientBox { x: 250; y: 10; width: 100; height: 60; radius: 12
+                      gradient: UIThemes.buttonGradientBlue; borderColor: "gold"; borderWidth: 2 }
+        GradientBox { objectName: "wider"; x: 10; y: 90; width: 120; height: 60; radius: 12
+                      gradient: UIThemes.buttonGradientBlue; borderColor: "gold"; borderWidth: 2 }
+        GradientBox { objectName: "clear"; x: 150; y: 90; width: 50; height: 50 }
+        ConnectRing { objectName: "ring"; x: 200; y: 80; width: 200; height: 200; progress: 0.4 }
+    })"),
+         400, 300);
+    QImage shown = view->grab();
+    // The three equal boxes draw one picture; the wider one, the ring, and
+    // nothing for the box with neither colour nor gradient.
+    EXPECT_EQ(CachedPictureItem::livePictureCount(), 3);
+
+    // Each shows its picture at its place, as it would draw it itself.
+    const auto expectShownAsDrawn = [&](const char *name) {
+        SCOPED_TRACE(name);
+        auto *item = qobject_cast<CachedPictureItem *>(view->find(QString::fromLatin1(name)));
+        ASSERT_NE(item, nullptr);
+        const QRect place = item->mapRectToScene(item->boundingRect()).toAlignedRect();
+        QImage expected(place.size(), QImage::Format_ARGB32_Premultiplied);
+        expected.fill(Qt::white);
+        QPainter painter(&expected);
+        painter.drawImage(0, 0, item->renderPicture(place.size()));
+        painter.end();
+        EXPECT_LE(largestDifference(shown.copy(place), expected), 1);
+    };
+    expectShownAsDrawn("first");
+    expectShownAsDrawn("wider");
+    expectShownAsDrawn("ring");
+
+    // A ring that moves draws anew and lets its old picture go; an empty one
+    // draws nothing.
+    QQuickItem *ring = view->find(QStringLiteral("ring"));
+    ring->setProperty("progress", 0.7);
+    shown = view->grab();
+    EXPECT_EQ(CachedPictureItem::livePictureCount(), 3);
+    expectShownAsDrawn("ring");
+    ring->setProperty("progress", 0.0);
+    view->grab();
+    EXPECT_EQ(CachedPictureItem::livePictureCount(), 2);
+
+    // A box that takes the shared picture's size shares it too.
+    view->find(QStringLiteral("wider"))->setWidth(100);
+    view->grab();
+    EXPECT_EQ(CachedPictureItem::livePictureCount(), 1);
+
+    view.reset();
+    EXPECT_EQ(CachedPictureItem::livePictureCount(), 0);
 }
 
 TEST_F(KitControls, ReservedRightSpaceKeepsTwentyPixelsWithoutAnIcon)

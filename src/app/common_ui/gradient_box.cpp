@@ -1,5 +1,6 @@
 #include "app/common_ui/gradient_box.h"
 
+#include <QDataStream>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -8,7 +9,7 @@
 
 namespace orlix {
 
-GradientBox::GradientBox(QQuickItem *parent) : QQuickPaintedItem(parent)
+GradientBox::GradientBox(QQuickItem *parent) : CachedPictureItem(parent)
 {
     setAntialiasing(true);
 }
@@ -59,26 +60,43 @@ void GradientBox::setBorderWidth(double width)
     Q_EMIT borderChanged();
 }
 
-void GradientBox::paint(QPainter *painter)
+QByteArray GradientBox::pictureKey() const
 {
-    const QRectF box(0, 0, width(), height());
+    QByteArray key;
+    QDataStream out(&key, QIODevice::WriteOnly);
+    out << parsed_.has_value();
+    if (parsed_)
+        out << parsed_->startColor << parsed_->endColor << parsed_->begin << parsed_->end << parsed_->startStop
+            << parsed_->endStop;
+    out << color_ << radius_ << borderColor_ << borderWidth_;
+    return key;
+}
+
+bool GradientBox::hasPicture() const
+{
+    return parsed_ || color_.alpha() > 0 || (borderWidth_ > 0 && borderColor_.alpha() > 0);
+}
+
+void GradientBox::paintPicture(QPainter &painter, QSizeF size) const
+{
+    const QRectF box(QPointF(0, 0), size);
     if (box.isEmpty())
         return;
-    painter->setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::Antialiasing);
     const double r = std::min({radius_, box.width() / 2, box.height() / 2});
     QPainterPath path;
     path.addRoundedRect(box, r, r);
     if (parsed_)
-        painter->fillPath(path, parsed_->toQGradient(box));
+        painter.fillPath(path, parsed_->toQGradient(box));
     else if (color_.alpha() > 0)
-        painter->fillPath(path, color_);
+        painter.fillPath(path, color_);
     if (borderWidth_ > 0 && borderColor_.alpha() > 0) {
         const double half = borderWidth_ / 2;
         const QRectF inner = box.adjusted(half, half, -half, -half);
         const double innerRadius = std::max(0.0, r - half);
-        painter->setPen(QPen(borderColor_, borderWidth_));
-        painter->setBrush(Qt::NoBrush);
-        painter->drawRoundedRect(inner, innerRadius, innerRadius);
+        painter.setPen(QPen(borderColor_, borderWidth_));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(inner, innerRadius, innerRadius);
     }
 }
 

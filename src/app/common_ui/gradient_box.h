@@ -1,9 +1,9 @@
 #pragma once
 
 #include "app/common_ui/app_themes.h"
+#include "app/common_ui/cached_picture_item.h"
 
 #include <QColor>
-#include <QQuickPaintedItem>
 #include <QVariant>
 #include <QtQml/qqml.h>
 
@@ -14,7 +14,7 @@ namespace orlix {
 // A rounded box filled with a linear gradient in any direction (QML's own
 // Rectangle gradient runs only vertically or horizontally), else with a colour,
 // with an optional border. `gradient` takes the maps UIThemes hands out.
-class GradientBox : public QQuickPaintedItem {
+class GradientBox : public orlix::CachedPictureItem { // qualified for qmltyperegistrar
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QVariant gradient READ gradient WRITE setGradient NOTIFY gradientChanged FINAL)
@@ -39,13 +39,16 @@ public:
     double borderWidth() const { return borderWidth_; }
     void setBorderWidth(double width);
 
-    void paint(QPainter *painter) override;
-
 Q_SIGNALS:
     void gradientChanged();
     void colorChanged();
     void radiusChanged();
     void borderChanged();
+
+protected:
+    QByteArray pictureKey() const override;
+    bool hasPicture() const override;
+    void paintPicture(QPainter &painter, QSizeF size) const override;
 
 private:
     QVariant gradientValue_;

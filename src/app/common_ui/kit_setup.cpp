@@ -11,6 +11,7 @@
 #include <QMutex>
 #include <QQmlEngine>
 #include <QRegularExpression>
+#include <QResource>
 
 // Generated with the QML module; referring to it keeps the module's type
 // registration in a binary that links the static library.
@@ -35,6 +36,19 @@ constexpr FontFile fontFiles[] = {
     {"fonts/NotoSansMath-Mask.ttf", "Noto Sans Math"},
 };
 
+// The font's bytes where the library holds them (the fonts are stored
+// uncompressed), so neither the font database nor FreeType copies them; a
+// compressed one is unpacked once.
+QByteArray resourceBytes(const QString &path)
+{
+    const QResource resource(path);
+    if (!resource.isValid() || resource.size() <= 0)
+        return {};
+    if (resource.compressionAlgorithm() == QResource::NoCompression)
+        return QByteArray::fromRawData(reinterpret_cast<const char *>(resource.data()), resource.size());
+    return resource.uncompressedData();
+}
+
 } // namespace
 
 QStringList loadKitFonts()
@@ -48,7 +62,8 @@ QStringList loadKitFonts()
     loaded = true;
     for (const FontFile &font : fontFiles) {
         const QString path = QString::fromLatin1(resourceRoot) + QString::fromLatin1(font.file);
-        const int id = QFontDatabase::addApplicationFont(path);
+        const QByteArray bytes = resourceBytes(path);
+        const int id = bytes.isEmpty() ? -1 : QFontDatabase::addApplicationFontFromData(bytes);
         if (id < 0 || !QFontDatabase::applicationFontFamilies(id).contains(QString::fromLatin1(font.family))) {
             failed << QString::fromLatin1(font.file);
             Log::e(QStringLiteral("cannot load the font ") + path, QStringLiteral("kit"));

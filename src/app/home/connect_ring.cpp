@@ -25,7 +25,7 @@ const QColor &ConnectRing::ringColor()
     return colour;
 }
 
-ConnectRing::ConnectRing(QQuickItem *parent) : QQuickPaintedItem(parent)
+ConnectRing::ConnectRing(QQuickItem *parent) : CachedPictureItem(parent)
 {
     setAntialiasing(true);
 }
@@ -39,9 +39,25 @@ void ConnectRing::setProgress(double progress)
     update();
 }
 
-void ConnectRing::paint(QPainter *painter)
+double ConnectRing::shownProgress() const
 {
-    paintArc(*painter, size(), progress_);
+    return std::isnan(progress_) ? 0.0 : std::clamp(progress_, 0.0, 1.0);
+}
+
+QByteArray ConnectRing::pictureKey() const
+{
+    const double value = shownProgress();
+    return QByteArray(reinterpret_cast<const char *>(&value), sizeof value);
+}
+
+bool ConnectRing::hasPicture() const
+{
+    return shownProgress() > 0.0;
+}
+
+void ConnectRing::paintPicture(QPainter &painter, QSizeF size) const
+{
+    paintArc(painter, size, progress_);
 }
 
 void ConnectRing::paintArc(QPainter &painter, QSizeF size, double progress)

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "app/common_ui/cached_picture_item.h"
+
 #include <QColor>
-#include <QQuickPaintedItem>
 #include <QtQml/qqmlregistration.h>
 
 class QPainter;
@@ -11,7 +12,7 @@ namespace orlix {
 // The connect button's progress ring: a band 20 wide along the item's edge,
 // from just clockwise of twelve o'clock, with rounded square caps at both
 // ends; a full ring has none.
-class ConnectRing : public QQuickPaintedItem {
+class ConnectRing : public orlix::CachedPictureItem { // qualified for qmltyperegistrar
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(double progress READ progress WRITE setProgress NOTIFY progressChanged FINAL)
@@ -26,14 +27,21 @@ public:
     double progress() const { return progress_; }
     void setProgress(double progress);
 
-    void paint(QPainter *painter) override;
     // Paints the ring of `progress` (clamped to 0..1) on a canvas of `size`.
     static void paintArc(QPainter &painter, QSizeF size, double progress);
 
 Q_SIGNALS:
     void progressChanged();
 
+protected:
+    QByteArray pictureKey() const override;
+    bool hasPicture() const override;
+    void paintPicture(QPainter &painter, QSizeF size) const override;
+
 private:
+    // The progress drawn: clamped to 0..1, nothing for NaN.
+    double shownProgress() const;
+
     double progress_ = 0;
 };
 

@@ -29,6 +29,7 @@ endforeach()
 
 set(_missing)
 set(_npm_sources)
+set(_font_sources)
 foreach(_entry IN LISTS _npm_files)
   string(REPLACE "=" ";" _pair "${_entry}")
   list(GET _pair 0 _alias)
@@ -38,7 +39,11 @@ foreach(_entry IN LISTS _npm_files)
     list(APPEND _missing ${_relative})
   endif()
   set_source_files_properties(${_file} PROPERTIES QT_RESOURCE_ALIAS ${_alias})
-  list(APPEND _npm_sources ${_file})
+  if(_alias MATCHES "\\.ttf$")
+    list(APPEND _font_sources ${_file})
+  else()
+    list(APPEND _npm_sources ${_file})
+  endif()
 endforeach()
 if(_missing)
   list(LENGTH _missing _count)
@@ -67,6 +72,12 @@ qt_add_resources(orlix_app_logic "orlix_kit_pictures"
 qt_add_resources(orlix_app_logic "orlix_kit_npm"
   PREFIX "/orlix"
   FILES ${_npm_sources})
+# The fonts are stored uncompressed: the font database and FreeType then read
+# them where the library is mapped instead of each keeping a copy on the heap.
+qt_add_resources(orlix_app_logic "orlix_kit_fonts"
+  PREFIX "/orlix"
+  OPTIONS --no-compress
+  FILES ${_font_sources})
 
 # Password fields mask with one glyph (U+2981) of Noto Sans Math, a 1 MB font:
 # only that glyph is compiled in, cut out at build time by pyftsubset
@@ -91,6 +102,7 @@ add_custom_command(
 set_source_files_properties(${_mask_font} PROPERTIES GENERATED TRUE QT_RESOURCE_ALIAS fonts/NotoSansMath-Mask.ttf)
 qt_add_resources(orlix_app_logic "orlix_kit_mask_font"
   PREFIX "/orlix"
+  OPTIONS --no-compress
   FILES ${_mask_font})
 
 # The still splash shows the logo before anything else is loaded: as raw
