@@ -4,6 +4,7 @@
 
 #include "kit_view.h"
 #include "layout_check.h"
+#include "screens/app_screen_view.h"
 
 #include "app/common_ui/app_enums.h"
 #include "app/di/app_use_cases.h"
@@ -15,6 +16,8 @@
 #include "app/logic/services/user/user_store.h"
 #include "app/router/router.h"
 #include "unit/app/logic/network_errors/recording_navigation.h"
+
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -160,6 +163,56 @@ TEST_F(MainFlowView, TheInlineDialogsAreCleanInAllLanguages)
         view->settle();
         EXPECT_EQ(view->find(name), nullptr) << name.toStdString();
     }
+}
+
+// An open inline dialog holds the keyboard: the focus starts on its first
+// button and Tab goes round its buttons only; Escape answers a question with
+// its "No" and leaves a dialog that must be answered (one button) as it is;
+// Space and Enter press the focused button.
+TEST_F(MainFlowView, TheInlineDialogsWorkByKeyboard)
+{
+    show(SidebarItems::PersonalSettings);
+    const auto focused = [this] {
+        const QQuickItem *item = view->window().activeFocusItem();
+        return item ? item->objectName() : QString();
+    };
+    const auto key = [this](Qt::Key key) {
+        QTest::keyClick(&view->window(), key);
+        view->settle();
+    };
+
+    mainStore->toggleLogoutDialog();
+    view->settle();
+    ASSERT_NE(view->find(QStringLiteral("logoutDialog")), nullptr);
+    ASSERT_TRUE(AppScreenView::waitUntil([&] { return focused() == u"alertCancel"; })) << focused().toStdString();
+    const struct {
+        Qt::Key key;
+        const char *focused;
+    } round[] = {{Qt::Key_Tab, "alertOk"},
+                 {Qt::Key_Tab, "alertCancel"},
+                 {Qt::Key_Backtab, "alertOk"},
+                 {Qt::Key_Backtab, "alertCancel"}};
+    for (const auto &step : round) {
+        key(step.key);
+        EXPECT_EQ(focused(), QLatin1String(step.focused)) << "the focus stays inside the dialog";
+    }
+    key(Qt::Key_Escape);
+    EXPECT_EQ(mainStore->activeDialog(), ActiveDialog::None) << "Escape answers no";
+    EXPECT_EQ(view->find(QStringLiteral("logoutDialog")), nullptr);
+
+    mainStore->toggleSentFeedbackDialog();
+    view->settle();
+    ASSERT_TRUE(AppScreenView::waitUntil([&] { return focused() == u"alertOk"; })) << focused().toStdString();
+    key(Qt::Key_Escape);
+    EXPECT_EQ(mainStore->activeDialog(), ActiveDialog::Feedback) << "one button: Escape does nothing";
+    key(Qt::Key_Space);
+    EXPECT_EQ(mainStore->activeDialog(), ActiveDialog::None) << "Space presses the button";
+
+    mainStore->toggleLogoutDialog();
+    view->settle();
+    ASSERT_TRUE(AppScreenView::waitUntil([&] { return focused() == u"alertCancel"; }));
+    key(Qt::Key_Return);
+    EXPECT_EQ(mainStore->activeDialog(), ActiveDialog::None) << "Enter presses the focused \"No\"";
 }
 
 TEST_F(MainFlowView, TapsReachTheStore)

@@ -23,6 +23,7 @@ Item {
         iconSize: 10
         iconColor: "white"
         tapAction: root.backAction
+        accessibleName: Texts.back
     }
 
     Text {

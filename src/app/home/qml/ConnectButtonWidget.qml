@@ -115,6 +115,7 @@ Item {
         anchors.fill: parent
         radius: 125
         hoverColor: "transparent"
+        accessibleName: root.home ? root.home.connectButtonName(root.status, Texts.localeName) : ""
         tapAction: function() { if (root.home) root.home.pressConnectButton(); }
     }
 }

@@ -81,6 +81,10 @@ MainScaffold {
                 color: "white"
                 wrapMode: Text.WordWrap
                 onLinkActivated: function(link) { content.openLink(link); }
+                LinkTargets {
+                    text: documentText.text
+                    linkAction: function(link) { content.openLink(link); }
+                }
 
                 HoverHandler {
                     cursorShape: documentText.hoveredLink.length > 0 ? Qt.PointingHandCursor : Qt.ArrowCursor

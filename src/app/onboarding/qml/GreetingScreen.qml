@@ -95,6 +95,10 @@ MainScaffold {
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.WordWrap
                     onLinkActivated: function(link) { actions.openDocument(link, Texts.localeName); }
+                    LinkTargets {
+                        text: consent.text
+                        linkAction: function(link) { actions.openDocument(link, Texts.localeName); }
+                    }
 
                     HoverHandler {
                         cursorShape: consent.hoveredLink.length > 0 ? Qt.PointingHandCursor : Qt.ArrowCursor

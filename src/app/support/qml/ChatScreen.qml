@@ -127,6 +127,11 @@ AppScaffold {
                 textColor: "white"
                 text: root.store ? root.store.ticketText : ""
                 changeAction: function(text) { root.store.ticketText = text; }
+                accessibleName: Texts.message
+                // Enter sends, as the arrow does; the field keeps the focus
+                // for the next message.
+                editingCompleteAction: function() { sendTap.activate(); }
+                keepsFocusOnComplete: true
             }
 
             Item {
@@ -144,7 +149,9 @@ AppScaffold {
                     color: UIThemes.textFieldHintGrey
                 }
                 CustomInkWell {
+                    id: sendTap
                     objectName: "chatSend"
+                    accessibleName: Texts.send
                     anchors.fill: parent
                     visible: !(root.store !== null && root.store.isSendingMessage)
                     tapAction: function() { root.store.requestSendMessage(); }

@@ -5,6 +5,7 @@
 
 #include "support/local_zone.h"
 #include "ui/layout_check.h"
+#include "ui/screens/app_screen_view.h"
 
 #include "app/logic/services/support/support_service.h"
 #include "app/logic/services/support/support_store.h"
@@ -265,6 +266,25 @@ TEST_F(SupportScreens, AClosedTicketHasNoInput)
     expectCleanInAllLanguages(*view, QStringLiteral("screens"), QStringLiteral("support_chat_closed"));
     view->click(view->find(QStringLiteral("appBarBack")));
     EXPECT_EQ(store->selectedTicket().value().id, 0) << "leaving the chat clears it";
+}
+
+// Enter in the chat's input sends the message, as the arrow does, and the
+// input keeps the focus for the next one.
+TEST_F(SupportScreens, EnterInTheChatInputSends)
+{
+    store->requestOpenDetailsTicket(rowIndexOf(31));
+    ASSERT_TRUE(waitFor([&] { return router->location() == u"/ticket_chat"; }));
+    ASSERT_TRUE(advanceUntil([&] { return store->messageTicketList().value().size() == 2; }));
+    auto view = show(QStringLiteral("ChatScreen"));
+    type(*view, QStringLiteral("chatMessage"), QStringLiteral("Sent by Enter"));
+    AppScreenView::pressKeys(view->window(), {QStringLiteral("Return")});
+    ASSERT_TRUE(advanceUntil([&] { return store->messageTicketList().value().size() == 3; }));
+    EXPECT_EQ(requestsTo(QStringLiteral("POST /api/support_message")), 1);
+    EXPECT_TRUE(store->ticketText().isEmpty());
+    view->settle();
+    const QQuickItem *input =
+        view->find(QStringLiteral("chatMessage"))->findChild<QQuickItem *>(QStringLiteral("inputText"));
+    EXPECT_TRUE(input && input->hasActiveFocus());
 }
 
 TEST_F(SupportScreens, AFailedSendKeepsTheInput)
