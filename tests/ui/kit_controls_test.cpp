@@ -5,6 +5,8 @@
 #include "kit_view.h"
 #include "layout_check.h"
 
+#include "shared/async/pending_work.h"
+
 #include <QDir>
 #include <QQmlProperty>
 #include <QTest>
@@ -454,6 +456,48 @@ TEST_F(KitControls, ARefreshingListMovesBelowTheLogo)
     view->find(QStringLiteral("pull"))->setProperty("refreshing", false);
     view->settle(400);
     EXPECT_NEAR(first->mapToScene(QPointF(0, 0)).y(), 0, 0.5);
+}
+
+// A pull past the arming point starts one refresh; the band stays open with
+// the logo until the work that refresh started is done, then closes.
+TEST_F(KitControls, ThePullBandHoldsUntilItsRefreshIsDone)
+{
+    load(QStringLiteral(R"(Item {
+        id: scene
+        property QtObject work: null
+        property int refreshes: 0
+        ListView { id: list; width: 300; height: 200; model: 5
+                   delegate: Rectangle { required property int index; width: 300; height: 40 } }
+        PullToRefreshView { objectName: "pull"; width: 300; height: 200; flickable: list
+                            refreshAction: function() { scene.refreshes += 1; return scene.work; } }
+    })"));
+    auto *work = new PendingWork(view->root());
+    view->root()->setProperty("work", QVariant::fromValue<QObject *>(work));
+    QQuickItem *pull = view->find(QStringLiteral("pull"));
+    const QQuickItem *band = view->find(QStringLiteral("pullToRefreshBand"));
+    ASSERT_TRUE(pull && band);
+
+    QTest::mousePress(&view->window(), Qt::LeftButton, {}, QPoint(150, 20));
+    for (int y = 30; y <= 180; y += 10) {
+        QTest::mouseMove(&view->window(), QPoint(150, y));
+        QTest::qWait(10);
+    }
+    QTest::mouseRelease(&view->window(), Qt::LeftButton, {}, QPoint(150, 180));
+    view->settle(600);
+    EXPECT_EQ(view->root()->property("refreshes").toInt(), 1);
+    EXPECT_TRUE(pull->property("refreshing").toBool());
+    EXPECT_GT(band->height(), 20);
+
+    // Still running: the band waits.
+    view->settle(1500);
+    EXPECT_TRUE(pull->property("refreshing").toBool());
+    EXPECT_GT(band->height(), 20);
+
+    work->finish();
+    view->settle(800);
+    EXPECT_FALSE(pull->property("refreshing").toBool());
+    EXPECT_EQ(band->height(), 0);
+    EXPECT_EQ(view->root()->property("refreshes").toInt(), 1);
 }
 
 // Long captions and errors wrap instead of being cut or running into each

@@ -15,6 +15,7 @@
 #include "app/logic/services/user/user_service.h"
 #include "app/logic/services/user/user_store.h"
 #include "app/router/router.h"
+#include "shared/async/shared_future.h"
 #include "unit/app/logic/network_errors/recording_navigation.h"
 
 #include <QTest>
@@ -242,6 +243,44 @@ TEST_F(MainFlowView, TapsReachTheStore)
     view->settle();
     EXPECT_EQ(mainStore->activeDialog(), ActiveDialog::None);
     EXPECT_EQ(router->location(), QStringLiteral("/home"));
+}
+
+// While the account signs out the shell shows its progress and takes no
+// click; once the sign-out ended the shell is free again.
+TEST_F(MainFlowView, SigningOutCoversTheShellWithItsProgress)
+{
+    show(SidebarItems::PersonalSettings);
+    SharedPromise<void> stopped;
+    AccountVpn vpn;
+    vpn.status = [] { return VPNStatus::connected; };
+    vpn.disconnect = [stopped]() -> QCoro::Task<bool> {
+        co_await stopped.future();
+        co_return true;
+    };
+    auto signingOut = std::make_unique<UserStore>(UserStore::Dependencies{users, main, navigation, texts, vpn, {}});
+    view->root()->setProperty("userStore", QVariant::fromValue<QObject *>(signingOut.get()));
+    view->settle();
+    QQuickItem *overlay = item(QStringLiteral("signingOutOverlay"));
+    ASSERT_NE(overlay, nullptr);
+    EXPECT_FALSE(overlay->isVisible());
+
+    signingOut->requestLogout();
+    view->settle();
+    EXPECT_TRUE(overlay->isVisible());
+    EXPECT_TRUE(item(QStringLiteral("signingOutProgress"))->isVisible());
+    expectCleanInAllLanguages(*view, QStringLiteral("main_flow"), QStringLiteral("signing_out"));
+    view->click(item(QStringLiteral("sidebarItem:%1").arg(int(SidebarItems::Settings))));
+    view->click(item(QStringLiteral("menuRow:%1").arg(int(SettingsMenuItems::Exit))));
+    view->settle();
+    EXPECT_EQ(mainStore->navigationOpenBlock(), SidebarItems::PersonalSettings) << "a click passed the overlay";
+    EXPECT_EQ(mainStore->activeDialog(), ActiveDialog::None);
+
+    // The tunnel would not stop: the sign-out ends there, and so does the cover.
+    stopped.setException(std::make_exception_ptr(std::runtime_error("the tunnel would not stop")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !signingOut->isSigningOut(); }, 5000));
+    view->settle();
+    EXPECT_FALSE(overlay->isVisible());
+    view->root()->setProperty("userStore", QVariant::fromValue<QObject *>(userStore.get()));
 }
 
 } // namespace

@@ -18,7 +18,7 @@ Item {
     property var servers: root.scope ? root.scope.store("serverListState") : null
 
     // Room for the scrollbar at the right of every part.
-    readonly property real inset: 10.25
+    readonly property real inset: AppPlatformConfig.panelPaddingRight
     readonly property bool countriesTab: root.servers === null || root.servers.showsAutoRow
 
     Column {
@@ -29,7 +29,7 @@ Item {
             objectName: "serverTabs"
             width: parent.width
             height: 35 + 8
-            radius: 14
+            radius: AppPlatformConfig.serversTabBarRadius
             color: UIThemes.buttonPrimaryBackgroundIcon
 
             Row {
@@ -46,14 +46,14 @@ Item {
                         objectName: "serverTab" + tab.index
                         width: (top.width - 12) / 2
                         height: 35
-                        radius: 8
+                        radius: AppPlatformConfig.serversTabRadius
                         tapAction: tab.isCurrent ? null : function() { root.servers.selectTab(tab.index); }
                         accessibleRole: Accessible.PageTab
                         selected: tab.isCurrent
 
                         Rectangle {
                             anchors.fill: parent
-                            radius: 8
+                            radius: AppPlatformConfig.serversTabRadius
                             color: tab.isCurrent ? "#FF3D83FF" : "transparent"
                         }
                         Row {

@@ -71,9 +71,21 @@ MainScaffold {
 
             Item { width: 1; height: 20 }
 
+            // Until the document is there, lines shimmer in its place.
+            ShimmerWidgetList {
+                objectName: "documentLoading"
+                width: parent.width
+                visible: content.html.length === 0
+                count: 24
+                itemHeight: 20
+                radius: 4
+                spacing: 12
+            }
+
             Text {
                 id: documentText
                 objectName: "documentText"
+                visible: content.html.length > 0
                 width: parent.width
                 text: content.html
                 textFormat: Text.RichText

@@ -54,17 +54,15 @@ MainScaffold {
 
                 Item { width: 1; height: 12 }
 
-                Text {
+                AssetImage {
                     objectName: "greetingWordMark"
                     anchors.horizontalCenter: parent.horizontalCenter
                     width: 172
                     height: 35
-                    textFormat: Text.PlainText
-                    text: "OrlixVPN"
-                    font: UIThemes.title24Bold
-                    color: "white"
-                    horizontalAlignment: Text.AlignHCenter
-                    verticalAlignment: Text.AlignVCenter
+                    path: "assets/images/logo_word.png"
+                    fillMode: Image.PreserveAspectFit
+                    Accessible.role: Accessible.Graphic
+                    Accessible.name: "OrlixVPN"
                 }
 
                 Item { width: 1; height: 15 }

@@ -13,6 +13,7 @@ AppScaffold {
     readonly property var scope: AppRoot.router ? AppRoot.router.mainScope : null
     property var store: root.scope ? root.scope.store("supportStore") : null
     property bool canScroll: false
+    property bool openedOnNewest: false
 
     title: presenter.chatTitle
     maxTitleLines: 2
@@ -24,13 +25,31 @@ AppScaffold {
         language: Texts.localeName
     }
 
+    // The place of the newest message (the list's start, at the bottom),
+    // `offset` above it, as the list is laid out now.
+    function newestPosition(offset) {
+        messages.forceLayout();
+        const from = messages.contentY;
+        messages.positionViewAtBeginning();
+        const to = messages.contentY - offset;
+        messages.contentY = from;
+        return to;
+    }
+
+    // A sent message's row comes in just before the request: the move waits
+    // until the list has it, then goes to where the list ends up with it.
+    function scrollToNewest(offset, durationMs) {
+        scrollAnimation.stop();
+        scrollAnimation.duration = durationMs;
+        scrollAnimation.to = root.newestPosition(offset);
+        scrollAnimation.restart();
+    }
+
     Connections {
         target: root.store
         ignoreUnknownSignals: true
         function onChatScrollRequested(offset, durationMs) {
-            scrollAnimation.duration = durationMs;
-            scrollAnimation.to = messages.originY + messages.contentHeight - messages.height - offset;
-            scrollAnimation.restart();
+            Qt.callLater(root.scrollToNewest, offset, durationMs);
         }
     }
 
@@ -74,6 +93,16 @@ AppScaffold {
             ScrollBar.vertical: CustomScrollbarWidget {}
             onContentHeightChanged: root.canScroll = contentHeight > height
             onHeightChanged: root.canScroll = contentHeight > height
+            // The chat opens on its newest message: when the messages come
+            // in, and when the list shows after the placeholders.
+            function openOnNewest() {
+                if (root.openedOnNewest || !visible || count === 0)
+                    return;
+                root.openedOnNewest = true;
+                positionViewAtBeginning();
+            }
+            onCountChanged: openOnNewest()
+            onVisibleChanged: openOnNewest()
             NumberAnimation {
                 id: scrollAnimation
                 target: messages

@@ -254,6 +254,50 @@ TEST_F(SupportScreens, TheChatLoadsAfterItsWaitSendsAndDoesNotPoll)
     EXPECT_EQ(requestsTo(messagesLoad), loads);
 }
 
+// A chat that runs past its height opens on its newest message, and every
+// sent message comes into sight once its row is there, instead of arriving
+// below the part shown.
+TEST_F(SupportScreens, TheChatOpensOnItsNewestMessageAndShowsEachSentOne)
+{
+    store->requestOpenDetailsTicket(rowIndexOf(33));
+    ASSERT_TRUE(waitFor([&] { return router->location() == u"/ticket_chat"; }));
+    auto view = show(QStringLiteral("ChatScreen"));
+    ASSERT_TRUE(view->root());
+    ASSERT_TRUE(advanceUntil([&] { return store->messageTicketList().value().size() == 3; }));
+    view->settle(300);
+    QQuickItem *messages = view->find(QStringLiteral("chatMessages"));
+    ASSERT_NE(messages, nullptr);
+    const auto inSight = [&](const QString &text) {
+        for (QQuickItem *item : messages->findChildren<QQuickItem *>(QStringLiteral("ownMessage"))) {
+            if (!item->isVisible() || item->property("messageText").toString() != text)
+                continue;
+            const QRectF place(item->mapToItem(messages, QPointF(0, 0)), item->size());
+            return QRectF(QPointF(0, 0), messages->size()).contains(place);
+        }
+        return false;
+    };
+    for (int sent = 1; sent <= 5; ++sent) {
+        SCOPED_TRACE(sent);
+        const QString text = QStringLiteral("Message %1: the tunnel drops after a few minutes on the office network, "
+                                            "and the app says nothing about it at all.")
+                                 .arg(sent);
+        type(*view, QStringLiteral("chatMessage"), text);
+        view->click(view->find(QStringLiteral("chatSend")));
+        ASSERT_TRUE(advanceUntil([&] { return !store->isSendingMessage(); }));
+        view->settle(400);
+        EXPECT_TRUE(inSight(text));
+    }
+    EXPECT_TRUE(messages->property("contentHeight").toDouble() > messages->height()) << "the chat ran past its height";
+
+    // Opened again, the long chat shows its newest message.
+    const QString newest = store->messageTicketList().value().first().text;
+    auto again = show(QStringLiteral("ChatScreen"));
+    ASSERT_TRUE(again->root());
+    again->settle(300);
+    messages = again->find(QStringLiteral("chatMessages"));
+    EXPECT_TRUE(inSight(newest));
+}
+
 TEST_F(SupportScreens, AClosedTicketHasNoInput)
 {
     store->requestOpenDetailsTicket(rowIndexOf(32));
