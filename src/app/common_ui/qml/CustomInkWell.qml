@@ -120,6 +120,9 @@ Item {
             reveal();
     }
 
+    // A well with no tap, no state and no name of its own is decoration.
+    Accessible.ignored: root.tapAction === null && root.isEnabled === undefined
+                        && root.accessibleRole === Accessible.Button && root.accessibleName.length === 0
     Accessible.role: root.accessibleRole
     Accessible.name: root.publishedName
     Accessible.description: root.accessibleDescription

@@ -225,7 +225,7 @@ Item {
                     heartAction: function() { root.servers.tapHeart(line.serverId); }
                     accessibleName: root.servers ? root.servers.rowName(line.countryName, line.isVip, line.speedLevel,
                                                                         Texts.localeName) : line.countryName
-                    heartName: root.servers ? root.servers.heartName(line.countryName, Texts.localeName) : 
+                    heartName: root.servers ? root.servers.heartName(line.countryName, Texts.localeName) : ""
                 }
             }
         }
