@@ -120,12 +120,10 @@ private:
             }
             if (!isControlRole(role))
                 continue;
-            const QString key = QStringLiteral("%1|%2|%3")
-                                    .arg(quintptr(entry.layer))
-                                    .arg(int(role))
-                                    .arg(name);
+            const QString key = QStringLiteral("%1|%2|%3").arg(quintptr(entry.layer)).arg(int(role)).arg(name);
             if (QQuickItem *other = seen.value(key)) {
-                faults_ << QStringLiteral("shared name \"%1\": %2 and %3").arg(name, describe(other), describe(entry.item));
+                faults_
+                    << QStringLiteral("shared name \"%1\": %2 and %3").arg(name, describe(other), describe(entry.item));
                 continue;
             }
             seen.insert(key, entry.item);

@@ -23,9 +23,9 @@ bool KeyboardFocus::eventFilter(QObject *watched, QEvent *event)
         // The window losing or regaining activation leaves the mark as it
         // was: the person did not move.
         if (reason != Qt::ActiveWindowFocusReason) {
-            const bool fromKeys = event->type() == QEvent::FocusIn &&
-                                  (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
-                                   reason == Qt::ShortcutFocusReason);
+            const bool fromKeys =
+                event->type() == QEvent::FocusIn &&
+                (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason);
             setShown(fromKeys);
         }
     }

@@ -10,8 +10,8 @@
 #include "app/l10n/app_localizations.h"
 
 #include <QJSValue>
-#include <QTextDocument>
 #include <QTextBlock>
+#include <QTextDocument>
 #include <QTextDocumentFragment>
 
 namespace orlix {

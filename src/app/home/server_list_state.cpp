@@ -97,13 +97,12 @@ QString ServerListState::tabIcon(int tab) const
                                                          : QStringLiteral("assets/desktop_icons/global.svg");
 }
 
-QString ServerListState::rowName(const QString &countryName, bool isVip, int speedLevel,
-                                 const QString &language) const
+QString ServerListState::rowName(const QString &countryName, bool isVip, int speedLevel, const QString &language) const
 {
-    const LevelConnectedVpn level = speedLevel >= int(LevelConnectedVpn::empty) &&
-                                            speedLevel <= int(LevelConnectedVpn::high)
-                                        ? LevelConnectedVpn(speedLevel)
-                                        : LevelConnectedVpn::empty;
+    const LevelConnectedVpn level =
+        speedLevel >= int(LevelConnectedVpn::empty) && speedLevel <= int(LevelConnectedVpn::high)
+            ? LevelConnectedVpn(speedLevel)
+            : LevelConnectedVpn::empty;
     return serverRowName(countryName, isVip, level, textsFor(language));
 }
 

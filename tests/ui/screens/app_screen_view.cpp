@@ -89,7 +89,7 @@ void AppScreenView::pressKeys(QWindow &window, const QStringList &keys)
         ASSERT_EQ(sequence.count(), 1) << chord.toStdString();
         const QKeyCombination combination = sequence[0];
         const Qt::Key key = combination.key();
-        const QString text = key == Qt::Key_Space                              ? QStringLiteral(" ")
+        const QString text = key == Qt::Key_Space                            ? QStringLiteral(" ")
                              : key == Qt::Key_Return || key == Qt::Key_Enter ? QStringLiteral("\r")
                              : key == Qt::Key_Tab                            ? QStringLiteral("\t")
                                                                              : QString();

@@ -92,6 +92,9 @@ Rectangle {
                 CustomInkWell {
                     objectName: "alertCancel"
                     anchors.fill: parent
+                    // Sized by its cell, never by the word it places.
+                    implicitWidth: 0
+                    implicitHeight: 0
                     radius: 6
                     tapAction: root.cancelAction
                     accessibleName: root.actions.cancelText
@@ -126,6 +129,9 @@ Rectangle {
                 CustomInkWell {
                     objectName: "alertOk"
                     anchors.fill: parent
+                    // Sized by its cell, never by the word it places.
+                    implicitWidth: 0
+                    implicitHeight: 0
                     radius: 6
                     tapAction: root.okAction
                     accessibleName: root.actions.okText
