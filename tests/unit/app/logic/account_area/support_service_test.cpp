@@ -181,7 +181,7 @@ TEST_F(SupportServiceTest, TheScreensRefreshTellsWhenItIsDone)
         QCoreApplication::processEvents();
         EXPECT_FALSE(work->done());
         time.advance(1ms);
-        ASSERT_TRUE(finished.wait(5000) || finished.count() == 1);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() > 0; }, 5000));
         EXPECT_EQ(finished.count(), 1);
         EXPECT_FALSE(store->isLoadingTickets());
         // Nobody has to free it.
