@@ -51,6 +51,7 @@ Item {
     Text {
         id: pageTitle
         objectName: "deviceSessionsTitle"
+        textFormat: Text.PlainText
         x: AppPlatformConfig.panelPaddingLeft
         y: signOutAll.y + Math.max(0, (signOutAll.height - implicitHeight) / 2)
         width: Math.max(0, signOutAll.x - x - 12)
@@ -64,7 +65,10 @@ Item {
 
     Item {
         id: content
-        y: Math.max(signOutAll.y + signOutAll.height, pageTitle.y + pageTitle.height) + 8
+        // Below the taller of the button and the title (a bottom anchor alone
+        // would overrule a plain y).
+        anchors.top: parent.top
+        anchors.topMargin: Math.max(signOutAll.y + signOutAll.height, pageTitle.y + pageTitle.height) + 8
         anchors.bottom: parent.bottom
         anchors.left: parent.left
         anchors.right: parent.right

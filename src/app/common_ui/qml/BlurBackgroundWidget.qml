@@ -72,11 +72,18 @@ Rectangle {
     anchors.fill: parent
     color: UIThemes.withOpacity(UIThemes.darkBlue, KitRules.backdropOpacity)
 
-    Component.onCompleted: Qt.callLater(root.takeFocus)
+    // Focus moves once the dialog's content exists, after this turn.
+    Timer {
+        id: takeFocusLater
+        interval: 0
+        onTriggered: root.takeFocus()
+    }
+
+    Component.onCompleted: takeFocusLater.restart()
     Component.onDestruction: root.giveFocusBack()
     onVisibleChanged: {
         if (visible)
-            Qt.callLater(root.takeFocus);
+            takeFocusLater.restart();
         else
             root.giveFocusBack();
     }

@@ -28,13 +28,19 @@ Item {
     Accessible.name: AppRoot.router ? AppRoot.router.pageTitle(routed.path, Texts.localeName) : ""
     Accessible.focusable: true
 
+    Timer {
+        id: takeFocusLater
+        interval: 0
+        onTriggered: routed.takeFocus()
+    }
+
     onOnTopChanged: {
         if (routed.onTop)
-            Qt.callLater(routed.takeFocus);
+            takeFocusLater.restart();
     }
     Component.onCompleted: {
         if (routed.onTop)
-            Qt.callLater(routed.takeFocus);
+            takeFocusLater.restart();
     }
 
     function holds(item) {

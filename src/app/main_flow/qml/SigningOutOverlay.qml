@@ -38,6 +38,7 @@ FocusScope {
                 objectName: "signingOutText"
                 anchors.horizontalCenter: parent.horizontalCenter
                 horizontalAlignment: Text.AlignHCenter
+                textFormat: Text.PlainText
                 text: Texts.signingOut
                 font: UIThemes.body14Bold
                 color: UIThemes.colorWhite()

@@ -75,7 +75,7 @@ MainScaffold {
             ShimmerWidgetList {
                 objectName: "documentLoading"
                 width: parent.width
-                visible: content.html.length === 0
+                visible: content.preparing
                 count: 24
                 itemHeight: 20
                 radius: 4
@@ -85,7 +85,7 @@ MainScaffold {
             Text {
                 id: documentText
                 objectName: "documentText"
-                visible: content.html.length > 0
+                visible: !content.preparing
                 width: parent.width
                 text: content.html
                 textFormat: Text.RichText

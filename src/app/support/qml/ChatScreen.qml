@@ -45,11 +45,22 @@ AppScaffold {
         scrollAnimation.restart();
     }
 
+    // The new row exists only after the model's change is handled.
+    Timer {
+        id: scrollLater
+        property real offset: 0
+        property int durationMs: 0
+        interval: 0
+        onTriggered: root.scrollToNewest(offset, durationMs)
+    }
+
     Connections {
         target: root.store
         ignoreUnknownSignals: true
         function onChatScrollRequested(offset, durationMs) {
-            Qt.callLater(root.scrollToNewest, offset, durationMs);
+            scrollLater.offset = offset;
+            scrollLater.durationMs = durationMs;
+            scrollLater.restart();
         }
     }
 

@@ -265,9 +265,11 @@ TEST_F(AuthScreens, APersonRegistersThenConfirmsAndIsSignedIn)
     EXPECT_TRUE(seenRequests().contains(u"POST /api/account"_s));
     expectCleanInAllLanguages(app->kit(), u"screens"_s, u"registration_notice"_s);
 
-    // Closing the notice leads to the sign-in with the e-mail kept.
-    closeTopDialog();
+    // The notice's button leads to the sign-in with the e-mail kept (a click
+    // beside the notice only closes it).
+    app->click(u"alertOk"_s);
     app->kit().settle();
+    EXPECT_EQ(openDialogs(), 0);
     EXPECT_EQ(location(), u"/auth"_s);
     EXPECT_EQ(app->textOf(u"authEmail"_s), email);
 
