@@ -159,11 +159,15 @@ TEST_F(AuthStoreTest, RegistrationShowsTheCheckEmailNoticeWhoseButtonOpensSignIn
 {
     // Closed by a click beside it, the notice leaves the person on the form;
     // only its button opens the sign-in.
-    for (const bool byButton : {false, true}) {
+    // The button first: the registration keeps the address as the saved login
+    // name, which prefills the next store.
+    for (const bool byButton : {true, false}) {
         SCOPED_TRACE(byButton ? "the button" : "a click beside");
         router->go(QStringLiteral("/registration"));
         auto store = makeStore();
-        store->setEmailText(QStringLiteral("new@orlixvpn.invalid"));
+        // A fresh address each time: the backend refuses one already registered.
+        store->setEmailText(byButton ? QStringLiteral("new.button@orlixvpn.invalid")
+                                     : QStringLiteral("new.beside@orlixvpn.invalid"));
         store->setPasswordText(QString(8, u'n'));
         store->setRepeatePassword(QString(8, u'n'));
 
