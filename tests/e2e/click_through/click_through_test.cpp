@@ -27,21 +27,6 @@ QString sidebarItem(SidebarItems item)
     return QStringLiteral("sidebarItem:%1").arg(int(item));
 }
 
-// Terms accepted before: start-up goes from the splash to the sign-in (the
-// greeting has its own tests).
-const QJsonObject kTermsAccepted{{QStringLiteral("privacy"), QStringLiteral("false")}};
-
-// A step that did not happen ends the run at once with what was on screen.
-#define STEP(done)                                                                                                     \
-    do {                                                                                                               \
-        if (!(done)) {                                                                                                 \
-            ADD_FAILURE() << #done << ": " << driver.lastError().toStdString() << " (picture "                         \
-                          << driver.shot(QStringLiteral("failed")).toStdString() << ")";                               \
-            endRun(1);                                                                                                 \
-            return;                                                                                                    \
-        }                                                                                                              \
-    } while (false)
-
 // Whether the field (a kit input) holds the keyboard focus.
 bool fieldFocused(ScreenDriver &driver, const QString &field)
 {

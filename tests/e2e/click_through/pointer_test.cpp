@@ -13,19 +13,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const QJsonObject kTermsAccepted{{QStringLiteral("privacy"), QStringLiteral("false")}};
-
-// A step that did not happen ends the run at once with what was on screen.
-#define STEP(done)                                                                                                     \
-    do {                                                                                                               \
-        if (!(done)) {                                                                                                 \
-            ADD_FAILURE() << #done << ": " << driver.lastError().toStdString() << " (picture "                         \
-                          << driver.shot(QStringLiteral("failed")).toStdString() << ")";                               \
-            endRun(1);                                                                                                 \
-            return;                                                                                                    \
-        }                                                                                                              \
-    } while (false)
-
 QPoint centreOf(const QQuickItem *item)
 {
     return item->mapToGlobal(QPointF(item->width() / 2, item->height() / 2)).toPoint();
