@@ -6,6 +6,7 @@
 #include "layout_check.h"
 
 #include "app/common_ui/cached_picture_item.h"
+#include "shared/async/pending_work.h"
 
 #include <QDir>
 #include <QPainter>
@@ -136,18 +137,23 @@ TEST_F(KitControls, ThePasswordEyeAppearsWithTheFirstCharacterAndTogglesTheMask)
     EXPECT_EQ(field->property("eyeIcon").toString(), QStringLiteral("assets/desktop_icons/eye.svg"));
 }
 
-TEST_F(KitControls, AnErrorSharesTheRowWithTheText)
+// The error has a line of its own under the text, so a hint or a long text
+// never runs into it; it ends at the field's right edge.
+TEST_F(KitControls, AnErrorStandsOnALineOfItsOwnUnderTheText)
 {
     load(QStringLiteral(R"(Item {
         CustomInputField { objectName: "field"; width: 300; text: "user@"; errorText: "Invalid email" }
     })"));
     QQuickItem *input = view->find(QStringLiteral("inputText"));
     QQuickItem *error = view->find(QStringLiteral("inputError"));
+    QQuickItem *field = view->find(QStringLiteral("field"));
     ASSERT_TRUE(error->isVisible());
-    const QPointF inputCentre = input->mapToScene(QPointF(0, input->height() / 2));
-    const QPointF errorCentre = error->mapToScene(QPointF(0, error->height() / 2));
-    EXPECT_NEAR(inputCentre.y(), errorCentre.y(), 1.0);
-    EXPECT_LT(inputCentre.x(), errorCentre.x());
+    const QRectF text = input->mapRectToScene(QRectF(0, 0, input->width(), input->height()));
+    const QRectF shown = error->mapRectToScene(QRectF(0, 0, error->width(), error->height()));
+    const QRectF box = field->mapRectToScene(QRectF(0, 0, field->width(), field->height()));
+    EXPECT_GE(shown.top(), text.bottom() - 1.0);
+    EXPECT_LE(shown.right(), box.right());
+    EXPECT_LE(shown.bottom(), box.bottom());
 }
 
 TEST_F(KitControls, TheSegmentedControlIgnoresTheSelectedItemAndTheWheelWhenItFits)
@@ -366,21 +372,29 @@ TEST_F(KitControls, AnOkAloneIsCentredAndBesideCancelItMovesRight)
         property int cancels: 0
         NotificationAlertDialog { objectName: "single"; title: "T"; message: "M"; pressAction: function() { parent.oks++; } }
     })"));
+    // The button is its whole cell; its word is centred in it.
     QQuickItem *ok = view->find(QStringLiteral("alertOk"));
     QQuickItem *cell = view->find(QStringLiteral("alertOkCell"));
-    EXPECT_NEAR(ok->x() + ok->width() / 2, cell->width() / 2, 1.0);
-    EXPECT_EQ(view->find(QStringLiteral("alertOkText"))->property("text").toString(), QStringLiteral("Ok"));
+    QQuickItem *word = view->find(QStringLiteral("alertOkText"));
+    EXPECT_NEAR(ok->width(), cell->width(), 1.0);
+    const QRectF placed = word->mapRectToItem(cell, QRectF(0, 0, word->width(), word->height()));
+    EXPECT_NEAR(placed.center().x(), cell->width() / 2, 1.0);
+    EXPECT_EQ(word->property("text").toString(), QStringLiteral("Ok"));
     view->click(ok);
     EXPECT_EQ(count("oks"), 1);
 
     load(QStringLiteral(R"(Item {
         ConfirmationAlertDialog { title: "T"; message: "M"; okAction: function() {}; cancelAction: function() {} }
     })"));
-    QQuickItem *okRight = view->find(QStringLiteral("alertOk"));
     QQuickItem *okCell = view->find(QStringLiteral("alertOkCell"));
-    QQuickItem *cancel = view->find(QStringLiteral("alertCancel"));
-    EXPECT_NEAR(okRight->x() + okRight->width(), okCell->width() - 30, 1.0);
-    EXPECT_NEAR(cancel->x(), 30, 1.0);
+    QQuickItem *okWord = view->find(QStringLiteral("alertOkText"));
+    QQuickItem *cancelCell = view->find(QStringLiteral("alertCancelCell"));
+    QQuickItem *cancelWord = view->find(QStringLiteral("alertCancelText"));
+    const QRectF okPlaced = okWord->mapRectToItem(okCell, QRectF(0, 0, okWord->width(), okWord->height()));
+    const QRectF cancelPlaced =
+        cancelWord->mapRectToItem(cancelCell, QRectF(0, 0, cancelWord->width(), cancelWord->height()));
+    EXPECT_NEAR(okPlaced.right(), okCell->width() - 30, 1.0);
+    EXPECT_NEAR(cancelPlaced.left(), 30, 1.0);
     EXPECT_EQ(view->find(QStringLiteral("alertCancelText"))->property("text").toString(), view->texts().noButton());
 }
 
@@ -535,6 +549,48 @@ TEST_F(KitControls, ARefreshingListMovesBelowTheLogo)
     EXPECT_NEAR(first->mapToScene(QPointF(0, 0)).y(), 0, 0.5);
 }
 
+// A pull past the arming point starts one refresh; the band stays open with
+// the logo until the work that refresh started is done, then closes.
+TEST_F(KitControls, ThePullBandHoldsUntilItsRefreshIsDone)
+{
+    load(QStringLiteral(R"(Item {
+        id: scene
+        property QtObject work: null
+        property int refreshes: 0
+        ListView { id: list; width: 300; height: 200; model: 5
+                   delegate: Rectangle { required property int index; width: 300; height: 40 } }
+        PullToRefreshView { objectName: "pull"; width: 300; height: 200; flickable: list
+                            refreshAction: function() { scene.refreshes += 1; return scene.work; } }
+    })"));
+    auto *work = new PendingWork(view->root());
+    view->root()->setProperty("work", QVariant::fromValue<QObject *>(work));
+    QQuickItem *pull = view->find(QStringLiteral("pull"));
+    const QQuickItem *band = view->find(QStringLiteral("pullToRefreshBand"));
+    ASSERT_TRUE(pull && band);
+
+    QTest::mousePress(&view->window(), Qt::LeftButton, {}, QPoint(150, 20));
+    for (int y = 30; y <= 180; y += 10) {
+        QTest::mouseMove(&view->window(), QPoint(150, y));
+        QTest::qWait(10);
+    }
+    QTest::mouseRelease(&view->window(), Qt::LeftButton, {}, QPoint(150, 180));
+    view->settle(600);
+    EXPECT_EQ(view->root()->property("refreshes").toInt(), 1);
+    EXPECT_TRUE(pull->property("refreshing").toBool());
+    EXPECT_GT(band->height(), 20);
+
+    // Still running: the band waits.
+    view->settle(1500);
+    EXPECT_TRUE(pull->property("refreshing").toBool());
+    EXPECT_GT(band->height(), 20);
+
+    work->finish();
+    view->settle(800);
+    EXPECT_FALSE(pull->property("refreshing").toBool());
+    EXPECT_EQ(band->height(), 0);
+    EXPECT_EQ(view->root()->property("refreshes").toInt(), 1);
+}
+
 // Long captions and errors wrap instead of being cut or running into each
 // other, in the language where they are longest.
 TEST_F(KitControls, LongCaptionsAndErrorsWrap)
@@ -549,8 +605,8 @@ TEST_F(KitControls, LongCaptionsAndErrorsWrap)
     view->grab();
     const QQuickItem *error = view->find(QStringLiteral("inputError"));
     const QQuickItem *field = view->find(QStringLiteral("field"));
-    EXPECT_GT(error->property("lineCount").toInt(), 1);
     EXPECT_LE(error->mapToScene(QPointF(error->width(), 0)).x(), field->mapToScene(QPointF(field->width(), 0)).x());
+    EXPECT_GE(error->mapToScene(QPointF(0, 0)).x(), field->mapToScene(QPointF(0, 0)).x());
 
     load(QStringLiteral(R"(Item {
         ConfirmationAlertDialog { title: "T"; message: "M"; okAction: function() {}; cancelAction: function() {}

@@ -2,6 +2,7 @@
 
 #include "app/common_ui/kit_setup.h"
 
+#include <QAccessible>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QMutex>
@@ -65,6 +66,9 @@ KitView::KitView(int width, int height)
     : window_(std::make_unique<QQuickWindow>()), engine_(std::make_unique<QQmlEngine>()),
       texts_(std::make_unique<LocalizedTexts>())
 {
+    // Items publish themselves to screen readers only while accessibility is
+    // on; the views' tests read what they publish.
+    QAccessible::setActive(true);
     kit::installKit(*engine_);
     texts_->exposeTo(*engine_);
     window_->resize(width, height);

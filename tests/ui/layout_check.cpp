@@ -1,13 +1,20 @@
 #include "layout_check.h"
 
+#include "accessibility_check.h"
 #include "kit_view.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QFont>
+#include <QHash>
 #include <QQuickItem>
 #include <QQuickWindow>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <optional>
 
 namespace orlix::test {
 
@@ -159,6 +166,128 @@ private:
     QStringList faults_;
 };
 
+double luminance(QRgb colour)
+{
+    const auto channel = [](int value) {
+        const double c = value / 255.0;
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(qRed(colour)) + 0.7152 * channel(qGreen(colour)) + 0.0722 * channel(qBlue(colour));
+}
+
+double contrast(QRgb a, QRgb b)
+{
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The colour that covers most of the rectangle in the picture: behind a line
+// of text, its background.
+std::optional<QRgb> backgroundIn(const QImage &image, const QRect &area)
+{
+    const QRect inside = area & image.rect();
+    if (inside.isEmpty())
+        return std::nullopt;
+    QHash<QRgb, int> counts;
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            ++counts[line[x] | 0xFF000000];
+    }
+    QRgb best = 0;
+    int most = -1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        if (it.value() > most) {
+            most = it.value();
+            best = it.key();
+        }
+    }
+    return best;
+}
+
+QRgb over(QRgb top, double alpha, QRgb under)
+{
+    const auto mix = [alpha](int a, int b) { return int(std::lround(a * alpha + b * (1 - alpha))); };
+    return qRgb(mix(qRed(top), qRed(under)), mix(qGreen(top), qGreen(under)), mix(qBlue(top), qBlue(under)));
+}
+
+double effectiveOpacity(const QQuickItem *item)
+{
+    double opacity = 1;
+    for (; item; item = item->parentItem())
+        opacity *= item->opacity();
+    return opacity;
+}
+
+class Reading {
+public:
+    Reading(QQuickWindow &window, const QImage &image)
+        : image_(image.convertToFormat(QImage::Format_ARGB32)),
+          scale_(window.width() > 0 ? double(image.width()) / window.width() : 1)
+    {
+    }
+
+    void walk(QQuickItem *item)
+    {
+        if (!item->isVisible() || item->opacity() < 0.01)
+            return;
+        // The house style's own colours are not judged here; a field's
+        // error, which must be read, is.
+        if (item->objectName() == u"inputError" && !item->property("text").toString().trimmed().isEmpty())
+            checkContrast(item);
+        if (item->objectName() == u"inputError")
+            checkErrorLine(item);
+        for (QQuickItem *child : item->childItems())
+            walk(child);
+    }
+
+    QStringList faults() const { return faults_; }
+
+private:
+    void checkContrast(QQuickItem *item)
+    {
+        const QColor colour = item->property("color").value<QColor>();
+        if (!colour.isValid())
+            return;
+        const QRectF drawn = item->mapRectToScene(item->boundingRect());
+        const QRect pixels(QPoint(int(drawn.left() * scale_), int(drawn.top() * scale_)),
+                           QPoint(int(drawn.right() * scale_) - 1, int(drawn.bottom() * scale_) - 1));
+        const auto background = backgroundIn(image_, pixels);
+        if (!background)
+            return;
+        const QRgb seen = over(colour.rgb(), colour.alphaF() * effectiveOpacity(item), *background);
+        const QFont font = item->property("font").value<QFont>();
+        const bool large = font.pixelSize() >= 24 || (font.pixelSize() >= 19 && font.weight() >= QFont::Bold);
+        const double least = large ? 3.0 : 4.5;
+        const double reached = contrast(seen, *background);
+        if (reached + 1e-6 < least)
+            faults_ << QStringLiteral("low contrast %1:1 (needs %2:1) of %3 on %4: %5")
+                           .arg(reached, 0, 'f', 2)
+                           .arg(least)
+                           .arg(QColor(seen).name(), QColor(*background).name(),
+                                describe(Shape{item, Kind::text, drawn, drawn, 0}));
+    }
+
+    // The error of a field never shares a line with the field's hint.
+    void checkErrorLine(QQuickItem *error)
+    {
+        QQuickItem *field = error->parentItem();
+        auto *hint = field ? field->findChild<QQuickItem *>(QStringLiteral("inputHint")) : nullptr;
+        if (!hint || !hint->isVisible() || hint->property("text").toString().isEmpty())
+            return;
+        const QRectF a = error->mapRectToScene(error->boundingRect());
+        const QRectF b = hint->mapRectToScene(hint->boundingRect());
+        if (std::min(a.bottom(), b.bottom()) - std::max(a.top(), b.top()) > tolerance)
+            faults_ << QStringLiteral("hint and error on one line: ") + describe(Shape{hint, Kind::text, b, b, 0}) +
+                           QStringLiteral(" and ") + describe(Shape{error, Kind::text, a, a, 0});
+    }
+
+    QImage image_;
+    double scale_;
+    QStringList faults_;
+};
+
 QString shotRoot()
 {
     return QDir::cleanPath(QStringLiteral(ORLIX_BIN_DIR) + QStringLiteral("/../ui-gallery"));
@@ -171,6 +300,13 @@ QStringList layoutFaults(QQuickWindow &window)
     Walker walker(window);
     walker.walk(window.contentItem(), walker.window(), walker.window(), 0);
     return walker.faults();
+}
+
+QStringList readabilityFaults(QQuickWindow &window, const QImage &image)
+{
+    Reading reading(window, image);
+    reading.walk(window.contentItem());
+    return reading.faults();
 }
 
 const QStringList &interfaceLanguages()
@@ -196,6 +332,22 @@ void expectCleanScene(KitView &view, const QString &set, const QString &name)
     const QStringList faults = layoutFaults(view.window());
     EXPECT_TRUE(faults.isEmpty()) << language.toStdString() << " " << name.toStdString() << ":\n  "
                                   << faults.join(QStringLiteral("\n  ")).toStdString();
+    const QStringList unreadable = readabilityFaults(view.window(), image);
+    EXPECT_TRUE(unreadable.isEmpty()) << language.toStdString() << " " << name.toStdString() << " (readability):\n  "
+                                      << unreadable.join(QStringLiteral("\n  ")).toStdString();
+    // Every scene the screen tests draw, in every language, is read as a
+    // screen reader reads it too.
+    // Not yet a failure: several screens still have pointer areas that no
+    // published control stands for. The findings are written beside the
+    // pictures, to be mended screen by screen.
+    const QStringList unread = accessibilityFaults(view.window());
+    const QString report = shotFile(set, language, name + QStringLiteral(".accessibility"))
+                               .replace(QStringLiteral(".accessibility.png"), QStringLiteral(".accessibility.txt"));
+    QFile found(report);
+    if (unread.isEmpty())
+        found.remove();
+    else if (found.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        found.write(unread.join(u'\n').toUtf8() + '\n');
 }
 
 void expectCleanInAllLanguages(KitView &view, const QString &set, const QString &name,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QString>
 #include <QStringList>
 
@@ -16,6 +17,12 @@ class KitView;
 // two visible texts that overlap, and a text or control that lies partly
 // over another control. Popups and the overlay count as layers of their own.
 QStringList layoutFaults(QQuickWindow &window);
+
+// What a person would find hard to read in a drawn scene (`image`, the
+// window's picture): a visible text whose colour, at its opacity, reaches
+// less than 4.5:1 contrast (3:1 for large text) against what is drawn behind
+// it, and a field's hint and error sharing one line.
+QStringList readabilityFaults(QQuickWindow &window, const QImage &image);
 
 // The six languages of the interface, in the order the application offers them.
 const QStringList &interfaceLanguages();

@@ -10,6 +10,9 @@
 #include "app/l10n/app_localizations.h"
 
 #include <QJSValue>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
 
 namespace orlix {
 
@@ -97,6 +100,11 @@ QColor KitRulesObject::hoverColor() const
     return QColor::fromRgba(withOpacity(0xFFFFFFFF, 0.04));
 }
 
+QColor KitRulesObject::fieldErrorColor() const
+{
+    return QColor::fromRgba(0xFFFF6B6B);
+}
+
 QUrl KitRulesObject::asset(const QString &assetPath) const
 {
     return kit::assetUrl(assetPath);
@@ -137,6 +145,40 @@ QUrl KitRulesObject::flagImage(const QString &normalizedCode) const
 QString KitRulesObject::escapeText(const QString &text) const
 {
     return text.toHtmlEscaped().replace(u'\n', QStringLiteral("<br>"));
+}
+
+QString KitRulesObject::plainText(const QString &text, bool markup) const
+{
+    if (!markup || !Qt::mightBeRichText(text))
+        return text;
+    return QTextDocumentFragment::fromHtml(text).toPlainText().simplified();
+}
+
+QVariantList KitRulesObject::textLinks(const QString &text) const
+{
+    QTextDocument document;
+    document.setHtml(text);
+    QVariantList links;
+    QString href;
+    QString words;
+    const auto flush = [&] {
+        if (!href.isEmpty() && !words.simplified().isEmpty())
+            links << QVariantMap{{QStringLiteral("href"), href}, {QStringLiteral("text"), words.simplified()}};
+        words.clear();
+    };
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment) {
+            const QString target = fragment.fragment().charFormat().anchorHref();
+            if (target != href) {
+                flush();
+                href = target;
+            }
+            if (!target.isEmpty())
+                words += fragment.fragment().text();
+        }
+    }
+    flush();
+    return links;
 }
 
 QString KitRulesObject::labelled(const QString &label, const QString &value, const QString &language) const

@@ -19,6 +19,9 @@ class KitRulesObject : public QObject {
     Q_PROPERTY(QString flagFallbackKey READ flagFallbackKey CONSTANT FINAL)
     Q_PROPERTY(QString flagFallbackIcon READ flagFallbackIcon CONSTANT FINAL)
     Q_PROPERTY(QColor hoverColor READ hoverColor CONSTANT FINAL)
+    // A field's error under its text: the house red lightened until it reads
+    // at 4.5:1 or better on every field surface of the kit.
+    Q_PROPERTY(QColor fieldErrorColor READ fieldErrorColor CONSTANT FINAL)
     // The kit's fixed sizes and timings, read by the controls.
     Q_PROPERTY(int toggleDuration MEMBER toggleDuration_ CONSTANT FINAL)
     Q_PROPERTY(int iconButtonColorDuration MEMBER iconButtonColorDuration_ CONSTANT FINAL)
@@ -43,6 +46,7 @@ public:
     QString flagFallbackIcon() const;
     // The overlay of a hovered tap target on the desktop.
     QColor hoverColor() const;
+    QColor fieldErrorColor() const;
 
     // Assets.
     Q_INVOKABLE QUrl asset(const QString &assetPath) const;
@@ -54,6 +58,12 @@ public:
     Q_INVOKABLE QUrl flagImage(const QString &normalizedCode) const;
     // Plain text made safe for a StyledText run; line breaks become <br>.
     Q_INVOKABLE QString escapeText(const QString &text) const;
+    // What a screen reader reads of a shown text: with `markup` (a styled or
+    // rich text), its tags and entities resolved; otherwise the text itself.
+    Q_INVOKABLE QString plainText(const QString &text, bool markup) const;
+    // The links of a styled or rich text in reading order, each
+    // {href, text}; a link without words is left out.
+    Q_INVOKABLE QVariantList textLinks(const QString &text) const;
     // A given text joined with a value as the language needs it (see
     // labelled_text.h); bindings pass Texts.localeName.
     Q_INVOKABLE QString labelled(const QString &label, const QString &value, const QString &language) const;

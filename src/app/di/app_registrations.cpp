@@ -246,6 +246,7 @@ std::shared_ptr<VersionCheckService> makeVersionCheckService(ServiceLocator &loc
     dependencies.openUrl = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
     dependencies.productSite = QUrl(GeneralDesktopConstants().productSite());
     dependencies.navigation = locator.get<NavigationService>();
+    dependencies.texts = locator.getIfRegistered<TextLookup>();
     // The dialog's buttons reach the service through the locator: it is the
     // locator's own entry, alive as long as the process.
     dependencies.softUpdateDialog = [&locator](QObject *context, const VersionCheckData &data) -> QObject * {

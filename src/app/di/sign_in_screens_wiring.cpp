@@ -6,6 +6,7 @@
 #include "app/logic/navigation/app_navigation_service.h"
 #include "app/logic/navigation/navigation_service.h"
 #include "app/logic/navigation/text_lookup.h"
+#include "app/logic/navigation/unopened_link.h"
 #include "app/logic/services/catalog/catalog_store.h"
 #include "app/logic/services/locale/locale_store.h"
 #include "app/logic/services/main/app_config_links.h"
@@ -37,12 +38,13 @@ std::shared_ptr<QObject> makeAuthSupport(ServiceLocator &locator)
             return links->externalLink(OutsideLink::site, OutsideAddresses::fromBuild().site).has_value();
         };
     }
-    dependencies.openSite = [&locator] {
-        if (auto main = locator.getIfRegistered<MainService>())
-            spawn(main->openWebsite(), QStringLiteral("opening the site"));
-    };
     dependencies.navigation = locator.get<NavigationService>();
     dependencies.texts = locator.get<TextLookup>();
+    const StoreMessages messages(dependencies.navigation, dependencies.texts);
+    dependencies.openSite = [&locator, messages] {
+        if (auto main = locator.getIfRegistered<MainService>())
+            spawn(reportIfUnopened(main->openWebsite(), messages), QStringLiteral("opening the site"));
+    };
     auto support = std::make_shared<AuthSupport>(std::move(dependencies));
     if (config)
         QObject::connect(config.get(), &AppConfigStore::cachedConfigChanged, support.get(),
@@ -118,7 +120,10 @@ void registerSignInScreens(ServiceLocator &locator)
     locator.registerLazySingleton<DocumentSource>([](ServiceLocator &l) {
         auto source = std::make_shared<DocumentSource>();
         source->catalog = l.getIfRegistered<CatalogStore>();
-        source->openExternally = [](const QUrl &url) { QDesktopServices::openUrl(url); };
+        const UrlOpener open =
+            reportingUrlOpener([](const QUrl &url) { return QDesktopServices::openUrl(url); },
+                               l.getIfRegistered<NavigationService>(), l.getIfRegistered<TextLookup>());
+        source->openExternally = [open](const QUrl &url) { open(url); };
         return source;
     });
     const auto shells = locator.getIfRegistered<ShellStores>();

@@ -61,6 +61,22 @@ QString statusTitle(VPNStatus status, const AppLocalizations &texts)
     return texts.deactivatedStateTitle();
 }
 
+QString connectButtonName(VPNStatus status, const AppLocalizations &texts)
+{
+    switch (status) {
+    case VPNStatus::connecting:
+        return texts.pendingStateTitle();
+    case VPNStatus::connected:
+        return texts.disconnectVPNButtonTitle();
+    case VPNStatus::disconnecting:
+        return texts.disconnectingStateTitle();
+    case VPNStatus::disconnected:
+    case VPNStatus::error:
+        break;
+    }
+    return texts.connectButtonTitle();
+}
+
 QColor statusColor(VPNStatus status)
 {
     switch (status) {

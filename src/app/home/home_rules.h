@@ -59,6 +59,9 @@ bool showsOwnAddress(VPNStatus status, const QString &tunnelAddress, bool isDisc
 
 // The state's title and its colour on the status line.
 QString statusTitle(VPNStatus status, const AppLocalizations &texts);
+// What a screen reader calls the connect button: what a press does now, or
+// the move under way ("Connect", "Connecting...", "Disconnect", "Disconnecting").
+QString connectButtonName(VPNStatus status, const AppLocalizations &texts);
 QColor statusColor(VPNStatus status);
 
 // How the connect button's ring moves to a new status.

@@ -207,6 +207,11 @@ QString HomeScreenState::statusTitle(int status, const QString &language) const
     return orlix::statusTitle(statusFrom(status), textsFor(language));
 }
 
+QString HomeScreenState::connectButtonName(int status, const QString &language) const
+{
+    return orlix::connectButtonName(statusFrom(status), textsFor(language));
+}
+
 QString HomeScreenState::cardTitle(bool isAuto, const QString &countryName, const QString &language) const
 {
     ServerCard card;

@@ -98,6 +98,7 @@ public:
     // Texts in the views' language ("en", "de", …), of the values given, so
     // that a binding follows both.
     Q_INVOKABLE QString statusTitle(int status, const QString &language) const;
+    Q_INVOKABLE QString connectButtonName(int status, const QString &language) const;
     Q_INVOKABLE QString cardTitle(bool isAuto, const QString &countryName, const QString &language) const;
     // {"used": "1.5 MB", "total": "10 MB"}.
     Q_INVOKABLE QVariantMap trafficAmounts(double usedBytes, double totalBytes, const QString &language) const;

@@ -83,6 +83,8 @@ QVariant ServerListModel::data(const QModelIndex &index, int role) const
         return entry.isSelected;
     case IsLastInSectionRole:
         return entry.isLastInSection;
+    case SpeedLevelRole:
+        return int(entry.speed);
     default:
         return {};
     }
@@ -100,7 +102,8 @@ QHash<int, QByteArray> ServerListModel::roleNames() const
             {SpeedIconRole, "speedIcon"},
             {SpeedEmptyRole, "speedEmpty"},
             {IsSelectedRole, "isSelected"},
-            {IsLastInSectionRole, "isLastInSection"}};
+            {IsLastInSectionRole, "isLastInSection"},
+            {SpeedLevelRole, "speedLevel"}};
 }
 
 void ServerListModel::setEntries(QList<ServerListEntry> entries)

@@ -29,6 +29,8 @@ public:
         SpeedEmptyRole,
         IsSelectedRole,
         IsLastInSectionRole,
+        // LevelConnectedVpn as a number, for the row's spoken name.
+        SpeedLevelRole,
     };
 
     using QAbstractListModel::QAbstractListModel;

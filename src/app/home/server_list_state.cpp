@@ -97,6 +97,20 @@ QString ServerListState::tabIcon(int tab) const
                                                          : QStringLiteral("assets/desktop_icons/global.svg");
 }
 
+QString ServerListState::rowName(const QString &countryName, bool isVip, int speedLevel, const QString &language) const
+{
+    const LevelConnectedVpn level =
+        speedLevel >= int(LevelConnectedVpn::empty) && speedLevel <= int(LevelConnectedVpn::high)
+            ? LevelConnectedVpn(speedLevel)
+            : LevelConnectedVpn::empty;
+    return serverRowName(countryName, isVip, level, textsFor(language));
+}
+
+QString ServerListState::heartName(const QString &countryName, const QString &language) const
+{
+    return countryName + QStringLiteral(", ") + textsFor(language).favouriteTitle();
+}
+
 QString ServerListState::sectionTitle(int section, const QString &language) const
 {
     const AppLocalizations &texts = textsFor(language);

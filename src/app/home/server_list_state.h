@@ -60,6 +60,11 @@ public:
     Q_INVOKABLE QString tabTitle(int tab, const QString &language) const;
     Q_INVOKABLE QString tabIcon(int tab) const;
     Q_INVOKABLE QString sectionTitle(int section, const QString &language) const;
+    // A row's name for screen readers; `speedLevel` is the line's speedLevel.
+    Q_INVOKABLE QString rowName(const QString &countryName, bool isVip, int speedLevel, const QString &language) const;
+    // The heart's name for screen readers (a check mark, checked for a
+    // favourite): the country and "Favorites".
+    Q_INVOKABLE QString heartName(const QString &countryName, const QString &language) const;
 
     // The taps; a server or a heart does nothing while the automatic server
     // is being connected.

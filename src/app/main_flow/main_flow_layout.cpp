@@ -24,8 +24,8 @@ QList<Enum> enumsFrom(const QVariantList &values, Enum first, Enum last)
 QSizeF fetchSizeChapterDesktop(QSizeF window)
 {
     using G = MainFlowGeometry;
-    const double width = (window.width() - (G::kSidebarWidth + 2 * G::kOuterPadding + G::kPanelGap)) / 2;
-    const double height = window.height() - 2 * G::kOuterPadding;
+    const double width = (window.width() - (G::kSidebarWidth + 2 * G::outerPadding() + G::panelGap())) / 2;
+    const double height = window.height() - 2 * G::outerPadding();
     return QSizeF(qMax(0.0, width), qMax(0.0, height));
 }
 

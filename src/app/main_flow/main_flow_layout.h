@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/common_ui/app_enums.h"
+#include "app/common_ui/layout_constants.h"
 
 #include <QList>
 #include <QObject>
@@ -11,12 +12,12 @@
 
 namespace orlix {
 
-// The desktop main shell's geometry: a 64 wide sidebar, 25 around the
-// panels and 16 between them.
+// The desktop main shell's geometry: a 64 wide sidebar; the padding around
+// the panels and the gap between them are the desktop's general constants.
 struct MainFlowGeometry {
     static constexpr double kSidebarWidth = 64;
-    static constexpr double kOuterPadding = 25;
-    static constexpr double kPanelGap = 16;
+    static double outerPadding() { return GeneralDesktopConstants().mainFlowPadding(); }
+    static double panelGap() { return GeneralDesktopConstants().panelGap(); }
 };
 
 // Each of the two panels in a window of this size: half of what is left
@@ -56,8 +57,8 @@ public:
     explicit MainFlowRules(QObject *parent = nullptr) : QObject(parent) {}
 
     double sidebarWidth() const { return MainFlowGeometry::kSidebarWidth; }
-    double outerPadding() const { return MainFlowGeometry::kOuterPadding; }
-    double panelGap() const { return MainFlowGeometry::kPanelGap; }
+    double outerPadding() const { return MainFlowGeometry::outerPadding(); }
+    double panelGap() const { return MainFlowGeometry::panelGap(); }
 
     Q_INVOKABLE QSizeF panelSize(double windowWidth, double windowHeight) const;
     Q_INVOKABLE QVariantList sidebarGroup(const QVariantList &items, bool mainGroup) const;

@@ -4,6 +4,8 @@
 #include "app/onboarding/document_html.h"
 #include "shared/di/service_locator.h"
 
+#include <QTimer>
+
 namespace orlix {
 
 DocumentContent::DocumentContent(QObject *parent)
@@ -53,8 +55,27 @@ void DocumentContent::update(bool force)
     if (raw == raw_ && !html_.isNull() && !force)
         return;
     raw_ = raw;
-    html_ = raw.isEmpty() ? QStringLiteral("") : safeDocumentHtml(raw, linkColor_);
+    if (raw.isEmpty()) {
+        // Nothing to prepare: an empty document at once.
+        html_ = QStringLiteral("");
+        Q_EMIT htmlChanged();
+        return;
+    }
+    if (preparing_)
+        return;
+    preparing_ = true;
+    Q_EMIT preparingChanged();
+    QTimer::singleShot(0, this, &DocumentContent::prepare);
+}
+
+void DocumentContent::prepare()
+{
+    if (!preparing_)
+        return;
+    html_ = raw_.isEmpty() ? QStringLiteral("") : safeDocumentHtml(raw_, linkColor_);
+    preparing_ = false;
     Q_EMIT htmlChanged();
+    Q_EMIT preparingChanged();
 }
 
 void DocumentContent::openLink(const QString &link) const

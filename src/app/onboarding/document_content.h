@@ -30,6 +30,9 @@ class DocumentContent : public QObject {
     QML_ELEMENT
     Q_PROPERTY(QString contentKey READ contentKey WRITE setContentKey NOTIFY contentKeyChanged FINAL)
     Q_PROPERTY(QString html READ html NOTIFY htmlChanged FINAL)
+    // A document is made safe on the turn after it arrives, so the page
+    // shows its placeholder at once instead of waiting for a long document.
+    Q_PROPERTY(bool preparing READ preparing NOTIFY preparingChanged FINAL)
     Q_PROPERTY(QColor linkColor READ linkColor WRITE setLinkColor NOTIFY linkColorChanged FINAL)
 
 public:
@@ -40,6 +43,7 @@ public:
     QString contentKey() const { return contentKey_; }
     void setContentKey(const QString &key);
     QString html() const { return html_; }
+    bool preparing() const { return preparing_; }
     QColor linkColor() const { return linkColor_; }
     void setLinkColor(const QColor &color);
     bool isPolicy() const { return contentKey_ == u"private-policy"; }
@@ -50,15 +54,18 @@ public:
 Q_SIGNALS:
     void contentKeyChanged();
     void htmlChanged();
+    void preparingChanged();
     void linkColorChanged();
 
 private:
     void update(bool force = false);
+    void prepare();
 
     std::shared_ptr<DocumentSource> source_;
     QString contentKey_ = QStringLiteral("terms");
     QString raw_;
     QString html_;
+    bool preparing_ = false;
     QColor linkColor_{0x3D, 0x83, 0xFF};
 };
 

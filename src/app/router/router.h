@@ -63,6 +63,10 @@ public:
     Q_INVOKABLE QObject *scopeFor(const QString &path) const;
     // Text, not a URL: QML compares and loads it without converting.
     Q_INVOKABLE QString viewUrl(const QString &view) const { return app::viewUrl(view).toString(); }
+    Q_INVOKABLE QString pageTitle(const QString &path, const QString &language) const
+    {
+        return app::pageTitle(path, language);
+    }
 
 Q_SIGNALS:
     // After every navigation, once the stack holds its new pages.

@@ -1,5 +1,7 @@
 #include "app/router/routes.h"
 
+#include "app/l10n/app_localizations.h"
+
 #include <QDirIterator>
 #include <QHash>
 #include <QVariantMap>
@@ -72,6 +74,48 @@ std::optional<Route> findRoute(const QString &path)
         if (candidate.path == path)
             return candidate;
     return std::nullopt;
+}
+
+QString pageTitle(const QString &path, QStringView language)
+{
+    // Each page's own heading where it has one, else the menu entry that
+    // opens it; the splash and the two log pages go by the program's name.
+    static const QHash<QString, const char *> keys = {
+        {QStringLiteral("/auth"), "auhorisation"},
+        {QStringLiteral("/registration"), "registration"},
+        {QStringLiteral("/forgot_password"), "forgotPasswordTitle"},
+        {QStringLiteral("/mail_confirmation"), "checkEmailTitle"},
+        {QStringLiteral("/force_update"), "forceUpdateTitle"},
+        {QStringLiteral("/greeting"), "welcome"},
+        {QStringLiteral("/agreement"), "termsOfUse"},
+        {QStringLiteral("/notif_permit"), "allowPermissionsTitle"},
+        {QStringLiteral("/developer_settings"), "developerAccessTitle"},
+        {QStringLiteral("/home"), "navigationHome"},
+        {QStringLiteral("/servers"), "navigationServers"},
+        {QStringLiteral("/settings"), "settingsTitle"},
+        {QStringLiteral("/personal_settings"), "navigationAccount"},
+        {QStringLiteral("/settings_route"), "settingsTitle"},
+        {QStringLiteral("/faq"), "faq"},
+        {QStringLiteral("/contact"), "contactTitle"},
+        {QStringLiteral("/about_us"), "about"},
+        {QStringLiteral("/account"), "account"},
+        {QStringLiteral("/refferals"), "refferalTitle"},
+        {QStringLiteral("/connection_history"), "connectionHistory"},
+        {QStringLiteral("/connection_history_period"), "selectPeriod"},
+        {QStringLiteral("/device_sessions"), "myDevices"},
+        {QStringLiteral("/language_change"), "language"},
+        {QStringLiteral("/recovery_password"), "changePassword"},
+        {QStringLiteral("/support"), "support"},
+        {QStringLiteral("/create_ticket"), "newTicket"},
+        {QStringLiteral("/ticket_chat"), "support"},
+        {QStringLiteral("/selecte_option_create_ticket"), "newTicket"},
+    };
+    const AppLocalizations *table = AppLocalizations::forLanguage(language);
+    if (!table)
+        table = AppLocalizations::forLanguage(u"en");
+    const char *name = keys.value(path, nullptr);
+    const auto key = name ? AppLocalizations::keyFromName(name) : std::nullopt;
+    return key ? table->text(*key) : QStringLiteral("OrlixVPN");
 }
 
 bool isInMainShell(Shell shell)

@@ -30,6 +30,10 @@ struct Route {
 const QList<Route> &routes();
 std::optional<Route> findRoute(const QString &path);
 bool isInMainShell(Shell shell);
+// The page's title in the language (a code such as "de"; English for one
+// without texts), what a screen reader announces when the page opens; the
+// program's name for an unknown path.
+QString pageTitle(const QString &path, QStringView language);
 
 // The extras of a route as its view receives them, with the defaults for a
 // missing or mistyped extra.

@@ -20,6 +20,21 @@
 
 namespace orlix::test {
 
+// Terms accepted before: start-up goes from the splash to the sign-in (the
+// greeting has its own tests).
+inline const QJsonObject kTermsAccepted{{QStringLiteral("privacy"), QStringLiteral("false")}};
+
+// A step that did not happen ends the run at once with what was on screen.
+#define STEP(done)                                                                                                     \
+    do {                                                                                                               \
+        if (!(done)) {                                                                                                 \
+            ADD_FAILURE() << #done << ": " << driver.lastError().toStdString() << " (picture "                         \
+                          << driver.shot(QStringLiteral("failed")).toStdString() << ")";                               \
+            endRun(1);                                                                                                 \
+            return;                                                                                                    \
+        }                                                                                                              \
+    } while (false)
+
 // The network links as a test sets them: the system's own stand-in for a
 // cable pulled and plugged in again.
 class SwitchableConnectivity final : public platform::Connectivity {

@@ -7,10 +7,13 @@
 #include <QAction>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QMenu>
 #include <QProcess>
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QSystemTrayIcon>
 
 namespace orlix::test {
@@ -24,20 +27,79 @@ QString sidebarItem(SidebarItems item)
     return QStringLiteral("sidebarItem:%1").arg(int(item));
 }
 
-// Terms accepted before: start-up goes from the splash to the sign-in (the
-// greeting has its own tests).
-const QJsonObject kTermsAccepted{{QStringLiteral("privacy"), QStringLiteral("false")}};
+// Whether the field (a kit input) holds the keyboard focus.
+bool fieldFocused(ScreenDriver &driver, const QString &field)
+{
+    const QQuickItem *item = driver.find(field);
+    const auto *input = item ? item->findChild<QQuickItem *>(QStringLiteral("inputText")) : nullptr;
+    return input && input->hasActiveFocus();
+}
 
-// A step that did not happen ends the run at once with what was on screen.
-#define STEP(done)                                                                                                     \
-    do {                                                                                                               \
-        if (!(done)) {                                                                                                 \
-            ADD_FAILURE() << #done << ": " << driver.lastError().toStdString() << " (picture "                         \
-                          << driver.shot(QStringLiteral("failed")).toStdString() << ")";                               \
-            endRun(1);                                                                                                 \
-            return;                                                                                                    \
-        }                                                                                                              \
-    } while (false)
+// A point `inset` pixels inside the item's top (or bottom) edge, a quarter of
+// its width in from the left, on the screen.
+QPoint nearEdge(const QQuickItem *item, double inset, bool top)
+{
+    const double y = top ? inset : item->height() - inset;
+    return item->mapToGlobal(QPointF(item->width() / 4, y)).toPoint();
+}
+
+// A point of the dialog button's cell that is not on its word: 6 px in from
+// the cell's end farther from the word.
+QPoint besideTheWord(const QQuickItem *cell, const QQuickItem *word)
+{
+    const QRectF text = word->mapRectToItem(cell, QRectF(0, 0, word->width(), word->height()));
+    const double x = text.center().x() < cell->width() / 2 ? cell->width() - 6 : 6;
+    return cell->mapToGlobal(QPointF(x, cell->height() / 2)).toPoint();
+}
+
+// What a screen reader finds of this application now, read over the
+// desktop's accessibility bus by another process (read_tree.py): each node's
+// role, name and states. Empty when the reader is not given or failed.
+QJsonArray publishedTree(ScreenDriver &driver)
+{
+    const QString reader = qEnvironmentVariable("ORLIX_E2E_TREE_READER");
+    if (reader.isEmpty())
+        return {};
+    QProcess process;
+    process.start(QStringLiteral("/usr/bin/python3"), {reader, QStringLiteral("OrlixVPN")});
+    // The application answers the reader's questions from its event loop.
+    driver.waitFor([&] { return process.state() == QProcess::NotRunning; }, 60s);
+    if (process.state() != QProcess::NotRunning) {
+        process.kill();
+        process.waitForFinished(2000);
+    }
+    return QJsonDocument::fromJson(process.readAllStandardOutput()).array();
+}
+
+bool holdsNode(const QJsonArray &tree, const QString &role, const std::function<bool(const QString &)> &name)
+{
+    for (const QJsonValue &node : tree) {
+        const QJsonObject entry = node.toObject();
+        if (entry.value(QStringLiteral("role")).toString() == role &&
+            name(entry.value(QStringLiteral("name")).toString()))
+            return true;
+    }
+    return false;
+}
+
+bool holdsNode(const QJsonArray &tree, const QString &role, const QString &name)
+{
+    return holdsNode(tree, role, [&](const QString &given) { return given == name; });
+}
+
+QString describeTree(const QJsonArray &tree)
+{
+    QStringList lines;
+    for (const QJsonValue &node : tree) {
+        const QJsonObject entry = node.toObject();
+        if (entry.value(QStringLiteral("name")).toString().isEmpty())
+            continue;
+        lines << QString(entry.value(QStringLiteral("depth")).toInt(), u' ') +
+                     entry.value(QStringLiteral("role")).toString() + QStringLiteral(" \"") +
+                     entry.value(QStringLiteral("name")).toString() + u'"';
+    }
+    return lines.join(u'\n');
+}
 
 using ClickThrough = AppUnderTest;
 
@@ -207,6 +269,124 @@ TEST_F(ClickThrough, WithoutAKeyringTheSignInLastsForThisRunOnly)
     const QJsonObject report = QJsonDocument::fromJson(out.trimmed().split('\n').last()).object();
     EXPECT_EQ(report.value(QStringLiteral("page")).toString(), QStringLiteral("/auth"))
         << out.toStdString() << next.readAllStandardError().toStdString();
+}
+
+// A click anywhere in a field's box puts the cursor in it, 4 px inside its
+// top or bottom edge as well as on its text line, for the 46 px fields of
+// the sign-in and the 40 px search field; a dialog's button takes a click
+// anywhere in its cell, beside its word too.
+TEST_F(ClickThrough, FieldsAndDialogButtonsTakeClicksAcrossTheirWholeBox)
+{
+    writePreferences(kTermsAccepted);
+    const int code = run([&](ScreenDriver &driver) {
+        STEP(driver.waitForPage(QStringLiteral("/auth"), 30s));
+        STEP(driver.waitForItem(QStringLiteral("signInButton")));
+        STEP(driver.focusWindow());
+        const QString email = QStringLiteral("authEmail");
+        const QString password = QStringLiteral("authPassword");
+        STEP(driver.find(email) && driver.find(email)->height() == 46);
+        // Each click moves the focus from the other field, so each is seen.
+        const struct {
+            const QString &field;
+            bool top;
+        } edges[] = {{password, true}, {email, true}, {password, false}, {email, false}};
+        for (const auto &edge : edges) {
+            STEP(driver.clickAt(nearEdge(driver.find(edge.field), 4, edge.top)));
+            STEP(driver.waitFor([&] { return fieldFocused(driver, edge.field); }, 5s));
+        }
+        driver.shot(QStringLiteral("field-edge-focused"));
+        STEP(driver.type(QString::fromLatin1(kUser)));
+        STEP(driver.clickAt(nearEdge(driver.find(password), 4, false)));
+        STEP(driver.waitFor([&] { return fieldFocused(driver, password); }, 5s));
+        STEP(driver.type(QString::fromLatin1(kPassword)));
+        STEP(driver.click(QStringLiteral("signInButton")));
+
+        STEP(driver.waitForPage(QStringLiteral("/home"), 30s));
+        const QString search = QStringLiteral("searchCountry");
+        STEP(driver.waitForItem(search));
+        STEP(driver.find(search)->height() == 40);
+        for (const bool top : {true, false}) {
+            // Tab takes the focus on to the next control first.
+            STEP(driver.key({QStringLiteral("Tab")}));
+            STEP(driver.waitFor([&] { return !fieldFocused(driver, search); }, 5s));
+            STEP(driver.clickAt(nearEdge(driver.find(search), 4, top)));
+            STEP(driver.waitFor([&] { return fieldFocused(driver, search); }, 5s));
+        }
+
+        const QString exitRow = QStringLiteral("menuRow:%1").arg(int(SettingsMenuItems::Exit));
+        STEP(driver.click(sidebarItem(SidebarItems::PersonalSettings)));
+        STEP(driver.waitForItem(exitRow));
+        const QString menuPage = driver.page();
+        STEP(driver.click(exitRow));
+        STEP(driver.waitForItem(QStringLiteral("logoutDialog")));
+        // "No" beside its word: the dialog closes and the person stays.
+        STEP(driver.clickAt(besideTheWord(driver.find(QStringLiteral("alertCancelCell")),
+                                          driver.find(QStringLiteral("alertCancelText")))));
+        STEP(driver.waitFor([&] { return driver.find(QStringLiteral("logoutDialog")) == nullptr; }, 5s));
+        EXPECT_EQ(driver.page(), menuPage);
+        STEP(driver.click(exitRow));
+        STEP(driver.waitForItem(QStringLiteral("logoutDialog")));
+        driver.shot(QStringLiteral("sign-out-asked"));
+        // "Ok" beside its word signs out.
+        STEP(driver.clickAt(
+            besideTheWord(driver.find(QStringLiteral("alertOkCell")), driver.find(QStringLiteral("alertOkText")))));
+        STEP(driver.waitForPage(QStringLiteral("/auth"), 30s));
+        endRun();
+    });
+    EXPECT_EQ(code, 0);
+}
+
+// What a screen reader finds over the desktop's accessibility bus: the
+// window under the program's name; on the greeting the "Accept" button and
+// the two documents' links; once signed in, the connect button named for
+// what it does now.
+TEST_F(ClickThrough, ScreenReadersFindTheGreetingAndTheConnectButton)
+{
+    if (qEnvironmentVariable("ORLIX_E2E_TREE_READER").isEmpty())
+        GTEST_SKIP() << "needs the accessibility bus of tests/e2e/accessibility/under_xvfb_with_atspi.sh";
+    const int code = run([&](ScreenDriver &driver) {
+        STEP(driver.waitForPage(QStringLiteral("/greeting"), 30s));
+        STEP(driver.waitForItem(QStringLiteral("greetingAccept")));
+        driver.shot(QStringLiteral("greeting"));
+        QJsonArray tree;
+        const auto greetingRead = [&] {
+            tree = publishedTree(driver);
+            return holdsNode(tree, QStringLiteral("push button"), QStringLiteral("Accept")) &&
+                   holdsNode(tree, QStringLiteral("link"), QStringLiteral("Terms of Use")) &&
+                   holdsNode(tree, QStringLiteral("link"), QStringLiteral("Privacy Policy"));
+        };
+        const bool greetingFound = driver.waitFor(greetingRead, 60s);
+        EXPECT_TRUE(greetingFound) << describeTree(tree).toStdString();
+        STEP(greetingFound);
+        EXPECT_TRUE(holdsNode(tree, QStringLiteral("frame"), QStringLiteral("OrlixVPN")))
+            << describeTree(tree).toStdString();
+
+        STEP(driver.focusWindow());
+        STEP(driver.click(QStringLiteral("greetingAccept")));
+        STEP(driver.waitForItem(QStringLiteral("permissionContinue"), 30s));
+        STEP(driver.click(QStringLiteral("permissionContinue")));
+        STEP(driver.waitForPage(QStringLiteral("/auth"), 30s));
+        STEP(driver.waitForItem(QStringLiteral("signInButton")));
+        STEP(driver.click(QStringLiteral("authEmail")));
+        STEP(driver.type(QString::fromLatin1(kUser)));
+        STEP(driver.click(QStringLiteral("authPassword")));
+        STEP(driver.type(QString::fromLatin1(kPassword)));
+        // Enter in the last field signs in.
+        STEP(driver.key({QStringLiteral("Return")}));
+        STEP(driver.waitForPage(QStringLiteral("/home"), 30s));
+        STEP(driver.waitFor([&] { return driver.text(QStringLiteral("statusTitle")) == u"Not connected"; }));
+        driver.shot(QStringLiteral("home"));
+        const bool homeFound = driver.waitFor(
+            [&] {
+                tree = publishedTree(driver);
+                return holdsNode(tree, QStringLiteral("push button"), QStringLiteral("Connect")) &&
+                       holdsNode(tree, QStringLiteral("panel"), QStringLiteral("Home"));
+            },
+            60s);
+        EXPECT_TRUE(homeFound) << describeTree(tree).toStdString();
+        endRun();
+    });
+    EXPECT_EQ(code, 0);
 }
 
 // Started without a network: the splash says so and offers a retry; a retry

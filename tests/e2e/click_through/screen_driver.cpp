@@ -154,6 +154,31 @@ bool ScreenDriver::focusWindow()
     return focused && waitFor([this] { return window_.isActive(); }, std::chrono::seconds(5));
 }
 
+bool ScreenDriver::drag(QPoint from, QPoint to, int steps)
+{
+    if (!xdotool({QStringLiteral("mousemove"), QString::number(from.x()), QString::number(from.y()),
+                  QStringLiteral("mousedown"), QStringLiteral("1")}))
+        return false;
+    for (int step = 1; step <= steps; ++step) {
+        const QPoint at = from + (to - from) * step / steps;
+        if (!xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())})) {
+            xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
+            return false;
+        }
+    }
+    return xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
+}
+
+QList<QQuickItem *> ScreenDriver::findAll(const QString &objectName) const
+{
+    QList<QQuickItem *> shown;
+    for (QQuickItem *item : all(objectName)) {
+        if (isShown(item))
+            shown.append(item);
+    }
+    return shown;
+}
+
 QString ScreenDriver::shot(const QString &name)
 {
     // What the last step changed is drawn before the picture is taken.

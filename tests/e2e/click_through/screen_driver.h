@@ -44,6 +44,11 @@ public:
     bool key(const QStringList &keys);
     // Gives the window the keyboard (there is no window manager to do it).
     bool focusWindow();
+    // Presses the left button at `from`, moves to `to` in `steps` steps (the
+    // window handles each one) and lets go there.
+    bool drag(QPoint from, QPoint to, int steps = 8);
+    // Every visible item of that objectName.
+    QList<QQuickItem *> findAll(const QString &objectName) const;
 
     // Saves the screen as NN-name.png in the folder; answers the file path.
     QString shot(const QString &name);

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QKeySequence>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -79,6 +80,44 @@ void AppScreenView::typeInto(QWindow &window, const QString &text)
 {
     for (const QChar character : text)
         QTest::sendKeyEvent(QTest::Click, &window, Qt::Key_unknown, QString(character), Qt::NoModifier);
+}
+
+void AppScreenView::pressKeys(QWindow &window, const QStringList &keys)
+{
+    for (const QString &chord : keys) {
+        const QKeySequence sequence = QKeySequence::fromString(chord);
+        ASSERT_EQ(sequence.count(), 1) << chord.toStdString();
+        const QKeyCombination combination = sequence[0];
+        const Qt::Key key = combination.key();
+        const QString text = key == Qt::Key_Space                            ? QStringLiteral(" ")
+                             : key == Qt::Key_Return || key == Qt::Key_Enter ? QStringLiteral("\r")
+                             : key == Qt::Key_Tab                            ? QStringLiteral("\t")
+                                                                             : QString();
+        QTest::sendKeyEvent(QTest::Click, &window, key, text, combination.keyboardModifiers());
+        QCoreApplication::processEvents();
+    }
+}
+
+void AppScreenView::pressKeys(const QStringList &keys)
+{
+    pressKeys(view_->window(), keys);
+    view_->settle();
+}
+
+QString AppScreenView::focusedControl() const
+{
+    QQuickItem *item = view_->window().activeFocusItem();
+    if (item && item->objectName() == u"inputText") {
+        for (QQuickItem *up = item->parentItem(); up; up = up->parentItem()) {
+            if (up->inherits("QQuickRectangle") && !up->objectName().isEmpty())
+                return up->objectName();
+        }
+    }
+    for (; item; item = item->parentItem()) {
+        if (!item->objectName().isEmpty())
+            return item->objectName();
+    }
+    return {};
 }
 
 bool AppScreenView::waitUntil(const std::function<bool()> &done, std::chrono::milliseconds limit)

@@ -38,6 +38,14 @@ public:
 
     // Types the text into the window's focused item, one key at a time.
     static void typeInto(QWindow &window, const QString &text);
+    // Presses and lets go of keys as a keyboard sends them: "Tab",
+    // "Shift+Tab", "Return", "Space", "Escape", "Down", "Ctrl+Return".
+    static void pressKeys(QWindow &window, const QStringList &keys);
+    void pressKeys(const QStringList &keys);
+    // The objectName of the kit control that holds the focus: the field
+    // around a focused text input, else the nearest named item; empty when
+    // nothing has it.
+    QString focusedControl() const;
 
     // Runs the event loop until `done` holds, at most `limit` of real time.
     static bool waitUntil(const std::function<bool()> &done,

@@ -58,6 +58,8 @@ AppScaffold {
             text: root.userStore ? root.userStore.repeatNewPasswordText : ""
             errorText: root.userStore ? root.userStore.errorMessageRepeatNewPassword : ""
             changeAction: function(text) { root.userStore.setRepeatNewPasswordText(text); }
+            // Enter applies, as the button does.
+            editingCompleteAction: function() { applyButton.activate(); }
         }
         Item { width: 1; height: 5 }
         Text {
@@ -71,6 +73,7 @@ AppScaffold {
         }
         Item { width: 1; height: 15 }
         AppButton {
+            id: applyButton
             objectName: "applyPasswordButton"
             anchors.horizontalCenter: parent.horizontalCenter
             width: 300

@@ -25,9 +25,9 @@ Item {
         id: page
         objectName: "referralPage"
         anchors.fill: parent
-        anchors.topMargin: 25
-        anchors.leftMargin: 17.5
-        anchors.rightMargin: 10.25
+        anchors.topMargin: AppPlatformConfig.panelPaddingTop
+        anchors.leftMargin: AppPlatformConfig.panelPaddingLeft
+        anchors.rightMargin: AppPlatformConfig.panelPaddingRight
         clip: true
         contentWidth: width
         contentHeight: content.height + 25

@@ -51,6 +51,8 @@ AuthFlow {
             text: page.store ? page.store.passwordText : ""
             errorText: page.store ? page.store.errorMessagePassword : ""
             changeAction: function(text) { page.store.setPasswordText(text); }
+            // Enter signs in, as the button does.
+            editingCompleteAction: function() { signInButton.activate(); }
         }
 
         Item { width: 1; height: 15 }
@@ -60,6 +62,7 @@ AuthFlow {
             anchors.horizontalCenter: parent.horizontalCenter
 
             AppButton {
+                id: signInButton
                 objectName: "signInButton"
                 width: parent.width
                 text: Texts.signIn

@@ -41,6 +41,8 @@ AuthFlow {
             text: page.store ? page.store.emailText : ""
             errorText: page.store ? page.store.errorMessageEmail : ""
             changeAction: function(text) { page.store.setEmailText(text); }
+            // Enter asks for the link, as the button does.
+            editingCompleteAction: function() { resetButton.activate(); }
         }
 
         Item { width: 1; height: 15 }
@@ -50,6 +52,7 @@ AuthFlow {
             anchors.horizontalCenter: parent.horizontalCenter
 
             AppButton {
+                id: resetButton
                 objectName: "resetButton"
                 width: parent.width
                 height: 55

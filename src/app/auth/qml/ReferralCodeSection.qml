@@ -10,6 +10,8 @@ Column {
     property alias text: field.text
     property alias errorText: field.errorText
     property var changeAction: null
+    // Enter in the code field.
+    property var submitAction: null
     property bool expanded: false
     // 0 closed … 1 open; the chevron turns with it up to half a turn.
     property real expansion: root.expanded ? 1 : 0
@@ -65,6 +67,7 @@ Column {
             passwordToggle: true
             initiallyObscured: false
             changeAction: root.changeAction
+            editingCompleteAction: root.submitAction
         }
     }
 }

@@ -66,6 +66,8 @@ AuthFlow {
             text: page.store ? page.store.repeatePassword : ""
             errorText: page.store ? page.store.errorMessageRepeatePassword : ""
             changeAction: function(text) { page.store.setRepeatePassword(text); }
+            // Enter signs up, as the button does.
+            editingCompleteAction: function() { signUpButton.activate(); }
         }
 
         Item { width: 1; height: 5 }
@@ -88,6 +90,7 @@ AuthFlow {
             text: page.store ? page.store.refCodeText : ""
             errorText: page.store ? page.store.errorMessageRefCode : ""
             changeAction: function(text) { page.store.setRefCodeText(text); }
+            submitAction: function() { signUpButton.activate(); }
         }
 
         Item { width: 1; height: 15 }
@@ -98,6 +101,7 @@ AuthFlow {
             spacing: 4
 
             AppButton {
+                id: signUpButton
                 objectName: "signUpButton"
                 width: parent.width
                 text: Texts.registerButtonTitle

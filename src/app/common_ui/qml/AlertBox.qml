@@ -3,7 +3,8 @@ import Orlix.App
 
 // The box of the house alert: title, message and one or two text actions.
 // Its actions only call back; nothing here closes it. A caption longer than
-// its half of the row wraps, so the two never run into each other.
+// its half of the row wraps, so the two never run into each other. Each
+// action's whole half of the row takes the click.
 Rectangle {
     id: root
 
@@ -36,6 +37,10 @@ Rectangle {
     radius: KitRules.alertRadius
     border.width: 2
     border.color: UIThemes.colorBlack()
+
+    Accessible.role: Accessible.Dialog
+    Accessible.name: root.title
+    Accessible.description: root.message
 
     Column {
         id: column
@@ -83,16 +88,23 @@ Rectangle {
                 readonly property real room: (root.actions.cancelAlignment & Qt.AlignLeft)
                                              ? width - root.actions.cancelLeftPadding : width
 
+                // The whole cell takes the click and shows the hover.
                 CustomInkWell {
                     objectName: "alertCancel"
-                    anchors.verticalCenter: parent.verticalCenter
-                    x: (root.actions.cancelAlignment & Qt.AlignRight) ? parent.width - width
-                       : (root.actions.cancelAlignment & Qt.AlignLeft) ? root.actions.cancelLeftPadding
-                       : (parent.width - width) / 2
+                    anchors.fill: parent
+                    // Sized by its cell, never by the word it places.
+                    implicitWidth: 0
+                    implicitHeight: 0
+                    radius: 6
                     tapAction: root.cancelAction
+                    accessibleName: root.actions.cancelText
                     Text {
                         id: cancelLabel
                         objectName: "alertCancelText"
+                        anchors.verticalCenter: parent.verticalCenter
+                        x: (root.actions.cancelAlignment & Qt.AlignRight) ? parent.width - width
+                           : (root.actions.cancelAlignment & Qt.AlignLeft) ? root.actions.cancelLeftPadding
+                           : (parent.width - width) / 2
                         width: Math.min(Math.ceil(implicitWidth), cancelCell.room)
                         wrapMode: Text.Wrap
                         horizontalAlignment: (root.actions.cancelAlignment & Qt.AlignRight) ? Text.AlignRight
@@ -116,14 +128,20 @@ Rectangle {
 
                 CustomInkWell {
                     objectName: "alertOk"
-                    anchors.verticalCenter: parent.verticalCenter
-                    x: (root.actions.okAlignment & Qt.AlignRight) ? parent.width - width - root.actions.okRightPadding
-                       : (root.actions.okAlignment & Qt.AlignLeft) ? 0
-                       : (parent.width - width) / 2
+                    anchors.fill: parent
+                    // Sized by its cell, never by the word it places.
+                    implicitWidth: 0
+                    implicitHeight: 0
+                    radius: 6
                     tapAction: root.okAction
+                    accessibleName: root.actions.okText
                     Text {
                         id: okLabel
                         objectName: "alertOkText"
+                        anchors.verticalCenter: parent.verticalCenter
+                        x: (root.actions.okAlignment & Qt.AlignRight) ? parent.width - width - root.actions.okRightPadding
+                           : (root.actions.okAlignment & Qt.AlignLeft) ? 0
+                           : (parent.width - width) / 2
                         width: Math.min(Math.ceil(implicitWidth), okCell.room)
                         wrapMode: Text.Wrap
                         horizontalAlignment: (root.actions.okAlignment & Qt.AlignRight) ? Text.AlignRight

@@ -11,6 +11,8 @@ Item {
     property color inactiveColor: UIThemes.inactiveSwitchColor
     // Called with the new value; null for none.
     property var changeAction: null
+    // What a screen reader calls the switch (the setting it turns).
+    property string accessibleName
 
     readonly property real knobInset: 2.5
 
@@ -45,7 +47,12 @@ Item {
     CustomInkWell {
         anchors.fill: parent
         radius: 14
+        objectName: "toggleTap"
         tapAction: root.changeAction ? function() { root.changeAction(!root.valueSwitch); } : null
         hoverColor: "transparent"
+        accessibleName: root.accessibleName
+        accessibleRole: Accessible.CheckBox
+        checkable: true
+        checked: root.valueSwitch
     }
 }

@@ -2,6 +2,8 @@ import QtQuick
 import Orlix.App
 
 // The 36 px bar of a screen: back button, title, optional trailing view.
+// Without a back action there is no back button (nothing to go back to), and
+// the title starts at the bar's edge.
 Item {
     id: root
 
@@ -22,13 +24,15 @@ Item {
         iconPath: "assets/desktop_icons/arrow_left.svg"
         iconSize: 10
         iconColor: "white"
+        visible: root.backAction !== null
         tapAction: root.backAction
+        accessibleName: Texts.back
     }
 
     Text {
         objectName: "appBarTitle"
-        anchors.left: back.right
-        anchors.leftMargin: 25
+        anchors.left: back.visible ? back.right : parent.left
+        anchors.leftMargin: back.visible ? 25 : 0
         anchors.right: trailingLoader.left
         anchors.verticalCenter: parent.verticalCenter
         textFormat: Text.PlainText

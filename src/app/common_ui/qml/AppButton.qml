@@ -18,6 +18,7 @@ CustomInkWell {
     readonly property bool buttonEnabled: KitRules.buttonEnabled(type, pressAction !== null)
     readonly property var background: KitRules.buttonBackground(type, gradient)
 
+    accessibleName: text
     implicitWidth: 200
     implicitHeight: AppPlatformConfig.buttonHeight
     radius: AppPlatformConfig.buttonRadius

@@ -70,6 +70,8 @@ Item {
         id: backdrop
         objectName: "alertBackdrop"
         visible: root.isBlur
+        // Escape answers "no" where there is a no; else it is a click beside.
+        escapeAction: root.cancelAction
         onBackdropClicked: root.backdropClicked()
         Item {
             id: holder

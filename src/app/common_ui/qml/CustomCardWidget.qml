@@ -8,6 +8,10 @@ Item {
     id: root
 
     property var tapAction: null
+    // For screen readers; empty takes the texts shown.
+    property string accessibleName
+    property int accessibleRole: Accessible.Button
+    property bool selected: false
     property bool isDisabledCard: false
     property real radius: KitRules.cardRadius
     // Left undefined: no ring.
@@ -58,6 +62,9 @@ Item {
         radius: root.radius
         isEnabled: !root.isDisabledCard
         tapAction: root.isDisabledCard ? null : root.tapAction
+        accessibleName: root.accessibleName
+        accessibleRole: root.accessibleRole
+        selected: root.selected
 
         Rectangle {
             objectName: "cardBody"
@@ -150,6 +157,8 @@ Item {
             anchors.fill: parent
             enabled: root.isDisabledCard
             acceptedButtons: Qt.AllButtons
+            // A barrier over the card, which stays published as disabled.
+            Accessible.ignored: true
         }
     }
 }

@@ -3,7 +3,10 @@ import Orlix.App
 
 // A tap target: on the desktop it tints while hovered and shows the click
 // cursor; it takes no taps while disabled. The kind InkWell also flashes a
-// splash while pressed.
+// splash while pressed. While it takes taps it also takes the keyboard focus
+// from Tab, shows the kit's focus ring, and Space or Enter tap it; a screen
+// reader finds it as a button named by `accessibleName` or, left empty, by
+// the texts it shows.
 Item {
     id: root
 
@@ -20,12 +23,116 @@ Item {
     property color hoverColor: KitRules.hoverColor
     property color splashColor: UIThemes.withOpacity("white", 0.14)
 
+    // What a screen reader announces; empty takes the texts shown inside.
+    property string accessibleName
+    property string accessibleDescription
+    property int accessibleRole: Accessible.Button
+    // A switch or check mark: checkable, with its state.
+    property bool checkable: false
+    property bool checked: false
+    // A tab or a chosen row.
+    property bool selected: false
+
     readonly property bool enabledState: KitRules.inkWellEnabled(tapAction !== null, isEnabled)
     readonly property bool clickCursor: KitRules.inkWellShowsClickCursor(enabledState, showClickCursor)
     readonly property bool hovered: enabledState && mouse.containsMouse
+    readonly property string publishedName: accessibleName.length > 0 ? accessibleName : shownText(container)
+
+    // The visible texts inside, in reading order, as one line.
+    function shownText(item) {
+        const parts = [];
+        const children = item.children;
+        for (let i = 0; i < children.length; ++i) {
+            const child = children[i];
+            if (!child.visible)
+                continue;
+            // A control inside speaks for itself.
+            if (child.publishedName !== undefined)
+                continue;
+            // What is typed into a field is no name (and may be a password).
+            if (child.echoMode !== undefined)
+                continue;
+            if (child.text !== undefined && typeof child.text === "string" && child.text.trim().length > 0)
+                parts.push(KitRules.plainText(child.text,
+                                              child.textFormat !== undefined && child.textFormat !== Text.PlainText));
+            else {
+                const inner = shownText(child);
+                if (inner.length > 0)
+                    parts.push(inner);
+            }
+        }
+        return parts.join(" ");
+    }
+
+    // Up and Down (Left and Right among tabs) move to the neighbouring row
+    // (tab) in the focus order; answers whether there was one.
+    function moveAmongSiblings(forward) {
+        if (root.accessibleRole !== Accessible.ListItem && root.accessibleRole !== Accessible.PageTab)
+            return false;
+        let next = root;
+        for (let step = 0; step < 2000; ++step) {
+            next = next.nextItemInFocusChain(forward);
+            if (!next || next === root)
+                return false;
+            if (next.accessibleRole === root.accessibleRole) {
+                next.forceActiveFocus(forward ? Qt.TabFocusReason : Qt.BacktabFocusReason);
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // A control reached by keyboard in a scrolled list scrolls into sight.
+    function reveal() {
+        for (let scroller = root.parent; scroller; scroller = scroller.parent) {
+            if (scroller.contentY === undefined || scroller.contentItem === undefined)
+                continue;
+            const top = root.mapToItem(scroller.contentItem, 0, 0).y;
+            const lowest = scroller.originY + Math.max(0, scroller.contentHeight - scroller.height);
+            if (top < scroller.contentY)
+                scroller.contentY = Math.max(scroller.originY, top);
+            else if (top + root.height > scroller.contentY + scroller.height)
+                scroller.contentY = Math.min(lowest, top + root.height - scroller.height);
+            return;
+        }
+    }
+
+    function activate() {
+        const action = root.tapAction;
+        if (root.enabledState && action)
+            action();
+    }
 
     implicitWidth: container.childrenRect.width
     implicitHeight: container.childrenRect.height
+
+    activeFocusOnTab: enabledState && visible
+    Keys.onSpacePressed: function(event) { root.activate(); event.accepted = true; }
+    Keys.onReturnPressed: function(event) { root.activate(); event.accepted = true; }
+    Keys.onEnterPressed: function(event) { root.activate(); event.accepted = true; }
+    Keys.onUpPressed: function(event) { event.accepted = root.accessibleRole === Accessible.ListItem && root.moveAmongSiblings(false); }
+    Keys.onDownPressed: function(event) { event.accepted = root.accessibleRole === Accessible.ListItem && root.moveAmongSiblings(true); }
+    Keys.onLeftPressed: function(event) { event.accepted = root.accessibleRole === Accessible.PageTab && root.moveAmongSiblings(false); }
+    Keys.onRightPressed: function(event) { event.accepted = root.accessibleRole === Accessible.PageTab && root.moveAmongSiblings(true); }
+    readonly property bool keyboardFocused: root.KeyboardFocus.shown
+    onKeyboardFocusedChanged: {
+        if (keyboardFocused)
+            reveal();
+    }
+
+    // A well with no tap, no state and no name of its own is decoration.
+    Accessible.ignored: root.tapAction === null && root.isEnabled === undefined
+                        && root.accessibleRole === Accessible.Button && root.accessibleName.length === 0
+    Accessible.role: root.accessibleRole
+    Accessible.name: root.publishedName
+    Accessible.description: root.accessibleDescription
+    Accessible.focusable: root.enabledState
+    Accessible.checkable: root.checkable
+    Accessible.checked: root.checked
+    Accessible.selected: root.selected
+    Accessible.selectable: root.accessibleRole === Accessible.PageTab || root.accessibleRole === Accessible.ListItem
+    Accessible.onPressAction: root.activate()
+    Accessible.onToggleAction: root.activate()
 
     MouseArea {
         id: mouse
@@ -34,11 +141,7 @@ Item {
         enabled: root.enabledState || root.clickCursor
         hoverEnabled: AppPlatformConfig.isDesktop
         cursorShape: root.clickCursor && AppPlatformConfig.isDesktop ? Qt.PointingHandCursor : root.cursorShape
-        onClicked: {
-            const action = root.tapAction;
-            if (root.enabledState && action)
-                action();
-        }
+        onClicked: root.activate()
     }
 
     Item {
@@ -58,5 +161,10 @@ Item {
         radius: root.radius
         color: root.splashColor
         visible: root.kind === CustomInkWellType.InkWell && root.enabledState && mouse.pressed
+    }
+
+    FocusRing {
+        radius: root.radius
+        visible: root.keyboardFocused
     }
 }

@@ -4,9 +4,11 @@ import QtQuick
 import Orlix.App
 
 // The rounded text field: hint, optional prefix, the password eye (only with
-// text), and an inline error at the right of the same row. The error takes
-// the width it needs up to half the row and wraps; the field grows when the
-// wrapped error needs it.
+// text), and an inline error on a line of its own under the text, at the
+// right. A click anywhere in the box puts the cursor in the field; the field
+// grows when the wrapped error needs it. A screen reader finds an editable
+// text named by `accessibleName` (else the hint) with the error as its
+// description.
 Rectangle {
     id: root
 
@@ -28,6 +30,14 @@ Rectangle {
     property real contentPaddingRight: AppPlatformConfig.inputHorizontalPadding
     property var validator: null
     property var changeAction: null
+    // Empty takes the hint.
+    property string accessibleName
+    // The page this field opens with gives it the focus (a form's first
+    // field); a search field says false.
+    property bool focusOnOpen: true
+    // Enter leaves the field unless it says true (a chat's input, ready for
+    // the next message).
+    property bool keepsFocusOnComplete: false
 
     property bool obscured: false
     readonly property string eyeIcon: KitRules.passwordEyeIcon(passwordToggle, input.text, obscured)
@@ -35,16 +45,38 @@ Rectangle {
     Component.onCompleted: obscured = initiallyObscured
 
     implicitWidth: 300
-    implicitHeight: errorText.length > 0 ? Math.max(KitRules.inputHeight, errorLabel.contentHeight + 16)
+    implicitHeight: errorText.length > 0 ? Math.max(KitRules.inputHeight, errorLabel.contentHeight + errorGap + 24)
                                          : KitRules.inputHeight
     color: backgroundColor
     radius: AppPlatformConfig.inputRadius
 
+    // Under the error: the space between it and the box's lower edge.
+    readonly property real errorGap: 5
+    readonly property bool showsError: errorText.length > 0
+
+    // The box around the text line: a press there focuses the field and puts
+    // the cursor where it would go on the line.
+    MouseArea {
+        objectName: "inputBox"
+        anchors.fill: parent
+        cursorShape: Qt.IBeamCursor
+        // Its control is the text input.
+        Accessible.ignored: true
+        onPressed: function(mouse) {
+            const at = mapToItem(input, mouse.x, mouse.y);
+            input.forceActiveFocus(Qt.MouseFocusReason);
+            input.cursorPosition = input.positionAt(Math.max(0, Math.min(input.width, at.x)), input.height / 2);
+        }
+    }
+
     Row {
         id: row
-        anchors.fill: parent
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
         anchors.leftMargin: root.contentPaddingLeft
         anchors.rightMargin: root.contentPaddingRight
+        height: root.showsError ? Math.max(0, root.height - errorLabel.height - root.errorGap) : root.height
 
         Loader {
             id: prefixLoader
@@ -57,7 +89,7 @@ Rectangle {
 
         Item {
             id: field
-            width: row.width - prefixLoader.width - suffix.width - errorBlock.width
+            width: row.width - prefixLoader.width - suffix.width
             height: parent.height
 
             Text {
@@ -75,6 +107,7 @@ Rectangle {
             TextInput {
                 id: input
                 objectName: "inputText"
+                readonly property bool takesPageFocus: root.focusOnOpen
                 anchors.verticalCenter: parent.verticalCenter
                 width: parent.width
                 font: root.obscured ? UIThemes.withMaskFallback(root.textFont) : root.textFont
@@ -105,6 +138,10 @@ Rectangle {
                 inputMethodHints: root.obscured ? (Qt.ImhSensitiveData | Qt.ImhNoPredictiveText | Qt.ImhHiddenText)
                                                 : Qt.ImhNone
                 validator: root.validator
+                activeFocusOnTab: true
+                Accessible.role: Accessible.EditableText
+                Accessible.name: root.accessibleName.length > 0 ? root.accessibleName : root.hintText
+                Accessible.description: root.errorText
                 onTextEdited: {
                     const action = root.changeAction;
                     if (action)
@@ -114,7 +151,8 @@ Rectangle {
                     const action = root.editingCompleteAction;
                     if (action)
                         action();
-                    input.focus = false;
+                    if (!root.keepsFocusOnComplete)
+                        input.focus = false;
                 }
             }
         }
@@ -132,6 +170,7 @@ Rectangle {
                 height: 18
                 tapAction: function() { root.obscured = !root.obscured; }
                 hoverColor: "transparent"
+                accessibleName: root.obscured ? Texts.showPasswordTitle : Texts.hidePasswordTitle
 
                 AssetIcon {
                     objectName: "passwordEyeIcon"
@@ -142,30 +181,32 @@ Rectangle {
                 }
             }
         }
+    }
 
-        Item {
-            id: errorBlock
-            readonly property real textWidth: Math.min(Math.ceil(errorLabel.implicitWidth), row.width / 2)
-            width: root.errorText.length > 0 ? textWidth + 24 : 0
-            height: parent.height
-            visible: root.errorText.length > 0
+    Text {
+        id: errorLabel
+        objectName: "inputError"
+        anchors.right: parent.right
+        anchors.rightMargin: root.contentPaddingRight
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: root.errorGap
+        width: Math.min(Math.ceil(implicitWidth), root.width - root.contentPaddingLeft - root.contentPaddingRight)
+        visible: root.showsError
+        wrapMode: Text.Wrap
+        textFormat: Text.PlainText
+        text: root.errorText
+        font.family: UIThemes.caption10Regular.family
+        font.pixelSize: UIThemes.caption10Regular.pixelSize
+        font.weight: Font.Medium
+        color: KitRules.fieldErrorColor
+        lineHeightMode: Text.FixedHeight
+        lineHeight: UIThemes.caption10Regular.pixelSize * 13 / 11
+        horizontalAlignment: Text.AlignRight
+        Accessible.ignored: true
+    }
 
-            Text {
-                id: errorLabel
-                objectName: "inputError"
-                anchors.verticalCenter: parent.verticalCenter
-                width: errorBlock.textWidth
-                wrapMode: Text.Wrap
-                textFormat: Text.PlainText
-                text: root.errorText
-                font.family: UIThemes.caption10Regular.family
-                font.pixelSize: UIThemes.caption10Regular.pixelSize
-                font.weight: Font.Medium
-                color: UIThemes.withOpacity(UIThemes.redDarkColor, 0.5)
-                lineHeightMode: Text.FixedHeight
-                lineHeight: UIThemes.caption10Regular.pixelSize * 13 / 11
-                horizontalAlignment: Text.AlignRight
-            }
-        }
+    FocusRing {
+        radius: root.radius
+        visible: input.KeyboardFocus.shown
     }
 }

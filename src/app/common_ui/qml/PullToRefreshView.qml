@@ -3,7 +3,8 @@ import Orlix.App
 
 // Pull-to-refresh over a Flickable: armed after a pull of a sixth of the
 // view's height; on release it runs refreshAction, which may return a
-// promise-like object whose then() ends the refresh. While the band shows,
+// promise-like object whose then() ends the refresh, or the store's pending
+// work, whose finished() does. While the band shows,
 // the list moves down by its height instead of lying under the logo.
 Item {
     id: root
@@ -52,11 +53,31 @@ Item {
                 return;
             root.refreshing = true;
             const result = action();
-            if (result && typeof result.then === "function")
+            if (result && typeof result.then === "function") {
                 result.then(root.finish, root.finish);
-            else
+            } else if (result && result.done !== undefined) {
+                // The store's pending work: the band holds until it is done.
+                if (result.done) {
+                    root.finish();
+                } else {
+                    root.pending = result;
+                }
+            } else {
                 root.finish();
+            }
         }
+    }
+
+    // The work the band waits for, while it runs; work that goes without
+    // saying so (its store went) ends the wait as well.
+    property QtObject pending: null
+    onPendingChanged: {
+        if (!root.pending)
+            root.finish();
+    }
+    Connections {
+        target: root.pending
+        function onFinished() { root.pending = null; }
     }
 
     Item {

@@ -43,7 +43,7 @@ Rectangle {
                     id: chip
                     required property int index
                     required property var modelData
-                    readonly property bool selected: index === root.selectedIndex
+                    readonly property bool isCurrent: index === root.selectedIndex
 
                     objectName: "segment" + index
                     width: label.implicitWidth + 24
@@ -53,11 +53,18 @@ Rectangle {
                         if (KitRules.segmentedTapReports(root.selectedIndex, chip.index) && root.changeAction)
                             root.changeAction(chip.index);
                     }
+                    accessibleRole: Accessible.PageTab
+                    selected: chip.isCurrent
+                    // Moving along the row by keyboard scrolls the chip into view.
+                    onActiveFocusChanged: {
+                        if (activeFocus)
+                            flick.contentX = Math.max(0, Math.min(x, flick.contentWidth - flick.width));
+                    }
 
                     GradientBox {
                         anchors.fill: parent
                         radius: 8
-                        visible: chip.selected
+                        visible: chip.isCurrent
                         gradient: UIThemes.buttonGradientBlue
                     }
 
@@ -67,7 +74,7 @@ Rectangle {
                         textFormat: Text.PlainText
                         text: String(chip.modelData)
                         font: UIThemes.headline11SemiBold
-                        color: chip.selected ? "white" : UIThemes.greyLightColor
+                        color: chip.isCurrent ? "white" : UIThemes.greyLightColor
                         elide: Text.ElideRight
                         maximumLineCount: 1
                     }

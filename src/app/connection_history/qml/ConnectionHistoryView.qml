@@ -109,6 +109,7 @@ Item {
             iconSize: 18
             iconColor: "white"
             tapAction: function() { root.store.selectPeriod(); }
+            accessibleName: Texts.selectPeriod
         }
     }
 

@@ -36,6 +36,7 @@ Item {
             iconSize: 10
             iconColor: "white"
             tapAction: function() { if (AppRoot.router) AppRoot.router.pop(); }
+            accessibleName: Texts.back
         }
         Text {
             objectName: "appLogsTitle"

@@ -13,6 +13,7 @@ IconButtonWidget {
     backgroundColor: UIThemes.buttonPrimaryBackgroundIcon
     iconSize: 18
     iconColor: "white"
+    accessibleName: root.tooltip
 
     ToolTip.visible: root.hovered && root.tooltip.length > 0
     ToolTip.text: root.tooltip

@@ -56,6 +56,7 @@ Item {
                     iconSize: 10
                     iconColor: "white"
                     tapAction: function() { store.back(); }
+                    accessibleName: Texts.back
                 }
 
                 Text {
@@ -134,6 +135,7 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     valueSwitch: store.logsEnabled
                     changeAction: function(value) { store.toggleLogs(value); }
+                    accessibleName: logsTitle.text
                 }
             }
 

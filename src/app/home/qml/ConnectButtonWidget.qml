@@ -13,8 +13,8 @@ Item {
     // The state the ring last moved for; -1 before the first.
     property int movedFor: -1
 
-    implicitWidth: 250
-    implicitHeight: 250
+    implicitWidth: AppPlatformConfig.connectButtonRadius
+    implicitHeight: AppPlatformConfig.connectButtonRadius
 
     function moveRing() {
         if (root.home === null)
@@ -56,9 +56,9 @@ Item {
 
     Rectangle {
         anchors.centerIn: parent
-        width: 250
-        height: 250
-        radius: 125
+        width: AppPlatformConfig.connectButtonRadius
+        height: AppPlatformConfig.connectButtonRadius
+        radius: width / 2
         color: UIThemes.withOpacity("white", 0.05)
     }
 
@@ -113,8 +113,9 @@ Item {
     CustomInkWell {
         objectName: "connectTapTarget"
         anchors.fill: parent
-        radius: 125
+        radius: AppPlatformConfig.connectButtonRadius / 2
         hoverColor: "transparent"
+        accessibleName: root.home ? root.home.connectButtonName(root.status, Texts.localeName) : ""
         tapAction: function() { if (root.home) root.home.pressConnectButton(); }
     }
 }

@@ -53,12 +53,15 @@ Item {
         Item { width: 1; height: 18 }
 
         TrafficWidget {
+            id: traffic
             objectName: "trafficWidget"
             width: column.width
             visible: root.home !== null && root.home.showsTraffic
             home: root.home
         }
-        Item { width: 1; height: root.home !== null && root.home.showsTraffic ? 5 : 77 }
+        // Without the quota (a VIP server, an unlimited account) its place
+        // stays empty, so the card below does not move.
+        Item { width: 1; height: traffic.visible ? 5 : traffic.implicitHeight + 5 }
 
         ServerLocationCard {
             objectName: "serverLocationCard"

@@ -18,7 +18,7 @@ Item {
     property var servers: root.scope ? root.scope.store("serverListState") : null
 
     // Room for the scrollbar at the right of every part.
-    readonly property real inset: 10.25
+    readonly property real inset: AppPlatformConfig.panelPaddingRight
     readonly property bool countriesTab: root.servers === null || root.servers.showsAutoRow
 
     Column {
@@ -29,7 +29,7 @@ Item {
             objectName: "serverTabs"
             width: parent.width
             height: 35 + 8
-            radius: 14
+            radius: AppPlatformConfig.serversTabBarRadius
             color: UIThemes.buttonPrimaryBackgroundIcon
 
             Row {
@@ -41,18 +41,20 @@ Item {
                     delegate: CustomInkWell {
                         id: tab
                         required property int index
-                        readonly property bool selected: root.servers !== null && root.servers.currentTab === tab.index
+                        readonly property bool isCurrent: root.servers !== null && root.servers.currentTab === tab.index
 
                         objectName: "serverTab" + tab.index
                         width: (top.width - 12) / 2
                         height: 35
-                        radius: 8
-                        tapAction: tab.selected ? null : function() { root.servers.selectTab(tab.index); }
+                        radius: AppPlatformConfig.serversTabRadius
+                        tapAction: tab.isCurrent ? null : function() { root.servers.selectTab(tab.index); }
+                        accessibleRole: Accessible.PageTab
+                        selected: tab.isCurrent
 
                         Rectangle {
                             anchors.fill: parent
-                            radius: 8
-                            color: tab.selected ? "#FF3D83FF" : "transparent"
+                            radius: AppPlatformConfig.serversTabRadius
+                            color: tab.isCurrent ? "#FF3D83FF" : "transparent"
                         }
                         Row {
                             anchors.centerIn: parent
@@ -62,14 +64,14 @@ Item {
                                 width: 16
                                 height: 16
                                 path: root.servers ? root.servers.tabIcon(tab.index) : ""
-                                color: tab.selected ? "white" : "#FFAFAFAF"
+                                color: tab.isCurrent ? "white" : "#FFAFAFAF"
                             }
                             Text {
                                 objectName: "serverTabTitle"
                                 anchors.verticalCenter: parent.verticalCenter
                                 textFormat: Text.PlainText
                                 text: root.servers ? root.servers.tabTitle(tab.index, Texts.localeName) : ""
-                                color: tab.selected ? "white" : "#FFAFAFAF"
+                                color: tab.isCurrent ? "white" : "#FFAFAFAF"
                                 font: UIThemes.headline12Medium
                             }
                         }
@@ -183,6 +185,7 @@ Item {
                 required property bool speedEmpty
                 required property bool isSelected
                 required property bool isLastInSection
+                required property int speedLevel
 
                 // A line kept for reuse stays in the list's item tree: it is
                 // hidden until it stands for a line again.
@@ -220,6 +223,9 @@ Item {
                     disabled: root.servers !== null && root.servers.isAutoConnecting
                     tapAction: function() { root.servers.tapServer(line.serverId); }
                     heartAction: function() { root.servers.tapHeart(line.serverId); }
+                    accessibleName: root.servers ? root.servers.rowName(line.countryName, line.isVip, line.speedLevel,
+                                                                        Texts.localeName) : line.countryName
+                    heartName: root.servers ? root.servers.heartName(line.countryName, Texts.localeName) : ""
                 }
             }
         }

@@ -9,6 +9,7 @@ CustomTextField {
     keyText: "searchCountry"
     height: 40
     hintText: Texts.search
+    focusOnOpen: false
     prefix: Component {
         Item {
             implicitWidth: 23 + 18 - AppPlatformConfig.inputHorizontalPadding

@@ -17,6 +17,10 @@ Item {
     property bool disabled: false
     property var tapAction: null
     property var heartAction: null
+    // For screen readers: the row's name (country, VIP, speed) and what the
+    // heart does.
+    property string accessibleName
+    property string heartName
 
     CustomCardWidget {
         anchors.fill: parent
@@ -24,6 +28,9 @@ Item {
         borderCardColor: root.isSelected ? "#FF3D83FF" : "transparent"
         isDisabledCard: root.disabled
         tapAction: root.tapAction
+        accessibleName: root.accessibleName
+        accessibleRole: Accessible.ListItem
+        selected: root.isSelected
         title: root.countryName
         leftIconWidget: flag
         trailing: badges
@@ -69,6 +76,10 @@ Item {
                 height: 17
                 isEnabled: !root.disabled
                 tapAction: root.disabled ? null : root.heartAction
+                accessibleName: root.heartName
+                checkable: true
+                checked: root.isFavourite
+                accessibleRole: Accessible.CheckBox
                 AssetIcon {
                     width: 18
                     height: 17

@@ -73,4 +73,20 @@ void StoreMessages::showNotice(QObject *context, const QString &title, const QSt
         std::move(onClosed));
 }
 
+void StoreMessages::showNoticeWithAction(QObject *context, const QString &title, const QString &message,
+                                         std::function<void()> onPressed) const
+{
+    auto pressed = std::make_shared<bool>(false);
+    showDialog(
+        context,
+        [title, message, pressed](QObject *parent) {
+            return new NoticeDialogModel(title, message, parent, [pressed] { *pressed = true; });
+        },
+        true,
+        [pressed, onPressed = std::move(onPressed)] {
+            if (*pressed && onPressed)
+                onPressed();
+        });
+}
+
 } // namespace orlix

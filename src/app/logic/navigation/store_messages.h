@@ -41,6 +41,10 @@ public:
     // A notice with a title, a message and one closing button.
     void showNotice(QObject *context, const QString &title, const QString &message,
                     std::function<void()> onClosed = {}) const;
+    // The same, whose `onPressed` runs when it closed by its button (not by a
+    // click beside it), unless `context` is gone by then.
+    void showNoticeWithAction(QObject *context, const QString &title, const QString &message,
+                              std::function<void()> onPressed) const;
 
     NavigationService &navigation() const { return *navigation_; }
 

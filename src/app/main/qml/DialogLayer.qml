@@ -82,7 +82,7 @@ Item {
                     isBlur: true
                     title: dialog.dialogModel.title
                     message: dialog.dialogModel.message
-                    pressAction: function() { dialog.closeDialog(); }
+                    pressAction: function() { dialog.dialogModel.press(); dialog.closeDialog(); }
                 }
             }
             Component {

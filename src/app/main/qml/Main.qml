@@ -9,12 +9,29 @@ Item {
     objectName: "rootView"
 
     // Dragging the background moves the window (its title bar is the
-    // desktop's, but the whole window is a handle as well).
+    // desktop's, but the whole window is a handle as well). Only a press that
+    // nothing else took: lists scroll and pull, fields select, buttons keep
+    // their press; and anything may take the drag over.
     DragHandler {
+        id: windowDrag
+        objectName: "windowDrag"
         target: null
+        grabPermissions: PointerHandler.ApprovesTakeOverByAnything
+        // True while the window follows the pointer itself: the desktop did
+        // not take the move (no window manager, or one without the request).
+        property bool byHand: false
         onActiveChanged: {
-            if (active && root.Window.window)
-                root.Window.window.startSystemMove();
+            const window = root.Window.window;
+            windowDrag.byHand = active && window !== null && !window.startSystemMove();
+        }
+        onCentroidChanged: {
+            const window = root.Window.window;
+            if (!windowDrag.byHand || !windowDrag.active || !window)
+                return;
+            // Each event tells how far the pointer is from where it took
+            // the window; moving by that brings it back under the pointer.
+            window.x += Math.round(centroid.scenePosition.x - centroid.scenePressPosition.x);
+            window.y += Math.round(centroid.scenePosition.y - centroid.scenePressPosition.y);
         }
     }
 

@@ -1,10 +1,13 @@
 import QtQuick
+import QtQuick.Controls.Basic
 import Orlix.App
 
 // One routed page: the route's screen when it is built, else a plain page
 // that names the location. The screen reads its shell's stores through `scope`.
 // A page of the main shell stands inside the shell's frame (sidebar, panels,
-// inline dialogs).
+// inline dialogs). A screen reader finds it as a pane named by the page's
+// title; when it comes on top it takes the focus, on its first text field
+// when it has one, so the reader announces it and typing lands in the form.
 Item {
     id: routed
 
@@ -18,6 +21,57 @@ Item {
                                      ? routed.scope : null
 
     objectName: "page:" + routed.path
+
+    readonly property bool onTop: routed.StackView.status === StackView.Active
+
+    Accessible.role: Accessible.Pane
+    Accessible.name: AppRoot.router ? AppRoot.router.pageTitle(routed.path, Texts.localeName) : ""
+    Accessible.focusable: true
+
+    Timer {
+        id: takeFocusLater
+        interval: 0
+        onTriggered: routed.takeFocus()
+    }
+
+    onOnTopChanged: {
+        if (routed.onTop)
+            takeFocusLater.restart();
+    }
+    Component.onCompleted: {
+        if (routed.onTop)
+            takeFocusLater.restart();
+    }
+
+    function holds(item) {
+        for (let node = item; node; node = node.parent) {
+            if (node === routed)
+                return true;
+        }
+        return false;
+    }
+
+    function takeFocus() {
+        if (!routed.onTop)
+            return;
+        const current = routed.Window.activeFocusItem;
+        if (current && current !== routed && routed.holds(current))
+            return;
+        let next = routed;
+        let first = null;
+        for (let step = 0; step < 2000; ++step) {
+            next = next.nextItemInFocusChain(true);
+            if (!next || next === first)
+                break;
+            if (first === null)
+                first = next;
+            if (routed.holds(next) && next.takesPageFocus === true) {
+                next.forceActiveFocus(Qt.OtherFocusReason);
+                return;
+            }
+        }
+        routed.forceActiveFocus(Qt.OtherFocusReason);
+    }
 
     // A component's own scope hides `routed` from qmllint (no bound
     // components in this Qt); the components only read it.

@@ -60,10 +60,11 @@ Item {
 
                 Item {
                     objectName: "secondaryContent"
-                    x: 17.5
-                    y: 25
-                    width: parent.width - 17.5 - 10.25
-                    height: parent.height - 25 - (root.openBlock === SidebarItems.Home ? 0 : 25)
+                    x: AppPlatformConfig.panelPaddingLeft
+                    y: AppPlatformConfig.panelPaddingTop
+                    width: parent.width - AppPlatformConfig.panelPaddingLeft - AppPlatformConfig.panelPaddingRight
+                    height: parent.height - AppPlatformConfig.panelPaddingTop
+                            - (root.openBlock === SidebarItems.Home ? 0 : AppPlatformConfig.panelPaddingBottom)
                     clip: true
 
                     ListServersScreen {
@@ -106,9 +107,17 @@ Item {
                 color: root.isNotBackground ? "transparent" : UIThemes.darkBlue
                 clip: true
 
+                // The servers block's page is the server list: it sits in the
+                // panel as the list of the other blocks does in theirs.
                 Item {
                     id: bodyHolder
+                    readonly property bool padded: root.openBlock === SidebarItems.Servers
+                    objectName: "bodyHolder"
                     anchors.fill: parent
+                    anchors.leftMargin: bodyHolder.padded ? AppPlatformConfig.panelPaddingLeft : 0
+                    anchors.topMargin: bodyHolder.padded ? AppPlatformConfig.panelPaddingTop : 0
+                    anchors.rightMargin: bodyHolder.padded ? AppPlatformConfig.panelPaddingRight : 0
+                    anchors.bottomMargin: bodyHolder.padded ? AppPlatformConfig.panelPaddingBottom : 0
                 }
             }
         }
@@ -119,5 +128,10 @@ Item {
             mainStore: root.mainStore
             userStore: root.userStore
         }
+    }
+
+    SigningOutOverlay {
+        anchors.fill: parent
+        visible: root.userStore !== null && root.userStore.isSigningOut
     }
 }

@@ -13,13 +13,16 @@ Item {
     property bool isLoading: false
     property var tapAction: null
 
+    // The gutter at the right that the scrollbar runs in, beside the rows.
+    readonly property real inset: AppPlatformConfig.panelPaddingRight
+
     readonly property var unselectedGradient: ({ colors: ["#3D83FF", "#236DDF"],
                                                  begin: Qt.point(1, 0), end: Qt.point(0, 1) })
 
     ShimmerWidgetList {
         objectName: "menuShimmer"
         visible: root.isLoading
-        width: parent.width - 10.25
+        width: parent.width - root.inset
         count: root.rows.length
         itemHeight: 52
         spacing: 3
@@ -30,7 +33,7 @@ Item {
         id: list
         objectName: "menuRows"
         visible: !root.isLoading
-        width: parent.width - 10.25
+        width: parent.width
         height: parent.height
         clip: true
         spacing: 3
@@ -47,7 +50,7 @@ Item {
             required property var modelData
             readonly property bool isSelected: row.modelData.item === root.selected
             objectName: "menuRow:" + row.modelData.item
-            width: list.width
+            width: list.width - root.inset
             paddingLeft: 14
             paddingRight: 14
             paddingTop: 12
@@ -59,7 +62,7 @@ Item {
             extraText: row.modelData.extraText
             extraTextFont: row.isSelected ? UIThemes.body14Bold : UIThemes.body12Medium
             trailingIconPath: row.modelData.item === SettingsMenuItems.MoreActions ? "assets/icons/share.svg"
-                                : row.isSelected ? "assets/desktop_icons/bold_arrow_right.svg"
+                                : row.isSelected ? AppPlatformConfig.settingsMenuSelectedArrow
                                            : "assets/desktop_icons/tight_arrow_right.svg"
             tapAction: function() { root.tapAction(row.modelData.item); }
         }

@@ -8,12 +8,12 @@ CustomInkWell {
     id: root
 
     property int item: SidebarItems.Home
-    property bool selected: false
 
     objectName: "sidebarItem:" + root.item
     width: 64
     height: 50
     kind: CustomInkWellType.GestureDetector
+    accessibleRole: Accessible.PageTab
 
     Column {
         anchors.centerIn: parent

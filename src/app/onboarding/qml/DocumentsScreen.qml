@@ -71,9 +71,21 @@ MainScaffold {
 
             Item { width: 1; height: 20 }
 
+            // Until the document is there, lines shimmer in its place.
+            ShimmerWidgetList {
+                objectName: "documentLoading"
+                width: parent.width
+                visible: content.preparing
+                count: 24
+                itemHeight: 20
+                radius: 4
+                spacing: 12
+            }
+
             Text {
                 id: documentText
                 objectName: "documentText"
+                visible: !content.preparing
                 width: parent.width
                 text: content.html
                 textFormat: Text.RichText
@@ -81,6 +93,10 @@ MainScaffold {
                 color: "white"
                 wrapMode: Text.WordWrap
                 onLinkActivated: function(link) { content.openLink(link); }
+                LinkTargets {
+                    text: documentText.text
+                    linkAction: function(link) { content.openLink(link); }
+                }
 
                 HoverHandler {
                     cursorShape: documentText.hoveredLink.length > 0 ? Qt.PointingHandCursor : Qt.ArrowCursor

@@ -54,17 +54,15 @@ MainScaffold {
 
                 Item { width: 1; height: 12 }
 
-                Text {
+                AssetImage {
                     objectName: "greetingWordMark"
                     anchors.horizontalCenter: parent.horizontalCenter
                     width: 172
                     height: 35
-                    textFormat: Text.PlainText
-                    text: "OrlixVPN"
-                    font: UIThemes.title24Bold
-                    color: "white"
-                    horizontalAlignment: Text.AlignHCenter
-                    verticalAlignment: Text.AlignVCenter
+                    path: "assets/images/logo_word.png"
+                    fillMode: Image.PreserveAspectFit
+                    Accessible.role: Accessible.Graphic
+                    Accessible.name: "OrlixVPN"
                 }
 
                 Item { width: 1; height: 15 }
@@ -95,6 +93,10 @@ MainScaffold {
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.WordWrap
                     onLinkActivated: function(link) { actions.openDocument(link, Texts.localeName); }
+                    LinkTargets {
+                        text: consent.text
+                        linkAction: function(link) { actions.openDocument(link, Texts.localeName); }
+                    }
 
                     HoverHandler {
                         cursorShape: consent.hoveredLink.length > 0 ? Qt.PointingHandCursor : Qt.ArrowCursor

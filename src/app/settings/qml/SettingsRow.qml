@@ -55,6 +55,7 @@ Item {
         visible: root.tapAction !== null
         hoverColor: "transparent"
         tapAction: root.tapAction
+        accessibleName: root.valueText.length > 0 ? root.title + ", " + root.valueText : root.title
     }
 
     Item {
@@ -72,6 +73,7 @@ Item {
             activeColor: "#FF147AFF"
             inactiveColor: UIThemes.inactiveSwitchColor
             changeAction: root.switchAction
+            accessibleName: root.title
         }
 
         Row {

@@ -13,6 +13,7 @@ AppScaffold {
     readonly property var scope: AppRoot.router ? AppRoot.router.mainScope : null
     property var store: root.scope ? root.scope.store("supportStore") : null
     property bool canScroll: false
+    property bool openedOnNewest: false
 
     title: presenter.chatTitle
     maxTitleLines: 2
@@ -24,13 +25,42 @@ AppScaffold {
         language: Texts.localeName
     }
 
+    // The place of the newest message (the list's start, at the bottom),
+    // `offset` above it, as the list is laid out now.
+    function newestPosition(offset) {
+        messages.forceLayout();
+        const from = messages.contentY;
+        messages.positionViewAtBeginning();
+        const to = messages.contentY - offset;
+        messages.contentY = from;
+        return to;
+    }
+
+    // A sent message's row comes in just before the request: the move waits
+    // until the list has it, then goes to where the list ends up with it.
+    function scrollToNewest(offset, durationMs) {
+        scrollAnimation.stop();
+        scrollAnimation.duration = durationMs;
+        scrollAnimation.to = root.newestPosition(offset);
+        scrollAnimation.restart();
+    }
+
+    // The new row exists only after the model's change is handled.
+    Timer {
+        id: scrollLater
+        property real offset: 0
+        property int durationMs: 0
+        interval: 0
+        onTriggered: root.scrollToNewest(offset, durationMs)
+    }
+
     Connections {
         target: root.store
         ignoreUnknownSignals: true
         function onChatScrollRequested(offset, durationMs) {
-            scrollAnimation.duration = durationMs;
-            scrollAnimation.to = messages.originY + messages.contentHeight - messages.height - offset;
-            scrollAnimation.restart();
+            scrollLater.offset = offset;
+            scrollLater.durationMs = durationMs;
+            scrollLater.restart();
         }
     }
 
@@ -74,6 +104,16 @@ AppScaffold {
             ScrollBar.vertical: CustomScrollbarWidget {}
             onContentHeightChanged: root.canScroll = contentHeight > height
             onHeightChanged: root.canScroll = contentHeight > height
+            // The chat opens on its newest message: when the messages come
+            // in, and when the list shows after the placeholders.
+            function openOnNewest() {
+                if (root.openedOnNewest || !visible || count === 0)
+                    return;
+                root.openedOnNewest = true;
+                positionViewAtBeginning();
+            }
+            onCountChanged: openOnNewest()
+            onVisibleChanged: openOnNewest()
             NumberAnimation {
                 id: scrollAnimation
                 target: messages
@@ -127,6 +167,11 @@ AppScaffold {
                 textColor: "white"
                 text: root.store ? root.store.ticketText : ""
                 changeAction: function(text) { root.store.ticketText = text; }
+                accessibleName: Texts.message
+                // Enter sends, as the arrow does; the field keeps the focus
+                // for the next message.
+                editingCompleteAction: function() { sendTap.activate(); }
+                keepsFocusOnComplete: true
             }
 
             Item {
@@ -144,7 +189,9 @@ AppScaffold {
                     color: UIThemes.textFieldHintGrey
                 }
                 CustomInkWell {
+                    id: sendTap
                     objectName: "chatSend"
+                    accessibleName: Texts.send
                     anchors.fill: parent
                     visible: !(root.store !== null && root.store.isSendingMessage)
                     tapAction: function() { root.store.requestSendMessage(); }

@@ -43,6 +43,7 @@ AppScaffold {
                     textColor: "white"
                     text: root.store ? root.store.ticketSubjectText : ""
                     changeAction: function(text) { root.store.ticketSubjectText = text; }
+                    accessibleName: Texts.subject
                 }
             }
             TicketFormSection {
@@ -92,6 +93,15 @@ AppScaffold {
                             padding: 0
                             rightPadding: 8
                             onTextChanged: if (root.store && root.store.ticketText !== text) root.store.ticketText = text
+                            Accessible.name: Texts.message
+                            // Enter starts a new line of the message; Ctrl+Enter sends the form.
+                            Keys.onPressed: function(event) {
+                                if ((event.key === Qt.Key_Return || event.key === Qt.Key_Enter)
+                                        && (event.modifiers & Qt.ControlModifier)) {
+                                    send.activate();
+                                    event.accepted = true;
+                                }
+                            }
                         }
                     }
                 }

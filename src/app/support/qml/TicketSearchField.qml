@@ -6,6 +6,7 @@ CustomTextField {
     keyText: "searchTicket"
     height: 40
     hintText: Texts.search
+    focusOnOpen: false
     prefix: Component {
         Item {
             implicitWidth: 30

@@ -15,7 +15,8 @@ AppScaffold {
     property var userStore: root.scope ? root.scope.store("userStore") : null
 
     title: Texts.support
-    backAction: function() { root.store.back(); }
+    // Opened from the menu the page is the only one: no arrow to nowhere.
+    backAction: AppRoot.router && AppRoot.router.pages.length > 1 ? function() { root.store.back(); } : null
 
     SupportPresenter {
         id: presenter
@@ -97,7 +98,7 @@ AppScaffold {
                 height: parent.height
                 flickable: list
                 visible: !presenter.ticketsLoading
-                refreshAction: function() { root.store.requestRefreshTickets(); }
+                refreshAction: function() { return root.store.requestRefreshTickets(); }
             }
 
             AppButton {

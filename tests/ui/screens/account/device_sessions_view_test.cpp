@@ -35,6 +35,22 @@ protected:
         QQuickItem *card = item(QStringLiteral("sessionCard:%1").arg(id));
         return card ? card->findChild<QQuickItem *>(part) : nullptr;
     }
+    // A card below the list's visible part is scrolled to first, as a person
+    // would before clicking it.
+    QQuickItem *cardPartInSight(qint64 id, const QString &part)
+    {
+        QQuickItem *list = item(QStringLiteral("sessionsList"));
+        QQuickItem *card = item(QStringLiteral("sessionCard:%1").arg(id));
+        if (!list || !card)
+            return nullptr;
+        const double contentY = list->property("contentY").toDouble();
+        if (card->y() + card->height() > contentY + list->height())
+            list->setProperty("contentY", card->y() + card->height() - list->height());
+        else if (card->y() < contentY)
+            list->setProperty("contentY", card->y());
+        view->settle();
+        return card->findChild<QQuickItem *>(part);
+    }
     QString dialogTitle() const
     {
         auto *model = qobject_cast<ConfirmationAlertDialogModel *>(topDialogModel());
@@ -65,7 +81,7 @@ TEST_F(DeviceSessionsViewTest, TheCardsNameEachDeviceAndOnlyOthersCanBeSignedOut
 TEST_F(DeviceSessionsViewTest, OneDeviceAndThenAllOthersAreSignedOutAfterTheirConfirmations)
 {
     showSessions();
-    view->click(cardPart(12, QStringLiteral("sessionCloseIcon")));
+    view->click(cardPartInSight(12, QStringLiteral("sessionCloseIcon")));
     view->settle();
     EXPECT_EQ(dialogTitle(), english(TextKey::deleteDeviceSessionTitle));
     auto *model = qobject_cast<ConfirmationAlertDialogModel *>(topDialogModel());
@@ -76,7 +92,7 @@ TEST_F(DeviceSessionsViewTest, OneDeviceAndThenAllOthersAreSignedOutAfterTheirCo
     answerTopDialog(false);
     EXPECT_EQ(store->sessionRows().size(), 4) << "cancelled: nothing ends";
 
-    view->click(cardPart(12, QStringLiteral("sessionCloseIcon")));
+    view->click(cardPartInSight(12, QStringLiteral("sessionCloseIcon")));
     view->settle();
     answerTopDialog(true);
     ASSERT_TRUE(waitFor([this] { return store->sessionRows().size() == 3; }));
@@ -99,7 +115,7 @@ TEST_F(DeviceSessionsViewTest, ARefusedSignOutKeepsTheCardAndItsCloseIcon)
 {
     showSessions();
     failNext(QStringLiteral("DELETE"), QStringLiteral("/user/sessions/13"), 500, {});
-    view->click(cardPart(13, QStringLiteral("sessionCloseIcon")));
+    view->click(cardPartInSight(13, QStringLiteral("sessionCloseIcon")));
     view->settle();
     answerTopDialog(true);
     ASSERT_TRUE(waitFor([this] { return !store->isDeleting(13); }));

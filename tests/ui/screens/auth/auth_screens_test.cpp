@@ -140,6 +140,40 @@ TEST_F(AuthScreens, APersonSignsInAndTheHomeOpens)
     EXPECT_TRUE(seenRequests().contains(u"POST /api/auth/login"_s));
 }
 
+// The sign-in by keyboard alone: the page opens in the e-mail field, Tab
+// and Shift+Tab walk its controls in reading order, and Enter in the
+// password signs in.
+TEST_F(AuthScreens, TheSignInPageWorksByKeyboardAlone)
+{
+    open(u"/auth"_s);
+    ASSERT_TRUE(AppScreenView::waitUntil([this] { return app->focusedControl() == u"authEmail"; }))
+        << app->focusedControl().toStdString();
+    const struct {
+        QStringList keys;
+        QString focused;
+    } steps[] = {
+        {{u"Tab"_s}, u"authPassword"_s},
+        {{u"Tab"_s}, u"signInButton"_s},
+        {{u"Tab"_s}, u"registrationLink"_s},
+        {{u"Tab"_s}, u"forgotPasswordLink"_s},
+        {{u"Shift+Tab"_s, u"Shift+Tab"_s}, u"signInButton"_s},
+        {{u"Shift+Tab"_s}, u"authPassword"_s},
+        {{u"Shift+Tab"_s}, u"authEmail"_s},
+    };
+    for (const auto &step : steps) {
+        app->pressKeys(step.keys);
+        EXPECT_EQ(app->focusedControl(), step.focused) << step.keys.join(u' ').toStdString();
+    }
+    AppScreenView::typeInto(app->kit().window(), kAccountUser);
+    app->pressKeys({u"Tab"_s});
+    AppScreenView::typeInto(app->kit().window(), kAccountPassword);
+    EXPECT_EQ(store()->emailText(), kAccountUser);
+    EXPECT_EQ(store()->passwordText(), kAccountPassword);
+    app->pressKeys({u"Return"_s});
+    ASSERT_TRUE(AppScreenView::waitUntil([this] { return location() == u"/home"; }));
+    EXPECT_TRUE(seenRequests().contains(u"POST /api/auth/login"_s));
+}
+
 TEST_F(AuthScreens, ARefusedSignInShowsTheErrorAndStaysWithTheForm)
 {
     open(u"/auth"_s);
@@ -231,9 +265,11 @@ TEST_F(AuthScreens, APersonRegistersThenConfirmsAndIsSignedIn)
     EXPECT_TRUE(seenRequests().contains(u"POST /api/account"_s));
     expectCleanInAllLanguages(app->kit(), u"screens"_s, u"registration_notice"_s);
 
-    // Closing the notice leads to the sign-in with the e-mail kept.
-    closeTopDialog();
+    // The notice's button leads to the sign-in with the e-mail kept (a click
+    // beside the notice only closes it).
+    app->click(u"alertOk"_s);
     app->kit().settle();
+    EXPECT_EQ(openDialogs(), 0);
     EXPECT_EQ(location(), u"/auth"_s);
     EXPECT_EQ(app->textOf(u"authEmail"_s), email);
 

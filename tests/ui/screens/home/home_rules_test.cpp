@@ -130,21 +130,25 @@ TEST(HomeRules, YourIpShowsOnlyWhileNoTunnelIsUp)
     }
 }
 
-TEST(HomeRules, EachStateHasItsTitleAndColour)
+TEST(HomeRules, EachStateHasItsTitleColourAndButtonName)
 {
     const struct {
         VPNStatus status;
         const char *title;
         QRgb colour;
+        const char *button;
     } cases[] = {
-        {VPNStatus::disconnected, "Not connected", 0xFFFF0000}, {VPNStatus::connecting, "Connecting...", 0xFFFFF600},
-        {VPNStatus::connected, "Connected", 0xFF14AE5C},        {VPNStatus::disconnecting, "Disconnecting", 0xFFFFF600},
-        {VPNStatus::error, "Not connected", 0xFFFF0000},
+        {VPNStatus::disconnected, "Not connected", 0xFFFF0000, "Connect"},
+        {VPNStatus::connecting, "Connecting...", 0xFFFFF600, "Connecting..."},
+        {VPNStatus::connected, "Connected", 0xFF14AE5C, "Disconnect"},
+        {VPNStatus::disconnecting, "Disconnecting", 0xFFFFF600, "Disconnecting"},
+        {VPNStatus::error, "Not connected", 0xFFFF0000, "Connect"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.title);
         EXPECT_EQ(statusTitle(c.status, english()), QString::fromLatin1(c.title));
         EXPECT_EQ(statusColor(c.status).rgba(), c.colour);
+        EXPECT_EQ(connectButtonName(c.status, english()), QString::fromLatin1(c.button));
     }
 }
 

@@ -117,6 +117,22 @@ TEST_F(DocumentsScreen, TheTermsShowCleanInAllLanguagesAndLoadNothing)
     expectCleanInAllLanguages(app->kit(), u"screens"_s, u"documents_terms"_s);
 }
 
+TEST_F(DocumentsScreen, LinesShimmerOnlyWhileTheDocumentIsPrepared)
+{
+    auto source = std::make_shared<DocumentSource>();
+    source->catalog = store;
+    DocumentContent content(source);
+    EXPECT_TRUE(content.preparing()) << "the page shows its placeholder first";
+    EXPECT_TRUE(content.html().isEmpty());
+    app->kit().settle();
+    EXPECT_FALSE(content.preparing());
+    EXPECT_TRUE(content.html().contains(u"These terms govern"_s));
+
+    openDocument(u"terms"_s, u"Terms of Use"_s);
+    EXPECT_EQ(app->onPage(u"documentLoading"_s), nullptr) << "prepared: no placeholder shown";
+    EXPECT_TRUE(app->onPage(u"documentText"_s)->isVisible());
+}
+
 TEST_F(DocumentsScreen, TheKeyChoosesTheDocumentAndAnyOtherKeyIsTheTerms)
 {
     openDocument(u"private-policy"_s, u"Privacy Policy"_s);

@@ -167,6 +167,30 @@ TEST_F(SettingsScreens, TheKillSwitchAndAutoConnectFlipTheStoredValueOncePerTap)
     EXPECT_TRUE(vpnStore->isRecommended());
 }
 
+// By keyboard: Tab reaches the kill switch (a check box named by its row for
+// screen readers), and Space or Enter flip it as a tap does.
+TEST_F(SettingsScreens, SpaceAndEnterFlipTheKillSwitch)
+{
+    QQuickItem *row = app->onPage(u"killSwitchRow"_s);
+    ASSERT_NE(row, nullptr);
+    QQuickItem *toggle = row->findChild<QQuickItem *>(u"toggleTap"_s);
+    ASSERT_NE(toggle, nullptr);
+    for (int presses = 0; presses < 40 && !toggle->hasActiveFocus(); ++presses)
+        app->pressKeys({u"Tab"_s});
+    ASSERT_TRUE(toggle->hasActiveFocus()) << "Tab reaches the switch; now on " << app->focusedControl().toStdString();
+    const struct {
+        QString key;
+        bool on;
+    } presses[] = {{u"Space"_s, true}, {u"Space"_s, false}, {u"Return"_s, true}};
+    for (const auto &press : presses) {
+        app->pressKeys({press.key});
+        pass(100ms);
+        app->kit().settle();
+        EXPECT_EQ(vpnStore->isKillSwitch(), press.on) << press.key.toStdString();
+        EXPECT_EQ(shown(u"killSwitchRow"_s), press.on);
+    }
+}
+
 TEST_F(SettingsScreens, RecommendedAndLastSelectedAlwaysShowOppositeValues)
 {
     EXPECT_TRUE(shown(u"recommendedRow"_s));

@@ -15,6 +15,29 @@ void processEvents()
     QCoreApplication::processEvents();
 }
 
+// A screen reader announces each page by its title, in the interface's
+// language; an unknown path or language still gets one.
+TEST(Routes, EveryPageHasATitleInEveryLanguage)
+{
+    for (const app::Route &route : app::routes()) {
+        SCOPED_TRACE(route.path.toStdString());
+        for (const char *language : {"de", "en", "es", "fr", "ru", "tr"})
+            EXPECT_FALSE(app::pageTitle(route.path, QString::fromLatin1(language)).trimmed().isEmpty()) << language;
+    }
+    const struct {
+        const char *path;
+        const char *language;
+        const char *title;
+    } cases[] = {
+        {"/auth", "en", "Authorization"}, {"/auth", "xx", "Authorization"}, {"/home", "de", "Startseite"},
+        {"/nowhere", "en", "OrlixVPN"},   {"", "en", "OrlixVPN"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(app::pageTitle(QString::fromLatin1(c.path), QString::fromLatin1(c.language)),
+                  QString::fromUtf8(c.title))
+            << c.path << " " << c.language;
+}
+
 TEST(Routes, AllThirtyOnePathsInTheRoutersOrderUnderTheirShells)
 {
     const QStringList expected{"/auth",

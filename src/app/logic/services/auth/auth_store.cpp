@@ -188,8 +188,8 @@ QCoro::Task<> AuthStore::validateRegistrationRequest()
     if (!self)
         co_return;
     if (result) {
-        messages_.showNotice(this, messages_.texts().checkEmailTitle(), messages_.texts().confirmationDescription(),
-                             [this] { openAuthScreen(); });
+        messages_.showNoticeWithAction(this, messages_.texts().checkEmailTitle(),
+                                       messages_.texts().confirmationDescription(), [this] { openAuthScreen(); });
     } else {
         messages_.showRemoteError(result.error(), messages_.texts().registrationFailed());
     }
@@ -262,6 +262,7 @@ void AuthStore::openAuthScreen()
 {
     if (!isEmailPrefilled_)
         cleanPasswordVar();
+    clearFieldErrors();
     dependencies_.navigation->go(QStringLiteral("/auth"));
 }
 
@@ -269,12 +270,14 @@ void AuthStore::openRegistrationScreen()
 {
     if (!isEmailPrefilled_)
         cleanPasswordVar();
+    clearFieldErrors();
     dependencies_.navigation->go(QStringLiteral("/registration"));
 }
 
 void AuthStore::openForgotPasswordScreen()
 {
     cleanPasswordVar();
+    clearFieldErrors();
     dependencies_.navigation->go(QStringLiteral("/forgot_password"));
 }
 
@@ -322,6 +325,15 @@ void AuthStore::tick()
         timer_.cancel();
         isTimerFinished_ = true;
     }
+}
+
+void AuthStore::clearFieldErrors()
+{
+    ActionGuard action;
+    errorMessageEmail_ = QString();
+    errorMessagePassword_ = QString();
+    errorMessageRepeatePassword_ = QString();
+    errorMessageRefCode_ = QString();
 }
 
 void AuthStore::cleanPasswordVar()

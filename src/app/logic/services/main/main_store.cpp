@@ -1,6 +1,7 @@
 #include "app/logic/services/main/main_store.h"
 
 #include "app/logic/navigation/app_navigation_service.h"
+#include "app/logic/navigation/unopened_link.h"
 #include "app/logic/services/main/main_service.h"
 #include "app/logic/services/user/user_service.h"
 #include "app/router/router.h"
@@ -279,6 +280,8 @@ QCoro::Task<> MainStore::openEmailAfterAccountDeletion()
         co_await std::move(opening);
     } catch (...) {
         failure = std::current_exception();
+        // Said before the sign-out takes this store's shell away.
+        showUnopenedLink(messages_);
     }
     auto reauth = users->forceReauth();
     co_await std::move(reauth);
@@ -346,7 +349,7 @@ QCoro::Task<bool> MainStore::openLink(QPointer<MainStore> store, std::shared_ptr
     auto opening = (main.get()->*open)();
     const bool opened = co_await std::move(opening);
     if (!opened && store)
-        store->messages_.showSnackBar(store->messages_.texts().unableToOpenLink(), SnackBarType::Error);
+        showUnopenedLink(store->messages_);
     co_return opened;
 }
 

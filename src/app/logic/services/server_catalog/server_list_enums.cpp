@@ -23,6 +23,30 @@ QString iconPath(LevelConnectedVpn level)
     return QStringLiteral("assets/icons/low_vpn_connection.svg");
 }
 
+QString speedName(LevelConnectedVpn level, const AppLocalizations &texts)
+{
+    switch (level) {
+    case LevelConnectedVpn::low:
+        return texts.text(TextKey::speedLowTitle);
+    case LevelConnectedVpn::medium:
+        return texts.text(TextKey::speedMediumTitle);
+    case LevelConnectedVpn::high:
+        return texts.text(TextKey::speedHighTitle);
+    case LevelConnectedVpn::empty:
+        break;
+    }
+    return texts.text(TextKey::speedUnknownTitle);
+}
+
+QString serverRowName(const QString &countryName, bool isVip, LevelConnectedVpn level, const AppLocalizations &texts)
+{
+    QStringList parts{countryName};
+    if (isVip)
+        parts << QStringLiteral("VIP");
+    parts << speedName(level, texts);
+    return parts.join(QStringLiteral(", "));
+}
+
 QString toString(TabVariantServers value)
 {
     return value == TabVariantServers::country ? QStringLiteral("TabVariantServers.country")

@@ -17,6 +17,11 @@ enum class LevelConnectedVpn { empty, low, medium, high };
 QString fetchName(TabVariantServers tab, const AppLocalizations &texts);
 // The badge's picture; `empty` reuses the low one, drawn dimmed.
 QString iconPath(LevelConnectedVpn level);
+// The badge in words, for screen readers ("Speed: high").
+QString speedName(LevelConnectedVpn level, const AppLocalizations &texts);
+// A server row as a screen reader names it: the country, "VIP" for a VIP
+// server, and the speed ("Germany, VIP, Speed: high").
+QString serverRowName(const QString &countryName, bool isVip, LevelConnectedVpn level, const AppLocalizations &texts);
 
 // "TabVariantServers.country" and so on.
 QString toString(TabVariantServers value);

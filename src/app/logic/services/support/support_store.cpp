@@ -240,9 +240,9 @@ QCoro::Task<> SupportStore::sendMessage()
     Q_EMIT self->chatScrollRequested(0.0, kChatScrollDurationMs);
 }
 
-void SupportStore::requestRefreshTickets()
+PendingWork *SupportStore::requestRefreshTickets()
 {
-    spawn(refreshTickets(), QStringLiteral("refreshing the tickets"));
+    return spawnPending(this, refreshTickets(), QStringLiteral("refreshing the tickets"));
 }
 
 void SupportStore::requestSearch(const QString &text)

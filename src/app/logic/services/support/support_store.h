@@ -2,6 +2,7 @@
 
 #include "app/logic/services/support/support_options.h"
 #include "domain/entity/support_model.h"
+#include "shared/async/pending_work.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -106,8 +107,9 @@ public:
     QCoro::Task<> sendMessage();
     void clearTicketForm();
 
-    // The same for the screens, which do not wait.
-    Q_INVOKABLE void requestRefreshTickets();
+    // The same for the screens, which do not wait; the pull band holds until
+    // the answer's `done`.
+    Q_INVOKABLE orlix::PendingWork *requestRefreshTickets();
     Q_INVOKABLE void requestSearch(const QString &text);
     Q_INVOKABLE void requestOpenCreateTicket() { openCreateTicket(); }
     // Ids as the option screen has them, 1 to 4; anything else is ignored.

@@ -112,10 +112,21 @@ QCoro::Task<> UserStore::logout()
     std::shared_ptr<UserService> service = dependencies_.service;
     std::shared_ptr<MainService> main = dependencies_.main;
     std::shared_ptr<AppNavigationService> navigation = dependencies_.navigation;
-    auto stopping = vpn.stopBeforeSignOut();
-    co_await std::move(stopping);
-    auto signingOut = service->logout();
-    const bool signedOut = co_await std::move(signingOut);
+    QPointer<UserStore> self(this);
+    isSigningOut_ = true;
+    bool signedOut = false;
+    try {
+        auto stopping = vpn.stopBeforeSignOut();
+        co_await std::move(stopping);
+        auto signingOut = service->logout();
+        signedOut = co_await std::move(signingOut);
+    } catch (...) {
+        if (self)
+            self->isSigningOut_ = false;
+        throw;
+    }
+    if (self)
+        self->isSigningOut_ = false;
     if (!signedOut)
         co_return;
     navigation->go(QStringLiteral("/auth"));

@@ -48,6 +48,9 @@ class UserStore : public QObject {
     Q_PROPERTY(QString errorMessageRepeatNewPassword READ errorMessageRepeatNewPassword NOTIFY
                    errorMessageRepeatNewPasswordChanged BINDABLE bindableErrorMessageRepeatNewPassword)
     Q_PROPERTY(QString emailAfterRegistration READ emailAfterRegistration CONSTANT FINAL)
+    // From the sign-out's start until it ended: the shell shows its progress
+    // and takes no input meanwhile.
+    Q_PROPERTY(bool isSigningOut READ isSigningOut NOTIFY isSigningOutChanged BINDABLE bindableIsSigningOut)
 
 public:
     struct Dependencies {
@@ -75,6 +78,8 @@ public:
     QString repeatNewPasswordText() const { return repeatNewPasswordText_; }
     QString errorMessageRepeatNewPassword() const { return errorMessageRepeatNewPassword_; }
     QString emailAfterRegistration() const { return dependencies_.emailAfterRegistration; }
+    bool isSigningOut() const { return isSigningOut_; }
+    QBindable<bool> bindableIsSigningOut() { return &isSigningOut_; }
 
     QBindable<bool> bindableIsLoadingInitUser() { return &isLoadingInitUser_; }
     QBindable<bool> bindableIsErrorInitUser() { return &isErrorInitUser_; }
@@ -128,6 +133,7 @@ Q_SIGNALS:
     void errorMessageNewPasswordChanged();
     void repeatNewPasswordTextChanged();
     void errorMessageRepeatNewPasswordChanged();
+    void isSigningOutChanged();
 
 private:
     void mirrorService();
@@ -149,6 +155,7 @@ private:
     Q_OBJECT_BINDABLE_PROPERTY(UserStore, QString, errorMessageNewPassword_)
     Q_OBJECT_BINDABLE_PROPERTY(UserStore, QString, repeatNewPasswordText_)
     Q_OBJECT_BINDABLE_PROPERTY(UserStore, QString, errorMessageRepeatNewPassword_)
+    Q_OBJECT_BINDABLE_PROPERTY_WITH_ARGS(UserStore, bool, isSigningOut_, false, &UserStore::isSigningOutChanged)
     QProperty<UserDetailModel> currentUser_;
     QProperty<PersonalInfoModel> personalInfo_;
     QProperty<UserPlanModel> activeUserPlan_;

@@ -1,6 +1,7 @@
 #include "app/logic/services/version_check/version_check_service.h"
 
 #include "app/logic/navigation/navigation_service.h"
+#include "app/logic/navigation/unopened_link.h"
 #include "shared/async/clock.h"
 #include "shared/async/with_timeout.h"
 #include "shared/exceptions/timeout_exception.h"
@@ -134,6 +135,10 @@ void VersionCheckService::launchStore()
     } catch (...) {
         Log::d(QStringLiteral("VersionCheck: failed to open store: ") + currentErrorText(), kLogName);
     }
+    // The update button is the way on from a page that cannot be left: when
+    // nothing opened, the person hears of it, as from every outside link.
+    if (dependencies_.navigation)
+        showUnopenedLink(StoreMessages(dependencies_.navigation, dependencies_.texts));
 }
 
 QCoro::Task<> VersionCheckService::showSoftUpdateDialog(VersionCheckData data)

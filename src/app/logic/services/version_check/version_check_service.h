@@ -19,6 +19,7 @@ namespace orlix {
 class Clock;
 class NavigationService;
 class Scheduler;
+class TextLookup;
 
 enum class VersionCheckResult { upToDate, softUpdate, forceUpdate };
 QString toString(VersionCheckResult value);
@@ -54,6 +55,8 @@ public:
         // The product web site, opened when the configuration names no store.
         QUrl productSite;
         std::shared_ptr<NavigationService> navigation;
+        // The language of the snack bar that says nothing opened.
+        std::shared_ptr<TextLookup> texts;
         // Builds the optional-update dialog for the data under a view context.
         std::function<QObject *(QObject *context, const VersionCheckData &data)> softUpdateDialog;
     };

@@ -95,6 +95,39 @@ TEST_F(AuthStoreTest, AnInvalidFormSendsNothing)
     EXPECT_TRUE(authEvents().isEmpty());
 }
 
+// A field error the sign-in found does not follow the person to the next
+// page, prefilled or not; the texts the rules keep stay.
+TEST_F(AuthStoreTest, TheNextPageOpensWithoutTheLastPagesFieldErrors)
+{
+    const struct {
+        const char *name;
+        void (AuthStore::*open)();
+    } pages[] = {
+        {"registration", &AuthStore::openRegistrationScreen},
+        {"password reset", &AuthStore::openForgotPasswordScreen},
+        {"sign-in", &AuthStore::openAuthScreen},
+    };
+    for (const bool prefilled : {false, true}) {
+        if (prefilled)
+            signIn();
+        for (const auto &page : pages) {
+            SCOPED_TRACE(std::string(page.name) + (prefilled ? ", prefilled" : ""));
+            auto store = makeStore();
+            ASSERT_EQ(store->isEmailPrefilled(), prefilled);
+            store->setEmailText(QStringLiteral("user@"));
+            store->setPasswordText(QString(7, u'p'));
+            runSync(store->validateLoginRequest(), 10s);
+            ASSERT_FALSE(store->errorMessageEmail().isEmpty());
+            ASSERT_FALSE(store->errorMessagePassword().isEmpty());
+            (store.get()->*page.open)();
+            EXPECT_TRUE(store->errorMessageEmail().isEmpty());
+            EXPECT_TRUE(store->errorMessagePassword().isEmpty());
+            EXPECT_TRUE(store->errorMessageRepeatePassword().isEmpty());
+            EXPECT_EQ(store->emailText(), QStringLiteral("user@"));
+        }
+    }
+}
+
 TEST_F(AuthStoreTest, RegistrationMismatchMarksBothFieldsInOneChange)
 {
     auto store = makeStore();
@@ -124,19 +157,35 @@ TEST_F(AuthStoreTest, RegistrationMismatchMarksBothFieldsInOneChange)
 
 TEST_F(AuthStoreTest, RegistrationShowsTheCheckEmailNoticeWhoseButtonOpensSignIn)
 {
-    auto store = makeStore();
-    store->setEmailText(QStringLiteral("new@orlixvpn.invalid"));
-    store->setPasswordText(QString(8, u'n'));
-    store->setRepeatePassword(QString(8, u'n'));
+    // Closed by a click beside it, the notice leaves the person on the form;
+    // only its button opens the sign-in.
+    // The button first: the registration keeps the address as the saved login
+    // name, which prefills the next store.
+    for (const bool byButton : {true, false}) {
+        SCOPED_TRACE(byButton ? "the button" : "a click beside");
+        router->go(QStringLiteral("/registration"));
+        auto store = makeStore();
+        // A fresh address each time: the backend refuses one already registered.
+        store->setEmailText(byButton ? QStringLiteral("new.button@orlixvpn.invalid")
+                                     : QStringLiteral("new.beside@orlixvpn.invalid"));
+        store->setPasswordText(QString(8, u'n'));
+        store->setRepeatePassword(QString(8, u'n'));
 
-    runSync(store->validateRegistrationRequest(), 10s);
-    settle();
+        runSync(store->validateRegistrationRequest(), 10s);
+        settle();
 
-    ASSERT_EQ(topDialogKind(), QStringLiteral("NoticeDialogModel"));
-    EXPECT_EQ(topDialogModel()->property("title").toString(), QStringLiteral("Check your email!"));
-    closeTopDialog();
-    EXPECT_EQ(location(), QStringLiteral("/auth"));
-    EXPECT_TRUE(store->passwordText().isEmpty()) << "not prefilled: the passwords are cleared";
+        ASSERT_EQ(topDialogKind(), QStringLiteral("NoticeDialogModel"));
+        EXPECT_EQ(topDialogModel()->property("title").toString(), QStringLiteral("Check your email!"));
+        if (byButton)
+            QMetaObject::invokeMethod(topDialogModel(), "press");
+        closeTopDialog();
+        if (!byButton) {
+            EXPECT_EQ(location(), QStringLiteral("/registration"));
+            continue;
+        }
+        EXPECT_EQ(location(), QStringLiteral("/auth"));
+        EXPECT_TRUE(store->passwordText().isEmpty()) << "not prefilled: the passwords are cleared";
+    }
 }
 
 TEST_F(AuthStoreTest, TheResendCountdownRunsOnVirtualTime)

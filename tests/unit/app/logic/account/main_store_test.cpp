@@ -214,6 +214,8 @@ TEST_F(MainStoreTest, AMailApplicationFailureStillSignsOutThenReachesTheCaller)
     EXPECT_THROW(runSync(store->openEmailAfterAccountDeletion(), 10s), std::runtime_error);
     EXPECT_EQ(location(), QStringLiteral("/auth"));
     EXPECT_FALSE(users->hasActiveSession().value());
+    // "Send e-mail" with no mail application says so, as every outside link.
+    EXPECT_EQ(snackBarTexts(), QStringList{QStringLiteral("Unable to open the link. Please try again.")});
 }
 
 // The first signed-in stay takes the catalogue the start-up loaded; each
@@ -280,9 +282,9 @@ TEST(MainFlowLayout, PanelsOfTheFixedWindow)
     EXPECT_EQ(panel, QSizeF(380, 575));
     // The row of panels is 776 wide in the 801 beside the sidebar and the
     // left padding: 25 stay at the right.
-    const double row = 2 * panel.width() + MainFlowGeometry::kPanelGap;
+    const double row = 2 * panel.width() + MainFlowGeometry::panelGap();
     EXPECT_EQ(row, 776);
-    EXPECT_EQ(890 - MainFlowGeometry::kSidebarWidth - MainFlowGeometry::kOuterPadding - row, 25);
+    EXPECT_EQ(890 - MainFlowGeometry::kSidebarWidth - MainFlowGeometry::outerPadding() - row, 25);
     EXPECT_EQ(fetchSizeChapterDesktop(QSizeF(10, 10)), QSizeF(0, 0));
 }
 

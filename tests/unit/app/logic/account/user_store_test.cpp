@@ -2,9 +2,13 @@
 // VPN, the not-activated watch and the registration notice.
 #include "app/logic/navigation/notice_dialog_models.h"
 #include "app/logic/services/user/user_store.h"
+#include "shared/async/shared_future.h"
 #include "support/fakes/base_user_repository.h"
 #include "support/run_sync.h"
 #include "unit/app/logic/account/account_harness.h"
+
+#include <QSignalSpy>
+#include <QTest>
 
 namespace orlix {
 namespace {
@@ -78,6 +82,34 @@ TEST_F(UserStoreTest, SignOutStopsATunnelUpOrBeingMadeAndOpensTheSignIn)
         EXPECT_EQ(main->indexCurrentNavigationBlock().value(), 0);
         EXPECT_FALSE(users->hasActiveSession().value());
     }
+}
+
+// The shell covers itself while the account signs out: from the press, while
+// the tunnel stops, until the sign-out ended.
+TEST_F(UserStoreTest, TheStoreIsSigningOutFromThePressUntilTheSignOutEnded)
+{
+    signIn();
+    runSync(users->init(), 10s);
+    SharedPromise<void> stopped;
+    AccountVpn vpn;
+    vpn.status = [] { return VPNStatus::connected; };
+    vpn.disconnect = [stopped]() -> QCoro::Task<bool> {
+        co_await stopped.future();
+        co_return true;
+    };
+    auto store =
+        std::make_unique<UserStore>(UserStore::Dependencies{users, main, navigation, texts, std::move(vpn), {}});
+    QSignalSpy changes(store.get(), &UserStore::isSigningOutChanged);
+    EXPECT_FALSE(store->isSigningOut());
+    store->requestLogout();
+    EXPECT_TRUE(store->isSigningOut()) << "at once, while the tunnel stops";
+    settle();
+    EXPECT_TRUE(store->isSigningOut());
+    stopped.setValue();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !store->isSigningOut(); }, 10000));
+    EXPECT_EQ(changes.count(), 2);
+    EXPECT_FALSE(users->hasActiveSession().value());
+    EXPECT_EQ(location(), QStringLiteral("/auth"));
 }
 
 TEST_F(UserStoreTest, PasswordChangeTable)

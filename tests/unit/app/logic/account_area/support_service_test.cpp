@@ -7,7 +7,10 @@
 #include "app/logic/services/support/support_service.h"
 #include "app/logic/services/support/support_store.h"
 
+#include <QCoreApplication>
+#include <QPointer>
 #include <QSignalSpy>
+#include <QTest>
 
 namespace orlix {
 namespace {
@@ -156,6 +159,34 @@ TEST_F(SupportServiceTest, RefreshWaitsThenLoadsForTheCurrentSearchAndAFailureEn
     EXPECT_THROW(runSync(std::move(failing)), std::runtime_error);
     EXPECT_FALSE(store->isLoadingTickets());
     EXPECT_EQ(store->ticketsList().value().size(), 2) << "the list keeps its contents";
+}
+
+// The pull band holds until the refresh it started is done: the screen's
+// request answers what says so, done exactly when the spinner ends, also
+// when the load failed.
+TEST_F(SupportServiceTest, TheScreensRefreshTellsWhenItIsDone)
+{
+    for (const bool fails : {false, true}) {
+        SCOPED_TRACE(fails ? "the load fails" : "the load succeeds");
+        if (fails)
+            repository->tickets.answer = [](int) -> RemoteResult<PaginationModel<TicketModel>> {
+                throw std::runtime_error("broken reply");
+            };
+        QPointer<PendingWork> work = store->requestRefreshTickets();
+        ASSERT_TRUE(work);
+        QSignalSpy finished(work.data(), &PendingWork::finished);
+        EXPECT_FALSE(work->done());
+        EXPECT_TRUE(store->isLoadingTickets());
+        time.advance(999ms);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(work->done());
+        time.advance(1ms);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() > 0; }, 5000));
+        EXPECT_EQ(finished.count(), 1);
+        EXPECT_FALSE(store->isLoadingTickets());
+        // Nobody has to free it.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return work.isNull(); }, 5000));
+    }
 }
 
 TEST_F(SupportServiceTest, ANewTicketIsFiledInTheBodysOrderAndTheListReloadsWithoutTheSearch)

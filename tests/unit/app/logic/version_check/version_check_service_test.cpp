@@ -229,7 +229,10 @@ TEST_F(VersionCheckTest, OnlyAnHttpsStoreAddressWithAHostOpensElseTheProductSite
     EXPECT_EQ(opened, QStringList{site});
 }
 
-TEST_F(VersionCheckTest, OpeningFailuresAreLoggedAndShowNothing)
+// The update button is the way on from a page that cannot be left: when
+// nothing opens, the failures are logged and the person is told, once per
+// press; an address that opened says nothing.
+TEST_F(VersionCheckTest, OpeningFailuresAreLoggedAndSaidOnce)
 {
     source->section = update(UpdateStatus::requiredUpdate, QStringLiteral("2.0.0"), std::nullopt,
                              QStringLiteral("https://store.invalid"));
@@ -247,6 +250,16 @@ TEST_F(VersionCheckTest, OpeningFailuresAreLoggedAndShowNothing)
     EXPECT_EQ(lines[2], QStringLiteral("VersionCheck: failed to open update URL: no desktop session"));
     EXPECT_EQ(lines[3], QStringLiteral("VersionCheck: failed to open store: no desktop session"));
     EXPECT_TRUE(navigation->errorDialogs.isEmpty());
+    const QString unopened = QStringLiteral("Unable to open the link. Please try again.");
+    EXPECT_EQ(navigation->snackBars, (QStringList{unopened, unopened}));
+
+    // The store opens: nothing to say.
+    openThrows = false;
+    openAnswers = true;
+    navigation->snackBars.clear();
+    opened.clear();
+    service->launchStore();
+    EXPECT_EQ(opened, QStringList{QStringLiteral("https://store.invalid")});
     EXPECT_TRUE(navigation->snackBars.isEmpty());
 }
 
