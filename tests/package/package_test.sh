@@ -326,18 +326,48 @@ software_centre_entry() {
   grep -q "<release version=\"${version%-*}\"" "$metainfo" || fail "the metainfo does not name release ${version%-*}"
 }
 
-# Every program and library is linked with the distribution's hardening; the
-# programs (the window's and the root engine service) are compiled with it
-# too. The application library's code below the views is not yet compiled
-# with the stack protector and fortified calls: turning them on rebuilds all
-# of it (see orlix_hardening() in cmake/OrlixHelpers.cmake).
+# Every program and library is linked with the distribution's hardening, and
+# the code of the folders that ship in the package is compiled with it: a
+# folder at a time, since turning the flags on rebuilds all of its objects
+# (see orlix_hardening() in cmake/OrlixHelpers.cmake). The folders not yet
+# compiled with them are listed here; the application library holds that
+# code, so hardening-check cannot expect its stack protector and fortified
+# calls everywhere until the list is empty.
 hardening() {
+  local -a hardened=(src/shared src/domain src/data platform/linux runner service) not_yet=(src/app)
+  local commands="$build_dir/compile_commands.json"
+  if [ ! -f "$commands" ]; then
+    fail "$commands is missing: the build writes it (CMAKE_EXPORT_COMPILE_COMMANDS)"
+    return
+  fi
+  # One line per object: the folder of the target it belongs to (from the
+  # object's path, so generated sources count too) and whether its compile
+  # command carries both flags.
+  local objects
+  objects=$(sed -n 's/^ *"command": "\(.*\)",$/\1/p' "$commands" | awk '{
+      object = ""
+      for (i = 1; i < NF; i++) if ($i == "-o") object = $(i + 1)
+      flags = (index($0, " -fstack-protector-strong ") && index($0, " -D_FORTIFY_SOURCE=2 ")) ? "with" : "without"
+      print object, flags
+    }')
+  local folder with without
+  for folder in "${hardened[@]}" "${not_yet[@]}"; do
+    with=$(grep -c "^$folder/[^ ]* with$" <<<"$objects")
+    without=$(grep -c "^$folder/[^ ]* without$" <<<"$objects")
+    [ $((with + without)) -gt 0 ] || { fail "the build compiles nothing in $folder"; continue; }
+    if [[ " ${hardened[*]} " == *" $folder "* ]]; then
+      [ "$without" -eq 0 ] || fail "$without object(s) of $folder are compiled without the stack protector or _FORTIFY_SOURCE=2"
+    else
+      [ "$with" -eq 0 ] || fail "$folder is now compiled with the hardening flags: move it to the hardened folders here"
+    fi
+  done
+
   local elf report
   for elf in $(find "$root" -type f -exec sh -c 'head -c4 "$1" | grep -q "ELF" && echo "$1"' _ {} \;); do
     # Control-flow protection needs every object linked in to carry it,
     # Debian 12's own start files and Qt among them, which do not.
     local -a relaxed=(--nocfprotection)
-    [[ "$elf" == */libOrlixApp.so ]] && relaxed+=(--nostackprotector --nofortify)
+    [[ "$elf" == */libOrlixApp.so && ${#not_yet[@]} -gt 0 ]] && relaxed+=(--nostackprotector --nofortify)
     report=$(hardening-check "${relaxed[@]}" "$elf" 2>&1) ||
       fail "hardening-check: $report"
   done
