@@ -4,7 +4,7 @@
 # CPack's own CPACK_DEBIAN_PACKAGE_SHLIBDEPS would do the same but also adds
 # postinst and postrm scripts that call ldconfig for any library below
 # /usr/lib, even in our private folder, which ldconfig never reads. Doing it
-# here keeps the package free of maintainer scripts.
+# here keeps ldconfig out of the package's maintainer scripts.
 find_program(_shlibdeps dpkg-shlibdeps)
 if(NOT _shlibdeps)
   message(FATAL_ERROR "dpkg-shlibdeps is missing: install dpkg-dev (scripts/setup does)")

@@ -42,6 +42,7 @@ need desktop-file-validate desktop-file-utils
 need lintian lintian
 need appstreamcli appstream
 need hardening-check devscripts
+need checkbashisms devscripts
 need man man-db
 need dbus-daemon dbus
 need xmllint libxml2-utils
@@ -104,11 +105,101 @@ EOF
   [ "$(field Suggests)" = "sing-box" ] || fail "Suggests is '$(field Suggests)'"
 }
 
-# Nothing runs at install time: no maintainer scripts, no triggers.
+# The maintainer scripts: a postinst and a postrm and nothing else in the
+# control archive (no triggers, no conffiles, nothing run before unpacking).
 control_members() {
   local members
   members=$(dpkg-deb --ctrl-tarfile "$deb" | tar -t | sed 's#^\./##' | grep -v '^$' | sort | tr '\n' ' ')
-  [ "$members" = "control md5sums " ] || fail "control archive holds '$members', expected only control and md5sums"
+  [ "$members" = "control md5sums postinst postrm " ] ||
+    fail "control archive holds '$members', expected control, md5sums, postinst and postrm"
+  local mode path
+  while read -r mode _ _ _ _ path; do
+    case "${path#./}" in
+      postinst | postrm) [ "$mode" = "-rwxr-xr-x" ] || fail "$path has mode $mode, expected -rwxr-xr-x" ;;
+    esac
+  done < <(dpkg-deb --ctrl-tarfile "$deb" | tar -tv)
+}
+
+# A systemctl first on PATH (in $work/fakebin) that records its arguments in
+# $work/systemctl.calls and fails, as it may on a broken system.
+fake_systemctl() {
+  mkdir -p "$work/fakebin"
+  printf '#!/bin/sh\necho "$*" >>"%s"\nexit 1\n' "$work/systemctl.calls" >"$work/fakebin/systemctl"
+  chmod +x "$work/fakebin/systemctl"
+  rm -f "$work/systemctl.calls"
+}
+
+# What the scripts do, for each argument dpkg passes them: a running systemd
+# (faked by a folder standing in for /run/systemd/system) re-reads its units
+# after the unit came or went, never when dpkg installs into another root
+# (DPKG_ROOT), and a failing systemctl does not fail the package's
+# installation. The system bus needs no call: the dbus package's trigger on
+# the folders of the bus files reloads it.
+maintainer_scripts() {
+  local control="$work/control" script
+  mkdir -p "$control"
+  dpkg-deb -e "$deb" "$control"
+  for script in postinst postrm; do
+    [ "$(head -1 "$control/$script")" = "#!/bin/sh" ] || fail "$script does not start with #!/bin/sh"
+    grep -qx 'set -e' "$control/$script" || fail "$script does not stop at the first failing command (set -e)"
+    grep -q '#DEBHELPER#' "$control/$script" && fail "$script holds an unexpanded #DEBHELPER# token"
+    sh -n "$control/$script" || fail "$script is not valid sh"
+    checkbashisms "$control/$script" >"$work/bashisms" 2>&1 || fail "$script uses bashisms: $(cat "$work/bashisms")"
+    [ "$(grep -c '\[ -d /run/systemd/system \]' "$control/$script")" = 1 ] ||
+      fail "$script does not ask once whether systemd runs ([ -d /run/systemd/system ])"
+    sed "s#/run/systemd/system#$work/systemd-running#" "$control/$script" >"$work/$script"
+  done
+
+  fake_systemctl
+  local name argument old reloads running dpkg_root status calls expected what
+  # script|argument|second argument|reloads systemd: yes, no, or refused (exit 1)
+  while IFS='|' read -r name argument old reloads; do
+    for running in yes no; do
+      for dpkg_root in "" "$work/otherroot"; do
+        rm -f "$work/systemctl.calls"
+        rm -rf "$work/systemd-running"
+        [ "$running" = yes ] && mkdir -p "$work/systemd-running"
+        env PATH="$work/fakebin:$PATH" DPKG_ROOT="$dpkg_root" sh "$work/$name" "$argument" ${old:+"$old"} \
+          >"$work/script.out" 2>&1
+        status=$?
+        calls=$(cat "$work/systemctl.calls" 2>/dev/null)
+        expected=""
+        [ "$reloads" = yes ] && [ "$running" = yes ] && [ -z "$dpkg_root" ] && expected="--system daemon-reload"
+        what="$name $argument $old (systemd running: $running, DPKG_ROOT='$dpkg_root')"
+        if [ "$reloads" = refused ]; then
+          [ $status -eq 1 ] && grep -q "unknown argument" "$work/script.out" ||
+            fail "$what: status $status, expected 1 with a message: $(cat "$work/script.out")"
+        else
+          [ $status -eq 0 ] || fail "$what: status $status: $(cat "$work/script.out")"
+        fi
+        [ "$calls" = "$expected" ] || fail "$what: systemctl called with '$calls', expected '$expected'"
+      done
+    done
+  done <<EOF
+postinst|configure||yes
+postinst|configure|1.0.0-1|yes
+postinst|abort-upgrade|1.0.0-2|yes
+postinst|abort-remove||yes
+postinst|abort-deconfigure||yes
+postinst|triggered||refused
+postinst|bogus||refused
+postrm|remove||yes
+postrm|abort-install||yes
+postrm|purge||no
+postrm|upgrade|1.0.0-2|no
+postrm|failed-upgrade|1.0.0-2|no
+postrm|abort-upgrade|1.0.0-1|no
+postrm|disappear|other|no
+postrm|bogus||refused
+EOF
+  rm -rf "$work/systemd-running"
+
+  local triggers folder
+  triggers=$(dpkg-query --control-show dbus triggers 2>/dev/null)
+  for folder in /usr/share/dbus-1/system.d /usr/share/dbus-1/system-services; do
+    grep -qx "interest-noawait $folder" <<<"$triggers" ||
+      fail "the dbus package has no trigger on $folder, so the system bus would miss the package's file there"
+  done
 }
 
 file_list() {
@@ -189,15 +280,18 @@ licence_texts() {
     [[ "$copyright" == *"$text"* ]] || fail "the copyright file lacks the licence $licence"
   done
   # Header-only libraries end up compiled into our programs: each one the
-  # sources include needs its notice here (include pattern|name in the file).
+  # sources include needs its notice here (include pattern, then the name in the file).
   local include name
-  while IFS='|' read -r include name; do
+  # (A space separates the two: the patterns hold '|'.)
+  while read -r include name; do
     if grep -rqE "#include <$include" "$source_dir/src" "$source_dir/platform" "$source_dir/runner"; then
       [[ "$copyright" == *"==== $name"* ]] || fail "the sources compile in $name, whose notice the copyright file lacks"
+    else
+      fail "no source includes $include any more: drop $name from this list (and its notice if nothing else needs it)"
     fi
   done <<EOF
-nlohmann/|nlohmann-json
-(QCoro|qcoro)|QCoro
+nlohmann/ nlohmann-json
+(QCoro|qcoro) QCoro
 EOF
 }
 
@@ -232,18 +326,48 @@ software_centre_entry() {
   grep -q "<release version=\"${version%-*}\"" "$metainfo" || fail "the metainfo does not name release ${version%-*}"
 }
 
-# Every program and library is linked with the distribution's hardening; the
-# programs (the window's and the root engine service) are compiled with it
-# too. The application library's code below the views is not yet compiled
-# with the stack protector and fortified calls: turning them on rebuilds all
-# of it (see orlix_hardening() in cmake/OrlixHelpers.cmake).
+# Every program and library is linked with the distribution's hardening, and
+# the code of the folders that ship in the package is compiled with it: a
+# folder at a time, since turning the flags on rebuilds all of its objects
+# (see orlix_hardening() in cmake/OrlixHelpers.cmake). The folders not yet
+# compiled with them are listed here; the application library holds that
+# code, so hardening-check cannot expect its stack protector and fortified
+# calls everywhere until the list is empty.
 hardening() {
+  local -a hardened=(src/shared src/domain src/data platform/linux runner service) not_yet=(src/app)
+  local commands="$build_dir/compile_commands.json"
+  if [ ! -f "$commands" ]; then
+    fail "$commands is missing: the build writes it (CMAKE_EXPORT_COMPILE_COMMANDS)"
+    return
+  fi
+  # One line per object: the folder of the target it belongs to (from the
+  # object's path, so generated sources count too) and whether its compile
+  # command carries both flags.
+  local objects
+  objects=$(sed -n 's/^ *"command": "\(.*\)",$/\1/p' "$commands" | awk '{
+      object = ""
+      for (i = 1; i < NF; i++) if ($i == "-o") object = $(i + 1)
+      flags = (index($0, " -fstack-protector-strong ") && index($0, " -D_FORTIFY_SOURCE=2 ")) ? "with" : "without"
+      print object, flags
+    }')
+  local folder with without
+  for folder in "${hardened[@]}" "${not_yet[@]}"; do
+    with=$(grep -c "^$folder/[^ ]* with$" <<<"$objects")
+    without=$(grep -c "^$folder/[^ ]* without$" <<<"$objects")
+    [ $((with + without)) -gt 0 ] || { fail "the build compiles nothing in $folder"; continue; }
+    if [[ " ${hardened[*]} " == *" $folder "* ]]; then
+      [ "$without" -eq 0 ] || fail "$without object(s) of $folder are compiled without the stack protector or _FORTIFY_SOURCE=2"
+    else
+      [ "$with" -eq 0 ] || fail "$folder is now compiled with the hardening flags: move it to the hardened folders here"
+    fi
+  done
+
   local elf report
   for elf in $(find "$root" -type f -exec sh -c 'head -c4 "$1" | grep -q "ELF" && echo "$1"' _ {} \;); do
     # Control-flow protection needs every object linked in to carry it,
     # Debian 12's own start files and Qt among them, which do not.
     local -a relaxed=(--nocfprotection)
-    [[ "$elf" == */libOrlixApp.so ]] && relaxed+=(--nostackprotector --nofortify)
+    [[ "$elf" == */libOrlixApp.so && ${#not_yet[@]} -gt 0 ]] && relaxed+=(--nostackprotector --nofortify)
     report=$(hardening-check "${relaxed[@]}" "$elf" 2>&1) ||
       fail "hardening-check: $report"
   done
@@ -402,32 +526,38 @@ install_upgrade_remove() {
   mkdir -p "$target/var/lib/dpkg/info" "$target/var/lib/dpkg/updates"
   touch "$target/var/lib/dpkg/status" "$target/var/lib/dpkg/available"
   # The rest of the system is not in this private database.
-  local -a dpkg_in=(dpkg --root="$target" --force-not-root --force-depends --force-script-chrootless
-                    --log=/dev/null)
+  # The maintainer scripts run outside the root (dpkg tells them through
+  # DPKG_ROOT); they must leave this machine's systemd alone.
+  local -a dpkg_in=(env PATH="$work/fakebin:$PATH:/usr/sbin:/sbin" dpkg --root="$target" --force-not-root
+                    --force-depends --force-script-chrootless --log=/dev/null)
+  fake_systemctl
 
   dpkg-deb -R "$deb" "$next"
   newer="${version%-*}-$((${version##*-} + 1))"
   sed -i "s/^Version: .*/Version: $newer/" "$next/DEBIAN/control"
   dpkg-deb --root-owner-group -Zgzip -z1 -b "$next" "$work/newer.deb" >/dev/null
 
-  PATH="$PATH:/usr/sbin:/sbin" "${dpkg_in[@]}" -i "$deb" >"$work/dpkg.log" 2>&1 ||
+  "${dpkg_in[@]}" -i "$deb" >"$work/dpkg.log" 2>&1 ||
     { fail "first install failed: $(cat "$work/dpkg.log")"; return; }
   [ -x "$target/usr/lib/orlixvpn/orlixvpn" ] || fail "the program is missing after install"
-  PATH="$PATH:/usr/sbin:/sbin" "${dpkg_in[@]}" -i "$work/newer.deb" >"$work/dpkg.log" 2>&1 ||
+  "${dpkg_in[@]}" -i "$work/newer.deb" >"$work/dpkg.log" 2>&1 ||
     { fail "upgrade failed: $(cat "$work/dpkg.log")"; return; }
   [ -x "$target/usr/lib/orlixvpn/orlixvpn" ] || fail "the program is missing after the upgrade"
   local status
   status=$("${dpkg_in[@]}" -s orlixvpn 2>/dev/null | sed -n 's/^Version: //p')
   [ "$status" = "$newer" ] || fail "after the upgrade dpkg knows version '$status', expected $newer"
-  PATH="$PATH:/usr/sbin:/sbin" "${dpkg_in[@]}" --purge orlixvpn >"$work/dpkg.log" 2>&1 ||
+  "${dpkg_in[@]}" --purge orlixvpn >"$work/dpkg.log" 2>&1 ||
     { fail "removal failed: $(cat "$work/dpkg.log")"; return; }
   local left
   left=$(cd "$target" && find usr -not -type d 2>/dev/null)
   [ -z "$left" ] || fail "files left after removal: $left"
+  [ ! -e "$work/systemctl.calls" ] ||
+    fail "installing into another root called this machine's systemctl: $(cat "$work/systemctl.calls")"
 }
 
 check "control fields" control_fields
-check "no install-time scripts" control_members
+check "control archive" control_members
+check "maintainer scripts" maintainer_scripts
 check "file list and permissions" file_list
 check "icons" icons
 check "desktop entry" desktop_entry
