@@ -197,7 +197,7 @@ licence_texts() {
     fi
   done <<EOF
 nlohmann/|nlohmann-json
-(QCoro|qcoro)|QCoro
+[Qq][Cc]oro|QCoro
 EOF
 }
 
