@@ -12,7 +12,7 @@ TEST(InterfaceEnums, LogRowsKeepTheirRussianNamesInEveryLanguage)
         const AppLocalizations *texts = AppLocalizations::forLanguage(language);
         ASSERT_NE(texts, nullptr) << language.toStdString();
         EXPECT_EQ(fetchName(SettingsMenuItems::AppLogs, *texts), QStringLiteral("Логи приложения"));
-        EXPECT_EQ(fetchName(SettingsMenuItems::V2rayLogs, *texts), QStringLiteral("Логи ядра"));
+        EXPECT_EQ(fetchName(SettingsMenuItems::EngineLogs, *texts), QStringLiteral("Логи ядра"));
         // The three settings rows share one title.
         const QString title = texts->text(TextKey::settingsTitle);
         EXPECT_EQ(fetchName(SettingsMenuItems::Settings, *texts), title);

@@ -31,7 +31,7 @@ const std::array<SettingsMenuItemInfo, 15> menuInfos{{
     {SettingsMenuItems::Support, "support", "assets/desktop_icons/support.svg", "push"},
     {SettingsMenuItems::About, "about", "assets/desktop_icons/menu_about.svg", "push"},
     {SettingsMenuItems::AppLogs, "appLogs", "assets/desktop_icons/menu_logs.svg", "push"},
-    {SettingsMenuItems::V2rayLogs, "v2rayLogs", "assets/desktop_icons/menu_engine_logs.svg", "push"},
+    {SettingsMenuItems::EngineLogs, "engineLogs", "assets/desktop_icons/menu_engine_logs.svg", "push"},
     {SettingsMenuItems::Refferals, "refferals", "assets/desktop_icons/menu_referrals.svg", "push"},
     {SettingsMenuItems::Devices, "devices", "assets/desktop_icons/menu_devices.svg", "push"},
     {SettingsMenuItems::ConnectionHistory, "connectionHistory", "assets/desktop_icons/menu_history.svg", "push"},
@@ -128,7 +128,7 @@ QString fetchName(SettingsMenuItems item, const AppLocalizations &texts)
         return texts.text(TextKey::about);
     case SettingsMenuItems::AppLogs:
         return QStringLiteral("Логи приложения");
-    case SettingsMenuItems::V2rayLogs:
+    case SettingsMenuItems::EngineLogs:
         return QStringLiteral("Логи ядра");
     case SettingsMenuItems::Refferals:
         return texts.text(TextKey::refferalTitle);

@@ -36,7 +36,7 @@ enum class SettingsMenuItems {
     Support,
     About,
     AppLogs,
-    V2rayLogs,
+    EngineLogs,
     Refferals,
     Devices,
     ConnectionHistory,

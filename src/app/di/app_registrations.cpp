@@ -202,40 +202,6 @@ private:
     std::shared_ptr<MainService> main_;
 };
 
-// The stores each shell hands to its screens, made when a screen first asks.
-void registerShellStores(ServiceLocator &locator)
-{
-    const auto shells = optionalEntry<ShellStores>(locator);
-    if (!shells)
-        return;
-    shells->add(Shell::auth, QStringLiteral("authStore"), [&locator](ShellScope &) {
-        AuthStore::Dependencies dependencies{
-            locator.get<AuthService>(), locator.get<MainService>(), locator.get<AppNavigationService>(),
-            locator.get<TextLookup>(),  &Scheduler::system(),       {}};
-        if (auto preferences = locator.getIfRegistered<AppPreferences>()) {
-            dependencies.signInKeptForThisRunOnly = [preferences] { return preferences->signInKeptForThisRunOnly(); };
-        }
-        return std::make_shared<AuthStore>(std::move(dependencies));
-    });
-    shells->add(Shell::main, QStringLiteral("userStore"), [&locator](ShellScope &scope) {
-        UserStore::Dependencies dependencies{
-            locator.get<UserService>(), locator.get<MainService>(), locator.get<AppNavigationService>(),
-            locator.get<TextLookup>(),  lazyAccountVpn(locator),    scope.emailAfterRegistration()};
-        return std::make_shared<UserStore>(std::move(dependencies));
-    });
-    // The process keeps the main store; each entry of the main shell loads
-    // the account (and, signed in, the VPN data and the catalogue) again.
-    shells->add(Shell::main, QStringLiteral("mainStore"), [&locator](ShellScope &) {
-        const auto store = locator.get<MainStore>();
-        store->startInit();
-        return std::static_pointer_cast<QObject>(store);
-    });
-    shells->add(Shell::main, QStringLiteral("mainFlowState"), [](ShellScope &scope) {
-        return std::make_shared<MainFlowState>(qobject_cast<UserStore *>(scope.store(QStringLiteral("userStore"))),
-                                               qobject_cast<VpnStore *>(scope.store(QStringLiteral("vpnStore"))));
-    });
-}
-
 std::shared_ptr<VersionCheckService> makeVersionCheckService(ServiceLocator &locator)
 {
     VersionCheckService::Dependencies dependencies;
@@ -288,65 +254,50 @@ void registerRequestHandler(ServiceLocator &locator)
     });
 }
 
-void registerHandWritten(ServiceLocator &locator)
+void registerProcessServices(ServiceLocator &locator)
 {
-    // 1. The VPN facade; making it starts the engine's initialisation.
+    // Making the VPN facade starts the engine's initialisation.
     locator.registerLazySingleton<VpnService>(makeVpnService);
-    // 2.
     locator.registerLazySingleton<VerifyDevPasswordUseCase>([](ServiceLocator &) {
         return std::make_shared<VerifyDevPasswordUseCase>(QString::fromLatin1(build::devPasswordDigest));
     });
-    // 3. Not yet listening: the start-up sequence starts it.
+    // Not yet listening: the start-up sequence starts it.
     locator.registerLazySingleton<ClientScreenLogTracker>([](ServiceLocator &l) {
         return std::make_shared<ClientScreenLogTracker>(std::make_shared<RouterScreenSource>(l.get<Router>().get()),
                                                         l.get<ClientLogService>());
     });
-}
-
-void registerGenerated(ServiceLocator &locator)
-{
-    // 4.
     locator.registerLazySingleton<ClientLogAppInfoService>([](ServiceLocator &l) {
         return std::make_shared<ClientLogAppInfoService>(optionalEntry<platform::DeviceInfo>(l),
                                                          optionalEntry<platform::Connectivity>(l));
     });
-    // 5.
     locator.registerLazySingleton<AppEventBus>([](ServiceLocator &) { return std::make_shared<AppEventBus>(); });
-    // 6.
     locator.registerLazySingleton<AppConfigService>([](ServiceLocator &l) {
         return std::make_shared<AppConfigService>(l.get<FetchAppConfigUseCase>(),
                                                   l.get<ReadClientLogDeviceIdUseCase>());
     });
-    // 7.
     locator.registerLazySingleton<HttpDiagnosticSink>(
         [](ServiceLocator &l) { return std::make_shared<AppHttpDiagnosticSink>(l.get<AppEventBus>()); });
-    // 8.
     locator.registerLazySingleton<EndpointService>(
         [](ServiceLocator &l) { return std::make_shared<EndpointService>(l.get<EndpointUseCase>()); });
-    // 9. New on every request.
+    // New on every request.
     locator.registerFactory<AppUseCases>(AppUseCases::from);
-    // 10.
-    locator.registerLazySingleton<EndpointStore>(
-        [](ServiceLocator &l) { return std::make_shared<EndpointStore>(l.get<EndpointService>()); });
-    // 11.
+    // The published remote configuration, which the services read.
     locator.registerLazySingleton<AppConfigStore>([](ServiceLocator &l) {
         return std::make_shared<AppConfigStore>(l.get<AppConfigService>(), Clock::system(), Scheduler::system());
     });
-    // 12.
     locator.registerLazySingleton<ClientLogService>([](ServiceLocator &l) {
         ClientLogService::UseCases useCases{l.get<SaveClientLogUseCase>(), l.get<ClearClientLogsUseCase>(),
                                             l.get<ReadClientLogBufferUseCase>(), l.get<SendClientLogsUseCase>()};
         return std::make_shared<ClientLogService>(l.get<AppEventBus>(), l.get<AppConfigStore>(), std::move(useCases),
                                                   l.get<ClientLogAppInfoService>(), Clock::system());
     });
-    // 13. At registration; making it starts the catalogue loading.
+    // Made here: making it starts the catalogue loading.
     locator.registerSingleton<CatalogService>(
         CatalogService::createStarted(locator.get<AppUseCases>(), locator.get<NetworkRequestHandler>()));
-    // The push token's keeper, which row 14 and the start-up share.
+    // The push token's keeper, which the notification service and the
+    // start-up share.
     locator.registerLazySingleton<PushTokenService>(makePushTokenService);
-    // 14.
     locator.registerSingleton<NotificationService>(makeNotificationService(locator));
-    // 15.
     locator.registerLazySingleton<AppConfigEndpointCoordinator>([](ServiceLocator &l) {
         auto endpoints = l.get<EndpointService>();
         auto changes = [endpoints](QObject *context, std::function<void(const QString &)> listener) {
@@ -354,55 +305,86 @@ void registerGenerated(ServiceLocator &locator)
         };
         return std::make_shared<AppConfigEndpointCoordinator>(std::move(changes), l.get<AppConfigStore>());
     });
-    // 16.
     locator.registerLazySingleton<VersionCheckService>(makeVersionCheckService);
-    // 17.
     locator.registerLazySingleton<AppConfigAuthCoordinator>([](ServiceLocator &l) {
         return std::make_shared<AppConfigAuthCoordinator>(l.get<AppConfigStore>(), l.get<AppEventBus>());
     });
-    // 18.
     locator.registerLazySingleton<MainService>([](ServiceLocator &l) {
         MainService::Dependencies dependencies{
             l.get<AppUseCases>(), std::make_shared<AppConfigLinks>(l.get<AppConfigStore>()),
             OutsideAddresses::fromBuild(), [](const QUrl &url) { return QDesktopServices::openUrl(url); }};
         return MainService::createStarted(std::move(dependencies));
     });
-    // 19.
     locator.registerLazySingleton<ClientLogDeliveryCoordinator>([](ServiceLocator &l) {
         return std::make_shared<ClientLogDeliveryCoordinator>(l.get<ClientLogService>(), l.get<AppConfigStore>(),
                                                               Scheduler::system(),
                                                               ClientLogDeliveryCoordinator::kDefaultThreshold);
     });
-    // 20. The notification service is told of each sign-in once it exists.
+    // The notification service is told of each sign-in once it exists.
     locator.registerLazySingleton<AuthService>([](ServiceLocator &l) {
         return AuthService::createStarted(
             l.get<AppEventBus>(), [&l] { l.get<NotificationService>()->onLogin(); }, authUseCases(l));
     });
-    // 21. ClientLogExportService (lazy).
-    // 22. Made on first use rather than here: its constructor starts nothing,
+    // Made on first use rather than here: its constructor starts nothing,
     // and the error presenter it holds needs the views' navigation, which
-    // start-up registers around this list.
+    // start-up registers around these lists.
     locator.registerLazySingleton<UserService>(makeUserService);
-    // 23. Made on first use, as the user service; its VPN is asked for when
-    // first needed.
-    locator.registerLazySingleton<MainStore>(makeMainStore);
     // The two services as the VPN store of each main shell asks for them.
     locator.registerLazySingleton<VpnStoreUserService>(
         [](ServiceLocator &l) { return std::make_shared<UserServiceForVpnStore>(l.get<UserService>()); });
     locator.registerLazySingleton<VpnStoreMainService>(
         [](ServiceLocator &l) { return std::make_shared<MainServiceForVpnStore>(l.get<MainService>()); });
-    // 24.
     locator.registerSingleton<LocaleService>(makeLocaleService(locator));
-    // 25.
+}
+
+void registerProcessStores(ServiceLocator &locator)
+{
+    // The recovery dialog's state; its flags outlast each dialog.
+    locator.registerLazySingleton<EndpointStore>(
+        [](ServiceLocator &l) { return std::make_shared<EndpointStore>(l.get<EndpointService>()); });
+    // Made on first use, as the user service; its VPN is asked for when
+    // first needed.
+    locator.registerLazySingleton<MainStore>(makeMainStore);
     locator.registerSingleton<LocaleStore>(std::make_shared<LocaleStore>(locator.get<LocaleService>()));
-    // 26. Starts the language loading and arms the splash flow.
+    // Made here: making it starts the language loading and arms the splash
+    // flow.
     locator.registerSingleton<SplashStore>(makeSplashStore(locator));
     locator.registerLazySingleton<OnboardingFlow>(makeOnboardingFlow);
-    // 27. ClientLogExportStore (new on every request).
-    // 28.
     locator.registerSingleton<CatalogStore>(
         std::make_shared<CatalogStore>(locator.get<CatalogService>(), locator.get<LocaleService>()));
-    registerShellStores(locator);
+}
+
+void registerSessionStores(ServiceLocator &locator)
+{
+    const auto shells = optionalEntry<ShellStores>(locator);
+    if (!shells)
+        return;
+    shells->add(Shell::auth, QStringLiteral("authStore"), [&locator](ShellScope &) {
+        AuthStore::Dependencies dependencies{
+            locator.get<AuthService>(), locator.get<MainService>(), locator.get<AppNavigationService>(),
+            locator.get<TextLookup>(),  &Scheduler::system(),       {}};
+        if (auto preferences = locator.getIfRegistered<AppPreferences>()) {
+            dependencies.signInKeptForThisRunOnly = [preferences] { return preferences->signInKeptForThisRunOnly(); };
+        }
+        return std::make_shared<AuthStore>(std::move(dependencies));
+    });
+    shells->add(Shell::main, QStringLiteral("userStore"), [&locator](ShellScope &scope) {
+        UserStore::Dependencies dependencies{
+            locator.get<UserService>(), locator.get<MainService>(), locator.get<AppNavigationService>(),
+            locator.get<TextLookup>(),  lazyAccountVpn(locator),    scope.emailAfterRegistration()};
+        return std::make_shared<UserStore>(std::move(dependencies));
+    });
+    // The process keeps the main store; each entry of the main shell loads
+    // the account (and, signed in, the VPN data and the catalogue) again.
+    shells->add(Shell::main, QStringLiteral("mainStore"), [&locator](ShellScope &) {
+        const auto store = locator.get<MainStore>();
+        store->startInit();
+        return std::static_pointer_cast<QObject>(store);
+    });
+    shells->add(Shell::main, QStringLiteral("mainFlowState"), [](ShellScope &scope) {
+        return std::make_shared<MainFlowState>(qobject_cast<UserStore *>(scope.store(QStringLiteral("userStore"))),
+                                               qobject_cast<VpnStore *>(scope.store(QStringLiteral("vpnStore"))));
+    });
 }
 
 } // namespace orlix::app

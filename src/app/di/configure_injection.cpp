@@ -60,10 +60,11 @@ void registerPlatformPlugins(ServiceLocator &locator, const platform::PluginRegi
 QCoro::Task<> configureInjection(ServiceLocator &locator)
 {
     registerRequestHandler(locator);
-    registerHandWritten(locator);
     registerAccountAreaServices(locator);
-    registerGenerated(locator);
-    // The stores each main shell makes for itself.
+    registerProcessServices(locator);
+    registerProcessStores(locator);
+    // The stores each shell makes for itself.
+    registerSessionStores(locator);
     registerVpnShellStores(locator);
     registerHomeShellStores(locator);
     registerAccountAreaStores(locator);

@@ -17,8 +17,9 @@ namespace orlix::app {
 // keychain.
 void registerPlatformPlugins(ServiceLocator &locator, const platform::PluginRegistry &registry);
 
-// The application package's registrations: the hand-written entries first,
-// then the list, each in its fixed order (see app_registrations.h).
+// The application package's registrations: the process's services, then the
+// stores made from them, then the stores each shell makes for itself (see
+// app_registrations.h for the order).
 QCoro::Task<> configureInjection(ServiceLocator &locator);
 
 } // namespace orlix::app

@@ -12,12 +12,13 @@ class SplashStore;
 
 namespace orlix::app {
 
-// The push token's keeper (one per process; not a row of the list: the
-// notification service and the start-up sequence share it).
+// The push token's keeper, one per process: the notification service and the
+// start-up sequence share it.
 std::shared_ptr<PushTokenService> makePushTokenService(ServiceLocator &locator);
-// Row 14.
+// The notification service, which registers the push device.
 std::shared_ptr<NotificationService> makeNotificationService(ServiceLocator &locator);
-// Row 26: starts the language loading and arms the splash flow.
+// The splash store; making it starts the language loading and arms the
+// splash flow.
 std::shared_ptr<SplashStore> makeSplashStore(ServiceLocator &locator);
 // The onboarding pages' actions, carried out by the splash store.
 std::shared_ptr<OnboardingFlow> makeOnboardingFlow(ServiceLocator &locator);

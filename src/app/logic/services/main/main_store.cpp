@@ -35,10 +35,10 @@ QString yesNo(bool value)
 
 const QList<SettingsMenuItems> &MainStore::settingsMenuList()
 {
-    static const QList<SettingsMenuItems> rows{SettingsMenuItems::Settings, SettingsMenuItems::Faq,
-                                               SettingsMenuItems::Contacts, SettingsMenuItems::Support,
-                                               SettingsMenuItems::About,    SettingsMenuItems::AppLogs,
-                                               SettingsMenuItems::V2rayLogs};
+    static const QList<SettingsMenuItems> rows{SettingsMenuItems::Settings,  SettingsMenuItems::Faq,
+                                               SettingsMenuItems::Contacts,  SettingsMenuItems::Support,
+                                               SettingsMenuItems::About,     SettingsMenuItems::AppLogs,
+                                               SettingsMenuItems::EngineLogs};
     return rows;
 }
 
@@ -76,7 +76,7 @@ std::optional<QString> MainStore::routeOf(SettingsMenuItems item)
         return QStringLiteral("/about_us");
     case SettingsMenuItems::AppLogs:
         return QStringLiteral("/app_logs");
-    case SettingsMenuItems::V2rayLogs:
+    case SettingsMenuItems::EngineLogs:
         return QStringLiteral("/v2ray_logs");
     case SettingsMenuItems::Refferals:
         return QStringLiteral("/refferals");
@@ -98,7 +98,7 @@ QList<SettingsMenuItems> MainStore::settingsMenuRows(bool logsEnabled)
     QList<SettingsMenuItems> rows = settingsMenuList();
     if (!logsEnabled)
         rows.removeIf([](SettingsMenuItems item) {
-            return item == SettingsMenuItems::AppLogs || item == SettingsMenuItems::V2rayLogs;
+            return item == SettingsMenuItems::AppLogs || item == SettingsMenuItems::EngineLogs;
         });
     return rows;
 }

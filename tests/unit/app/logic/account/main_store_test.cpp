@@ -249,7 +249,8 @@ TEST_F(MainStoreTest, SettingsRowsFollowTheDeveloperLogSwitch)
     EXPECT_EQ(rows(), shortList) << "read again only at the next revision";
     store->setNavigationBlock(SidebarItems::Settings, 2);
     store->bumpDebugRevision();
-    EXPECT_EQ(rows(), (shortList + QList<SettingsMenuItems>{SettingsMenuItems::AppLogs, SettingsMenuItems::V2rayLogs}));
+    EXPECT_EQ(rows(),
+              (shortList + QList<SettingsMenuItems>{SettingsMenuItems::AppLogs, SettingsMenuItems::EngineLogs}));
     EXPECT_EQ(store->navigationOpenBlock(), SidebarItems::Settings) << "without leaving the block";
     EXPECT_EQ(store->debugMenuRevision(), 1);
 }
