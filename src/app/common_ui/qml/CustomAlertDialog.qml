@@ -84,6 +84,7 @@ Item {
         id: modal
         modal: true
         padding: 0
+        Accessible.name: root.title
         // Qt's own dim lightens and greys the window; the kit's darkens it.
         T.Overlay.modal: Rectangle {
             objectName: "alertModalDim"

@@ -59,5 +59,6 @@ Item {
         anchors.fill: parent
         radius: 8
         tapAction: root.cell.tappable === true ? function() { root.selectAction(root.cell.key); } : null
+        accessibleName: root.cell.name || ""
     }
 }

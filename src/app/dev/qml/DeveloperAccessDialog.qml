@@ -18,6 +18,7 @@ Popup {
     anchors.centerIn: parent
     modal: true
     closePolicy: Popup.NoAutoClose
+    Accessible.name: Texts.developerAccessTitle
     padding: 0
     visible: root.access.dialogOpen
     background: null
