@@ -80,11 +80,15 @@ Item {
         }
     }
 
-    Popup {
+    // A Dialog rather than a bare Popup: screen readers take its title as the
+    // name of the window it opens. The title is not drawn twice: no header.
+    Dialog {
         id: modal
         modal: true
         padding: 0
-        Accessible.name: root.title
+        title: root.title
+        header: null
+        footer: null
         // Qt's own dim lightens and greys the window; the kit's darkens it.
         T.Overlay.modal: Rectangle {
             objectName: "alertModalDim"

@@ -8,7 +8,9 @@ import Orlix.App
 // The developer-access dialog: the password (focused at once; Enter signs
 // in), the server the requests go to, and the switch, cancel and sign-in
 // actions. The typed text lives only in the field while the dialog is open.
-Popup {
+// A Dialog rather than a bare Popup: screen readers take its title as the
+// name of the window it opens. The title is drawn in the box: no header.
+Dialog {
     id: root
     objectName: "developerAccessDialog"
 
@@ -18,7 +20,9 @@ Popup {
     anchors.centerIn: parent
     modal: true
     closePolicy: Popup.NoAutoClose
-    Accessible.name: Texts.developerAccessTitle
+    title: Texts.developerAccessTitle
+    header: null
+    footer: null
     padding: 0
     visible: root.access.dialogOpen
     background: null
