@@ -114,7 +114,7 @@ private:
             if (!isControlRole(role) && role != QAccessible::Dialog)
                 continue;
             const QString name = entry.face->text(QAccessible::Name).trimmed();
-            if (name.isEmpty()) {
+            if (name.isEmpty() && !framesNamedDialog(entry)) {
                 faults_ << QStringLiteral("no name: %1 %2").arg(roleName(role), describe(entry.item));
                 continue;
             }
@@ -128,6 +128,20 @@ private:
             }
             seen.insert(key, entry.item);
         }
+    }
+
+    // A popup's frame cannot be named from QML in Qt 6.4; a named dialog
+    // inside it says what the window is.
+    bool framesNamedDialog(const Published &frame) const
+    {
+        if (frame.face->role() != QAccessible::Dialog || !frame.item || !frame.item->inherits("QQuickPopupItem"))
+            return false;
+        for (const Published &entry : std::as_const(published_)) {
+            if (entry.item && entry.item != frame.item && frame.item->isAncestorOf(entry.item) &&
+                entry.face->role() == QAccessible::Dialog && !entry.face->text(QAccessible::Name).trimmed().isEmpty())
+                return true;
+        }
+        return false;
     }
 
     // The line of a list view an item is drawn in, or null outside one.

@@ -80,15 +80,12 @@ Item {
         }
     }
 
-    // A Dialog rather than a bare Popup: screen readers take its title as the
-    // name of the window it opens. The title is not drawn twice: no header.
-    Dialog {
+    // Its frame stays nameless for screen readers (Qt 6.4 attaches no
+    // Accessible to a Popup); the alert box inside is the named dialog.
+    Popup {
         id: modal
         modal: true
         padding: 0
-        title: root.title
-        header: null
-        footer: null
         // Qt's own dim lightens and greys the window; the kit's darkens it.
         T.Overlay.modal: Rectangle {
             objectName: "alertModalDim"

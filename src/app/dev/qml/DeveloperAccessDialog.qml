@@ -8,9 +8,7 @@ import Orlix.App
 // The developer-access dialog: the password (focused at once; Enter signs
 // in), the server the requests go to, and the switch, cancel and sign-in
 // actions. The typed text lives only in the field while the dialog is open.
-// A Dialog rather than a bare Popup: screen readers take its title as the
-// name of the window it opens. The title is drawn in the box: no header.
-Dialog {
+Popup {
     id: root
     objectName: "developerAccessDialog"
 
@@ -20,9 +18,6 @@ Dialog {
     anchors.centerIn: parent
     modal: true
     closePolicy: Popup.NoAutoClose
-    title: Texts.developerAccessTitle
-    header: null
-    footer: null
     padding: 0
     visible: root.access.dialogOpen
     background: null
@@ -53,8 +48,12 @@ Dialog {
     contentWidth: box.implicitWidth
     contentHeight: box.implicitHeight
 
+    // The popup's frame stays nameless for screen readers (Qt 6.4 attaches
+    // no Accessible to a Popup); the box is the named dialog.
     Rectangle {
         id: box
+        Accessible.role: Accessible.Dialog
+        Accessible.name: Texts.developerAccessTitle
         implicitWidth: 325
         implicitHeight: column.implicitHeight + 36
         color: UIThemes.buttonPrimaryBackgroundIcon
