@@ -114,20 +114,67 @@ private:
             if (!isControlRole(role) && role != QAccessible::Dialog)
                 continue;
             const QString name = entry.face->text(QAccessible::Name).trimmed();
-            if (name.isEmpty()) {
+            if (name.isEmpty() && !framesNamedDialog(entry)) {
                 faults_ << QStringLiteral("no name: %1 %2").arg(roleName(role), describe(entry.item));
                 continue;
             }
             if (!isControlRole(role))
                 continue;
             const QString key = QStringLiteral("%1|%2|%3").arg(quintptr(entry.layer)).arg(int(role)).arg(name);
-            if (QQuickItem *other = seen.value(key)) {
+            if (QQuickItem *other = seen.value(key); other && !sameRowTwice(other, entry.item)) {
                 faults_
                     << QStringLiteral("shared name \"%1\": %2 and %3").arg(name, describe(other), describe(entry.item));
                 continue;
             }
             seen.insert(key, entry.item);
         }
+    }
+
+    // A popup's frame cannot be named from QML in Qt 6.4; a named dialog
+    // inside it says what the window is.
+    bool framesNamedDialog(const Published &frame) const
+    {
+        if (frame.face->role() != QAccessible::Dialog || !frame.item || !frame.item->inherits("QQuickPopupItem"))
+            return false;
+        for (const Published &entry : std::as_const(published_)) {
+            if (entry.item && entry.item != frame.item && frame.item->isAncestorOf(entry.item) &&
+                entry.face->role() == QAccessible::Dialog && !entry.face->text(QAccessible::Name).trimmed().isEmpty())
+                return true;
+        }
+        return false;
+    }
+
+    // The line of a list view an item is drawn in, or null outside one.
+    static QQuickItem *listLineOf(QQuickItem *item)
+    {
+        for (QQuickItem *up = item; up && up->parentItem(); up = up->parentItem()) {
+            QQuickItem *content = up->parentItem();
+            if (content->parentItem() && content->parentItem()->inherits("QQuickItemView"))
+                return up;
+        }
+        return nullptr;
+    }
+
+    // What a screen reader can tell of a list line: the names of the controls in it.
+    QStringList lineNames(QQuickItem *line) const
+    {
+        QStringList names;
+        for (const Published &entry : std::as_const(published_)) {
+            if (entry.item && (entry.item == line || line->isAncestorOf(entry.item)))
+                names << entry.face->text(QAccessible::Name).trimmed();
+        }
+        return names;
+    }
+
+    // Two lines of one list that show the same data may read the same: the
+    // screen reader tells them apart by their place in the list, as the eye does.
+    bool sameRowTwice(QQuickItem *a, QQuickItem *b) const
+    {
+        QQuickItem *lineA = listLineOf(a);
+        QQuickItem *lineB = listLineOf(b);
+        if (!lineA || !lineB || lineA == lineB || lineA->parentItem() != lineB->parentItem())
+            return false;
+        return lineNames(lineA) == lineNames(lineB);
     }
 
     static bool takesPointer(const QQuickItem *item)

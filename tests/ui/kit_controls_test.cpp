@@ -596,7 +596,7 @@ TEST_F(KitControls, ThePullBandHoldsUntilItsRefreshIsDone)
 TEST_F(KitControls, LongCaptionsAndErrorsWrap)
 {
     load(QStringLiteral(R"(Item {
-        CustomInputField { objectName: "field"; width: 360; text: "secret12"; errorText: Texts.passwordsNotEquals }
+        CustomInputField { objectName: "field"; width: 360; hintText: Texts.repeatePassword; text: "secret12"; errorText: Texts.passwordsNotEquals }
     })"),
          400, 100);
     expectCleanInAllLanguages(*view, QStringLiteral("controls"), QStringLiteral("input_error"));

@@ -4,7 +4,6 @@
 #include "kit_view.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QFont>
 #include <QHash>
@@ -337,17 +336,9 @@ void expectCleanScene(KitView &view, const QString &set, const QString &name)
                                       << unreadable.join(QStringLiteral("\n  ")).toStdString();
     // Every scene the screen tests draw, in every language, is read as a
     // screen reader reads it too.
-    // Not yet a failure: several screens still have pointer areas that no
-    // published control stands for. The findings are written beside the
-    // pictures, to be mended screen by screen.
     const QStringList unread = accessibilityFaults(view.window());
-    const QString report = shotFile(set, language, name + QStringLiteral(".accessibility"))
-                               .replace(QStringLiteral(".accessibility.png"), QStringLiteral(".accessibility.txt"));
-    QFile found(report);
-    if (unread.isEmpty())
-        found.remove();
-    else if (found.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        found.write(unread.join(u'\n').toUtf8() + '\n');
+    EXPECT_TRUE(unread.isEmpty()) << language.toStdString() << " " << name.toStdString() << " (accessibility):\n  "
+                                  << unread.join(QStringLiteral("\n  ")).toStdString();
 }
 
 void expectCleanInAllLanguages(KitView &view, const QString &set, const QString &name,

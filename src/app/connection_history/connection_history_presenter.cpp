@@ -209,12 +209,15 @@ QVariantList ConnectionHistoryPresenter::monthCells(const QString &monthKey, con
     const history::MonthGrid grid = history::monthGrid(dayOf(monthKey));
     const QDate start = dayOf(startKey);
     const QDate end = dayOf(endKey);
+    const QLocale locale = history::localeOf(texts());
     QVariantList cells;
     for (const QDate &date : grid.cells) {
         const bool selectable = store_ && store_->isPeriodDaySelectable(date);
         const history::DayCellLook look = history::dayCellLook(date, grid.first, selectable, start, end);
         cells << QVariantMap{{QStringLiteral("key"), dayKey(date)},
                              {QStringLiteral("day"), date.day()},
+                             // A screen reader reads the whole date, not the bare number.
+                             {QStringLiteral("name"), locale.toString(date, QLocale::LongFormat)},
                              {QStringLiteral("outsideMonth"), look.outsideMonth},
                              {QStringLiteral("disabled"), look.disabled},
                              {QStringLiteral("endpoint"), look.endpoint},

@@ -63,9 +63,9 @@ public:
 
     Q_INVOKABLE QString monthTitle(const QString &monthKey) const;
     // Every cell of the month's grid with its look for the pending period:
-    // {key, day, outsideMonth, disabled, endpoint, inRange, band, roundLeft,
-    // roundRight, tappable}. The period keys are passed so that a binding
-    // follows them.
+    // {key, day, name (the long date), outsideMonth, disabled, endpoint,
+    // inRange, band, roundLeft, roundRight, tappable}. The period keys are
+    // passed so that a binding follows them.
     Q_INVOKABLE QVariantList monthCells(const QString &monthKey, const QString &startKey, const QString &endKey) const;
     Q_INVOKABLE void selectDay(const QString &dayKey);
 

@@ -106,9 +106,9 @@ QString ServerListState::rowName(const QString &countryName, bool isVip, int spe
     return serverRowName(countryName, isVip, level, textsFor(language));
 }
 
-QString ServerListState::heartName(const QString &countryName, const QString &language) const
+QString ServerListState::heartName(const QString &rowName, const QString &language) const
 {
-    return countryName + QStringLiteral(", ") + textsFor(language).favouriteTitle();
+    return rowName + QStringLiteral(", ") + textsFor(language).favouriteTitle();
 }
 
 QString ServerListState::sectionTitle(int section, const QString &language) const

@@ -63,8 +63,9 @@ public:
     // A row's name for screen readers; `speedLevel` is the line's speedLevel.
     Q_INVOKABLE QString rowName(const QString &countryName, bool isVip, int speedLevel, const QString &language) const;
     // The heart's name for screen readers (a check mark, checked for a
-    // favourite): the country and "Favorites".
-    Q_INVOKABLE QString heartName(const QString &countryName, const QString &language) const;
+    // favourite): the row's name and "Favorites", so that the hearts of
+    // rows that read differently read differently too.
+    Q_INVOKABLE QString heartName(const QString &rowName, const QString &language) const;
 
     // The taps; a server or a heart does nothing while the automatic server
     // is being connected.

@@ -64,6 +64,8 @@ Rectangle {
             anchors.fill: parent
             visible: root.session.isDeleting !== true
             tapAction: root.deleteAction
+            accessibleName: Texts.endSessionTitle + ", "
+                            + (root.session.title.length > 0 ? root.session.title : Texts.unknownDevice)
 
             AssetIcon {
                 anchors.fill: parent

@@ -138,6 +138,8 @@ Item {
         MouseArea {
             anchors.fill: parent
             hoverEnabled: true
+            // A barrier, no control.
+            Accessible.ignored: true
             acceptedButtons: Qt.AllButtons
             onWheel: function(wheel) { wheel.accepted = true; }
         }

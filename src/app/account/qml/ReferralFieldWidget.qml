@@ -43,6 +43,7 @@ Rectangle {
             width: visible ? 15 : 0
             height: 15
             tapAction: root.addAction
+            accessibleName: Texts.addCouponTitle
 
             AssetIcon {
                 anchors.fill: parent
@@ -56,6 +57,7 @@ Rectangle {
             width: 15
             height: 15
             tapAction: function() { feedback.copy(root.copiedText); }
+            accessibleName: Texts.copyTitle + ", " + root.shownText
 
             AssetIcon {
                 anchors.fill: parent

@@ -90,6 +90,7 @@ Item {
                     width: 15
                     height: 15
                     tapAction: function() { root.referralStore.requestSetCoupon(); }
+                    accessibleName: Texts.addCouponTitle
 
                     AssetIcon {
                         anchors.fill: parent

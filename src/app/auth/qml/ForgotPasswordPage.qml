@@ -68,6 +68,8 @@ AuthFlow {
                     visible: page.resetDisabled
                     hoverEnabled: true
                     cursorShape: Qt.ForbiddenCursor
+                    // Shows the forbidden cursor over the disabled button, which speaks for itself.
+                    Accessible.ignored: true
                 }
             }
 

@@ -80,6 +80,8 @@ Item {
         }
     }
 
+    // Its frame stays nameless for screen readers (Qt 6.4 attaches no
+    // Accessible to a Popup); the alert box inside is the named dialog.
     Popup {
         id: modal
         modal: true

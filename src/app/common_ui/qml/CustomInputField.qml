@@ -170,7 +170,9 @@ Rectangle {
                 height: 18
                 tapAction: function() { root.obscured = !root.obscured; }
                 hoverColor: "transparent"
-                accessibleName: root.obscured ? Texts.showPasswordTitle : Texts.hidePasswordTitle
+                // Named with its field: a page may hold several password fields.
+                accessibleName: (root.obscured ? Texts.showPasswordTitle : Texts.hidePasswordTitle)
+                                + ", " + input.Accessible.name
 
                 AssetIcon {
                     objectName: "passwordEyeIcon"

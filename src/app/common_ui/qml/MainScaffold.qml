@@ -17,6 +17,8 @@ Item {
 
     MouseArea {
         anchors.fill: parent
+        // Only takes the focus off a field; no control.
+        Accessible.ignored: true
         onPressed: function(mouse) {
             root.forceActiveFocus();
             mouse.accepted = false;

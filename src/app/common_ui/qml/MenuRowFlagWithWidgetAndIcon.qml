@@ -9,6 +9,8 @@ CustomCardWidget {
     property string countryCode
     property string trailingIconPath
     property var trailingTapAction: null
+    // What a screen reader says of the trailing icon.
+    property string trailingName
     property Component middleRow: null
 
     backgroundCardColor: UIThemes.buttonPrimaryBackgroundIcon
@@ -44,6 +46,7 @@ CustomCardWidget {
                 implicitWidth: 17
                 implicitHeight: 17
                 tapAction: root.trailingTapAction
+                accessibleName: root.trailingName
                 AssetIcon { width: 17; height: 17; path: root.trailingIconPath }
             }
             Item { width: 20 - parent.spacing; height: 1 }

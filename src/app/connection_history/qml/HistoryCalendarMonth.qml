@@ -10,8 +10,9 @@ Column {
     property string monthKey
     property ConnectionHistoryPresenter presenter: null
     readonly property var cells: root.presenter
-                                 ? root.presenter.monthCells(root.monthKey, root.presenter.startKey,
-                                                             root.presenter.endKey)
+                                 ? (root.presenter.language,
+                                    root.presenter.monthCells(root.monthKey, root.presenter.startKey,
+                                                              root.presenter.endKey))
                                  : []
 
     spacing: 14

@@ -59,5 +59,10 @@ Item {
         anchors.fill: parent
         radius: 8
         tapAction: root.cell.tappable === true ? function() { root.selectAction(root.cell.key); } : null
+        accessibleName: root.cell.name || ""
+        // A day of the neighbouring month is that month's own day again; a
+        // screen reader or the Tab key meets each date once, in its month.
+        Accessible.ignored: root.cell.outsideMonth === true
+        activeFocusOnTab: enabledState && visible && root.cell.outsideMonth !== true
     }
 }

@@ -48,8 +48,12 @@ Popup {
     contentWidth: box.implicitWidth
     contentHeight: box.implicitHeight
 
+    // The popup's frame stays nameless for screen readers (Qt 6.4 attaches
+    // no Accessible to a Popup); the box is the named dialog.
     Rectangle {
         id: box
+        Accessible.role: Accessible.Dialog
+        Accessible.name: Texts.developerAccessTitle
         implicitWidth: 325
         implicitHeight: column.implicitHeight + 36
         color: UIThemes.buttonPrimaryBackgroundIcon

@@ -20,6 +20,8 @@ Item {
 
     MouseArea {
         anchors.fill: parent
+        // Only takes the focus off a field; no control.
+        Accessible.ignored: true
         onPressed: function(mouse) {
             page.forceActiveFocus();
             mouse.accepted = false;

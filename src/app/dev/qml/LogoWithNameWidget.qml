@@ -41,6 +41,8 @@ Item {
         objectName: "logoTapArea"
         anchors.fill: parent
         cursorShape: Qt.ArrowCursor
+        // A hidden developer gesture, no control users need.
+        Accessible.ignored: true
         onClicked: access.tap()
     }
 

@@ -35,6 +35,7 @@ Item {
             width: 16
             height: 16
             tapAction: function() { if (root.home) root.home.refreshOutboundPing(); }
+            accessibleName: Texts.refreshProtocolsTitle
 
             AssetIcon {
                 id: refreshIcon

@@ -27,6 +27,8 @@ Item {
 
         Rectangle {
             objectName: "serverTabs"
+            // Without the list's store there is nothing to switch between.
+            visible: root.servers !== null
             width: parent.width
             height: 35 + 8
             radius: AppPlatformConfig.serversTabBarRadius
@@ -225,7 +227,7 @@ Item {
                     heartAction: function() { root.servers.tapHeart(line.serverId); }
                     accessibleName: root.servers ? root.servers.rowName(line.countryName, line.isVip, line.speedLevel,
                                                                         Texts.localeName) : line.countryName
-                    heartName: root.servers ? root.servers.heartName(line.countryName, Texts.localeName) : ""
+                    heartName: root.servers ? root.servers.heartName(accessibleName, Texts.localeName) : ""
                 }
             }
         }

@@ -19,6 +19,8 @@ FocusScope {
     MouseArea {
         anchors.fill: parent
         hoverEnabled: true
+        // A barrier, no control.
+        Accessible.ignored: true
         acceptedButtons: Qt.AllButtons
         onWheel: function(wheel) { wheel.accepted = true; }
     }

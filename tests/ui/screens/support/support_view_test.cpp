@@ -14,6 +14,8 @@
 #include <QTcpServer>
 #include <QTest>
 
+#include <functional>
+
 namespace orlix::test {
 namespace {
 
@@ -257,9 +259,7 @@ TEST_F(SupportScreens, TheChatLoadsAfterItsWaitSendsAndDoesNotPoll)
 // A chat that runs past its height opens on its newest message, and every
 // sent message comes into sight once its row is there, instead of arriving
 // below the part shown.
-// Disabled until its in-sight helper is checked: it failed on its first run
-// (delegates may not be found through findChildren).
-TEST_F(SupportScreens, DISABLED_TheChatOpensOnItsNewestMessageAndShowsEachSentOne)
+TEST_F(SupportScreens, TheChatOpensOnItsNewestMessageAndShowsEachSentOne)
 {
     store->requestOpenDetailsTicket(rowIndexOf(33));
     ASSERT_TRUE(waitFor([&] { return router->location() == u"/ticket_chat"; }));
@@ -269,14 +269,24 @@ TEST_F(SupportScreens, DISABLED_TheChatOpensOnItsNewestMessageAndShowsEachSentOn
     view->settle(300);
     QQuickItem *messages = view->find(QStringLiteral("chatMessages"));
     ASSERT_NE(messages, nullptr);
-    const auto inSight = [&](const QString &text) {
-        for (QQuickItem *item : messages->findChildren<QQuickItem *>(QStringLiteral("ownMessage"))) {
-            if (!item->isVisible() || item->property("messageText").toString() != text)
-                continue;
-            const QRectF place(item->mapToItem(messages, QPointF(0, 0)), item->size());
-            return QRectF(QPointF(0, 0), messages->size()).contains(place);
+    // A list's lines are items of its content, not its QObject children.
+    const std::function<QQuickItem *(QQuickItem *, const QString &)> lineOf = [&](QQuickItem *under,
+                                                                                  const QString &text) -> QQuickItem * {
+        for (QQuickItem *child : under->childItems()) {
+            if (child->isVisible() && child->objectName() == u"ownMessage" &&
+                child->property("messageText").toString() == text)
+                return child;
+            if (QQuickItem *found = lineOf(child, text))
+                return found;
         }
-        return false;
+        return nullptr;
+    };
+    const auto inSight = [&](const QString &text) {
+        const QQuickItem *item = lineOf(messages, text);
+        if (!item)
+            return false;
+        const QRectF place(item->mapToItem(messages, QPointF(0, 0)), item->size());
+        return QRectF(QPointF(0, 0), messages->size()).contains(place);
     };
     for (int sent = 1; sent <= 5; ++sent) {
         SCOPED_TRACE(sent);
