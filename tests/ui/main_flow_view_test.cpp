@@ -170,9 +170,7 @@ TEST_F(MainFlowView, TheInlineDialogsAreCleanInAllLanguages)
 // button and Tab goes round its buttons only; Escape answers a question with
 // its "No" and leaves a dialog that must be answered (one button) as it is;
 // Space and Enter press the focused button.
-// Disabled: in this bare shell the dialog does not take the focus when it
-// opens (it stays on the first sidebar entry); to be looked into.
-TEST_F(MainFlowView, DISABLED_TheInlineDialogsWorkByKeyboard)
+TEST_F(MainFlowView, TheInlineDialogsWorkByKeyboard)
 {
     show(SidebarItems::PersonalSettings);
     const auto focused = [this] {

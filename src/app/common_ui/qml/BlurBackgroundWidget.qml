@@ -88,8 +88,10 @@ Rectangle {
             root.giveFocusBack();
     }
 
-    Keys.onTabPressed: function(event) { root.moveFocus(true); event.accepted = true; }
-    Keys.onBacktabPressed: function(event) { root.moveFocus(false); event.accepted = true; }
+    FocusTrap {
+        active: root.visible
+        onTabbed: function(forward) { root.moveFocus(forward); }
+    }
     Keys.onEscapePressed: function(event) {
         event.accepted = true;
         const action = root.escapeAction;
