@@ -225,9 +225,16 @@ TEST_F(SupportScreens, TheChatLoadsAfterItsWaitSendsAndDoesNotPoll)
     ASSERT_TRUE(advanceUntil([&] { return store->messageTicketList().value().size() == 3; }));
     view->settle();
     EXPECT_FALSE(view->find(QStringLiteral("chatPlaceholders"))->isVisible());
-    QQuickItem *support = view->find(QStringLiteral("supportMessage"));
-    QQuickItem *own = view->find(QStringLiteral("ownMessage"));
-    ASSERT_TRUE(support && own);
+    // The list makes its rows as it lays out the loaded messages, which under
+    // load can take more than one pass of the event loop.
+    QQuickItem *support = nullptr;
+    QQuickItem *own = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        view->settle();
+        support = view->find(QStringLiteral("supportMessage"));
+        own = view->find(QStringLiteral("ownMessage"));
+        return support && own;
+    }));
     EXPECT_EQ(child(support, QStringLiteral("messageBubble"))->x(), 0);
     QQuickItem *ownBubble = child(own, QStringLiteral("messageBubble"));
     EXPECT_EQ(ownBubble->x() + ownBubble->width(), own->width());
