@@ -334,7 +334,7 @@ software_centre_entry() {
 # code, so hardening-check cannot expect its stack protector and fortified
 # calls everywhere until the list is empty.
 hardening() {
-  local -a hardened=(src/shared src/domain src/data platform/linux runner service) not_yet=(src/app)
+  local -a hardened=(src/shared src/domain src/data src/app platform/linux runner service) not_yet=()
   local commands="$build_dir/compile_commands.json"
   if [ ! -f "$commands" ]; then
     fail "$commands is missing: the build writes it (CMAKE_EXPORT_COMPILE_COMMANDS)"
