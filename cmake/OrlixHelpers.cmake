@@ -27,8 +27,7 @@ endfunction()
 # the checked forms of libc's copy functions where the size is known (they
 # need the optimiser, so not in a debug build) and, on x86, control-flow
 # protection, which newer Debian releases add. Called by each folder whose
-# code ships in the package; a folder at a time, because changing the flags
-# rebuilds every object of the folder.
+# code ships in the package (the package test checks every one of them).
 function(orlix_hardening)
   if(NOT ORLIX_HARDENING)
     return()

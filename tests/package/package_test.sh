@@ -327,14 +327,12 @@ software_centre_entry() {
 }
 
 # Every program and library is linked with the distribution's hardening, and
-# the code of the folders that ship in the package is compiled with it: a
-# folder at a time, since turning the flags on rebuilds all of its objects
-# (see orlix_hardening() in cmake/OrlixHelpers.cmake). The folders not yet
-# compiled with them are listed here; the application library holds that
-# code, so hardening-check cannot expect its stack protector and fortified
-# calls everywhere until the list is empty.
+# the code of every folder that ships in the package is compiled with it
+# (orlix_hardening() in cmake/OrlixHelpers.cmake, called by each folder): a
+# folder that forgets the call shows here by its objects, before
+# hardening-check sees a library without its stack protector.
 hardening() {
-  local -a hardened=(src/shared src/domain src/data src/app platform/linux runner service) not_yet=()
+  local -a hardened=(src/shared src/domain src/data src/app platform/linux runner service)
   local commands="$build_dir/compile_commands.json"
   if [ ! -f "$commands" ]; then
     fail "$commands is missing: the build writes it (CMAKE_EXPORT_COMPILE_COMMANDS)"
@@ -351,24 +349,18 @@ hardening() {
       print object, flags
     }')
   local folder with without
-  for folder in "${hardened[@]}" "${not_yet[@]}"; do
+  for folder in "${hardened[@]}"; do
     with=$(grep -c "^$folder/[^ ]* with$" <<<"$objects")
     without=$(grep -c "^$folder/[^ ]* without$" <<<"$objects")
     [ $((with + without)) -gt 0 ] || { fail "the build compiles nothing in $folder"; continue; }
-    if [[ " ${hardened[*]} " == *" $folder "* ]]; then
-      [ "$without" -eq 0 ] || fail "$without object(s) of $folder are compiled without the stack protector or _FORTIFY_SOURCE=2"
-    else
-      [ "$with" -eq 0 ] || fail "$folder is now compiled with the hardening flags: move it to the hardened folders here"
-    fi
+    [ "$without" -eq 0 ] || fail "$without object(s) of $folder are compiled without the stack protector or _FORTIFY_SOURCE=2"
   done
 
   local elf report
   for elf in $(find "$root" -type f -exec sh -c 'head -c4 "$1" | grep -q "ELF" && echo "$1"' _ {} \;); do
     # Control-flow protection needs every object linked in to carry it,
     # Debian 12's own start files and Qt among them, which do not.
-    local -a relaxed=(--nocfprotection)
-    [[ "$elf" == */libOrlixApp.so && ${#not_yet[@]} -gt 0 ]] && relaxed+=(--nostackprotector --nofortify)
-    report=$(hardening-check "${relaxed[@]}" "$elf" 2>&1) ||
+    report=$(hardening-check --nocfprotection "$elf" 2>&1) ||
       fail "hardening-check: $report"
   done
 }
