@@ -299,16 +299,9 @@ EOF
 # its reason; any other error or warning fails.
 lintian_report() {
   local -a accepted=(
-    # The program loads its library from its own folder by design; that
-    # library is private and has no soname users.
-    shared-library-lacks-version
-    # Private libraries in /usr/lib/orlixvpn/ are not for ldconfig.
-    package-has-unnecessary-activation-of-ldconfig-trigger
     # Built from the project's own tree and never uploaded to Debian: there
     # is no bug for its first changelog entry to close.
     initial-upload-closes-no-bugs
-    # The package is built by CPack from the project's own tree, not from a
-    # Debian source package, so there is no source to refer to.
   )
   local report
   report=$(lintian --no-tag-display-limit --suppress-tags "$(IFS=,; echo "${accepted[*]}")" "$deb" 2>&1)
