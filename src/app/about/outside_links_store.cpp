@@ -1,4 +1,4 @@
-#include "app/logic/services/main/outside_links_store.h"
+#include "app/about/outside_links_store.h"
 
 namespace orlix {
 

@@ -1,7 +1,7 @@
-#include "app/logic/services/referrals/referral_store.h"
+#include "app/account/referral_store.h"
 
-#include "app/logic/navigation/remote_error_snack_bar.h"
-#include "app/logic/services/referrals/referral_service.h"
+#include "app/navigation/remote_error_snack_bar.h"
+#include "app/services/referrals/referral_service.h"
 #include "shared/async/spawn.h"
 #include "shared/utils/number_format.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/logic/services/referrals/partner_link.h"
+#include "app/services/referrals/partner_link.h"
 #include "domain/entity/invite_model.h"
 
 #include <QCoroTask>

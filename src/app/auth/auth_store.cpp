@@ -1,10 +1,10 @@
-#include "app/logic/services/auth/auth_store.h"
+#include "app/auth/auth_store.h"
 
-#include "app/logic/navigation/app_navigation_service.h"
-#include "app/logic/services/auth/auth_service.h"
-#include "app/logic/services/auth/form_rules.h"
-#include "app/logic/services/main/main_service.h"
+#include "app/navigation/app_navigation_service.h"
 #include "app/router/router.h"
+#include "app/services/auth/auth_service.h"
+#include "app/services/main/main_service.h"
+#include "app/stores/form_rules.h"
 #include "shared/async/spawn.h"
 #include "shared/state/action_guard.h"
 

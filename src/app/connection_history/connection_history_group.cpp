@@ -1,4 +1,4 @@
-#include "app/logic/services/connection_history/connection_history_group.h"
+#include "app/connection_history/connection_history_group.h"
 
 #include "shared/utils/date_utils.h"
 

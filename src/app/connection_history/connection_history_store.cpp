@@ -1,8 +1,8 @@
-#include "app/logic/services/connection_history/connection_history_store.h"
+#include "app/connection_history/connection_history_store.h"
 
-#include "app/logic/navigation/app_navigation_service.h"
-#include "app/logic/services/connection_history/connection_history_service.h"
+#include "app/navigation/app_navigation_service.h"
 #include "app/router/router.h"
+#include "app/services/connection_history/connection_history_service.h"
 #include "shared/async/clock.h"
 #include "shared/async/spawn.h"
 #include "shared/state/action_guard.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/logic/services/connection_history/connection_history_group.h"
+#include "app/connection_history/connection_history_group.h"
 
 #include <QCoroTask>
 #include <QDate>

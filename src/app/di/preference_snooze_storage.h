@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/logic/services/version_check/update_snooze_store.h"
+#include "app/services/version_check/update_snooze_storage.h"
 #include "data/preference/key_value_store.h"
 
 #include <memory>
@@ -9,9 +9,9 @@
 namespace orlix {
 
 // The update snooze kept in the preference file.
-class PreferenceSnoozeStore final : public UpdateSnoozeStore {
+class PreferenceSnoozeStorage final : public UpdateSnoozeStorage {
 public:
-    explicit PreferenceSnoozeStore(std::shared_ptr<KeyValueStore> store) : store_(std::move(store)) {}
+    explicit PreferenceSnoozeStorage(std::shared_ptr<KeyValueStore> store) : store_(std::move(store)) {}
 
     std::optional<QString> getString(const QString &key) const override { return store_->getString(key); }
     std::optional<qint64> getInt(const QString &key) const override { return store_->getInt(key); }

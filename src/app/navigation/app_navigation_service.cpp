@@ -1,6 +1,6 @@
-#include "app/logic/navigation/app_navigation_service.h"
+#include "app/navigation/app_navigation_service.h"
 
-#include "app/logic/navigation/error_dialog_model.h"
+#include "app/navigation/error_dialog_model.h"
 #include "app/router/router.h"
 #include "shared/async/shared_future.h"
 #include "shared/log/log.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/logic/navigation/dialog_host.h"
-#include "app/logic/navigation/navigation_service.h"
-#include "app/logic/navigation/snack_bar_host.h"
+#include "app/navigation/dialog_host.h"
+#include "app/navigation/navigation_service.h"
+#include "app/navigation/snack_bar_host.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,4 +1,4 @@
-#include "app/logic/navigation/dialog_host.h"
+#include "app/navigation/dialog_host.h"
 
 #include "shared/async/shared_future.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/logic/navigation/navigation_service.h"
+#include "app/navigation/navigation_service.h"
 
 #include <QObject>
 

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "app/l10n/app_localizations.h"
-#include "app/logic/navigation/navigation_service.h"
-#include "app/logic/navigation/text_lookup.h"
-#include "app/logic/network_errors/parser_backend_errors.h"
+#include "app/navigation/navigation_service.h"
+#include "app/navigation/text_lookup.h"
+#include "app/network_errors/parser_backend_errors.h"
 #include "shared/log/log.h"
 
 namespace orlix {

@@ -1,4 +1,4 @@
-#include "app/logic/navigation/snack_bar_host.h"
+#include "app/navigation/snack_bar_host.h"
 
 namespace orlix {
 

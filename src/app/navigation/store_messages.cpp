@@ -1,7 +1,7 @@
-#include "app/logic/navigation/store_messages.h"
+#include "app/navigation/store_messages.h"
 
-#include "app/logic/navigation/notice_dialog_models.h"
-#include "app/logic/navigation/text_lookup.h"
+#include "app/navigation/notice_dialog_models.h"
+#include "app/navigation/text_lookup.h"
 #include "shared/async/spawn.h"
 
 #include <QPointer>

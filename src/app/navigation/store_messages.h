@@ -2,8 +2,8 @@
 
 #include "app/common_ui/app_enums.h"
 #include "app/l10n/app_localizations.h"
-#include "app/logic/navigation/navigation_service.h"
-#include "app/logic/network_errors/parser_backend_errors.h"
+#include "app/navigation/navigation_service.h"
+#include "app/network_errors/parser_backend_errors.h"
 
 #include <QObject>
 #include <QString>

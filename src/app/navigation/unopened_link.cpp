@@ -1,4 +1,4 @@
-#include "app/logic/navigation/unopened_link.h"
+#include "app/navigation/unopened_link.h"
 
 #include "shared/log/log.h"
 

@@ -1,4 +1,4 @@
-#include "app/logic/navigation/view_text_lookup.h"
+#include "app/navigation/view_text_lookup.h"
 
 #include "app/l10n/localized_texts.h"
 

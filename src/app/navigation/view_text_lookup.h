@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/logic/navigation/text_lookup.h"
+#include "app/navigation/text_lookup.h"
 
 #include <QPointer>
 

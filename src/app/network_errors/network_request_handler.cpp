@@ -1,7 +1,7 @@
-#include "app/logic/network_errors/network_request_handler.h"
+#include "app/network_errors/network_request_handler.h"
 
-#include "app/logic/navigation/navigation_service.h"
-#include "app/logic/navigation/text_lookup.h"
+#include "app/navigation/navigation_service.h"
+#include "app/navigation/text_lookup.h"
 #include "shared/async/spawn.h"
 #include "shared/exceptions/state_error.h"
 

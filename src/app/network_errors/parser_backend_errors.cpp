@@ -1,4 +1,4 @@
-#include "app/logic/network_errors/parser_backend_errors.h"
+#include "app/network_errors/parser_backend_errors.h"
 
 #include "app/l10n/app_localizations.h"
 #include "shared/exceptions/server_error.h"

@@ -1,4 +1,4 @@
-#include "app/logic/vpn_store/auto_connected_country.h"
+#include "app/stores/auto_connected_country.h"
 
 namespace orlix {
 

@@ -1,7 +1,7 @@
-#include "app/logic/services/catalog/catalog_store.h"
+#include "app/stores/catalog_store.h"
 
-#include "app/logic/services/catalog/catalog_service.h"
-#include "app/logic/services/locale/locale_service.h"
+#include "app/services/catalog/catalog_service.h"
+#include "app/services/locale/locale_service.h"
 #include "shared/async/spawn.h"
 
 #include <QVariantMap>

@@ -1,6 +1,6 @@
-#include "app/endpoints/endpoint_store.h"
+#include "app/stores/endpoint_store.h"
 
-#include "app/endpoints/endpoint_service.h"
+#include "app/services/endpoints/endpoint_service.h"
 #include "shared/state/action_guard.h"
 
 #include <QPointer>

@@ -1,4 +1,4 @@
-#include "app/logic/services/auth/form_rules.h"
+#include "app/stores/form_rules.h"
 
 #include "shared/utils/text_utils.h"
 

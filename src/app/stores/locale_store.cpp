@@ -1,6 +1,6 @@
-#include "app/logic/services/locale/locale_store.h"
+#include "app/stores/locale_store.h"
 
-#include "app/logic/services/locale/locale_service.h"
+#include "app/services/locale/locale_service.h"
 #include "shared/async/spawn.h"
 
 namespace orlix {

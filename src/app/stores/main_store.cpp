@@ -1,10 +1,10 @@
-#include "app/logic/services/main/main_store.h"
+#include "app/stores/main_store.h"
 
-#include "app/logic/navigation/app_navigation_service.h"
-#include "app/logic/navigation/unopened_link.h"
-#include "app/logic/services/main/main_service.h"
-#include "app/logic/services/user/user_service.h"
+#include "app/navigation/app_navigation_service.h"
+#include "app/navigation/unopened_link.h"
 #include "app/router/router.h"
+#include "app/services/main/main_service.h"
+#include "app/services/user/user_service.h"
 #include "shared/async/spawn.h"
 #include "shared/state/action_guard.h"
 

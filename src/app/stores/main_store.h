@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/common_ui/app_enums.h"
-#include "app/logic/navigation/store_messages.h"
-#include "app/logic/services/user/account_vpn.h"
+#include "app/navigation/store_messages.h"
+#include "app/services/user/account_vpn.h"
 #include "shared/state/property_signals.h"
 
 #include <QCoroTask>

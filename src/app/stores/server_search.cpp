@@ -1,4 +1,4 @@
-#include "app/logic/vpn_store/server_search.h"
+#include "app/stores/server_search.h"
 
 #include <QHash>
 #include <QRegularExpression>

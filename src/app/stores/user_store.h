@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/logic/navigation/store_messages.h"
-#include "app/logic/services/user/account_vpn.h"
+#include "app/navigation/store_messages.h"
+#include "app/services/user/account_vpn.h"
 #include "domain/entity/personal_info_model.h"
 #include "domain/entity/support_model.h"
 #include "domain/entity/user_detail_model.h"

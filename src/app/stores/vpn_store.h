@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/logic/services/server_catalog/server_list_enums.h"
-#include "app/logic/services/vpn_connection/vpn_status.h"
-#include "app/logic/services/vpn_engine/vpn_outbound_option.h"
-#include "app/logic/vpn_store/server_search.h"
+#include "app/services/server_catalog/server_list_enums.h"
+#include "app/services/vpn_connection/vpn_status.h"
+#include "app/services/vpn_engine/vpn_outbound_option.h"
+#include "app/stores/server_search.h"
 #include "domain/entity/server_model.h"
 #include "domain/entity/settings_pref_key.h"
 #include "domain/entity/speedtest_model.h"

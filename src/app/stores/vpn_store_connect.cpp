@@ -2,13 +2,13 @@
 // automatic row. A store can go with its shell while any of these waits, so
 // each holds the store by QPointer and looks again after every wait.
 
-#include "app/logic/navigation/navigation_service.h"
-#include "app/logic/navigation/text_lookup.h"
-#include "app/logic/network_errors/parser_backend_errors.h"
-#include "app/logic/services/vpn/confirmation_alert_dialog_model.h"
-#include "app/logic/services/vpn/vpn_service.h"
-#include "app/logic/vpn_store/vpn_store.h"
-#include "app/logic/vpn_store/vpn_store_neighbours.h"
+#include "app/navigation/confirmation_alert_dialog_model.h"
+#include "app/navigation/navigation_service.h"
+#include "app/navigation/text_lookup.h"
+#include "app/network_errors/parser_backend_errors.h"
+#include "app/services/vpn/vpn_service.h"
+#include "app/stores/vpn_store.h"
+#include "app/stores/vpn_store_neighbours.h"
 #include "shared/async/scheduler.h"
 #include "shared/async/spawn.h"
 #include "shared/async/when_all.h"

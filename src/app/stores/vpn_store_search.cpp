@@ -2,10 +2,10 @@
 // address, and the favourite star that changes at once and goes back when the
 // backend refuses.
 
-#include "app/logic/navigation/text_lookup.h"
-#include "app/logic/services/vpn/vpn_service.h"
-#include "app/logic/vpn_store/server_search.h"
-#include "app/logic/vpn_store/vpn_store.h"
+#include "app/navigation/text_lookup.h"
+#include "app/services/vpn/vpn_service.h"
+#include "app/stores/server_search.h"
+#include "app/stores/vpn_store.h"
 #include "shared/async/scheduler.h"
 #include "shared/async/spawn.h"
 #include "shared/state/action_guard.h"

@@ -1,4 +1,4 @@
-#include "app/logic/tray/tray_menu.h"
+#include "app/tray/tray_menu.h"
 
 #include "app/l10n/app_localizations.h"
 

@@ -5,7 +5,7 @@ import Orlix.App
 // following new lines, and copy. Its texts are fixed Russian ones.
 Item {
     id: root
-    objectName: "v2rayLogsView"
+    objectName: "engineLogsView"
 
     readonly property var scope: AppRoot.router ? AppRoot.router.mainScope : null
     property var store: root.scope ? root.scope.store("devLogsStore") : null

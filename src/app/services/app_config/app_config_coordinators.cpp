@@ -1,6 +1,6 @@
-#include "app/app_config/app_config_coordinators.h"
+#include "app/services/app_config/app_config_coordinators.h"
 
-#include "app/app_config/app_config_store.h"
+#include "app/services/app_config/app_config_store.h"
 #include "shared/events/app_event_bus.h"
 
 namespace orlix {

@@ -1,4 +1,4 @@
-#include "app/app_config/app_config_service.h"
+#include "app/services/app_config/app_config_service.h"
 
 #include "shared/config/client_platform.h"
 

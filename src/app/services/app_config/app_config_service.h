@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/app_config/package_info.h"
+#include "app/services/app_config/package_info.h"
 #include "domain/entity/app_config_model.h"
 #include "domain/use_cases/app_config/fetch_app_config_use_case.h"
 #include "domain/use_cases/client_logs/client_log_use_cases.h"

@@ -1,6 +1,6 @@
-#include "app/app_config/app_config_store.h"
+#include "app/services/app_config/app_config_store.h"
 
-#include "app/app_config/app_config_service.h"
+#include "app/services/app_config/app_config_service.h"
 #include "shared/async/clock.h"
 #include "shared/exceptions/remote_exception.h"
 #include "shared/net/user_info.h"

@@ -1,6 +1,6 @@
-#include "app/app_config/app_config_update_source.h"
+#include "app/services/app_config/app_config_update_source.h"
 
-#include "app/app_config/app_config_store.h"
+#include "app/services/app_config/app_config_store.h"
 
 namespace orlix {
 

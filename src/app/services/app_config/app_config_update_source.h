@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/logic/services/version_check/update_config_source.h"
+#include "app/services/version_check/update_config_source.h"
 
 #include <memory>
 

@@ -1,4 +1,4 @@
-#include "app/app_config/package_info.h"
+#include "app/services/app_config/package_info.h"
 
 #include "shared/config/build_config.h"
 #include "shared/config/client_platform.h"

@@ -1,4 +1,4 @@
-#include "app/logic/services/auth/auth_service.h"
+#include "app/services/auth/auth_service.h"
 
 #include "shared/async/spawn.h"
 #include "shared/events/app_event_bus.h"

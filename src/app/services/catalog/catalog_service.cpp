@@ -1,7 +1,7 @@
-#include "app/logic/services/catalog/catalog_service.h"
+#include "app/services/catalog/catalog_service.h"
 
 #include "app/di/app_use_cases.h"
-#include "app/logic/network_errors/network_request_handler.h"
+#include "app/network_errors/network_request_handler.h"
 #include "shared/async/spawn.h"
 #include "shared/async/when_all.h"
 #include "shared/json/json.h"

@@ -1,4 +1,4 @@
-#include "app/client_logs/app_http_diagnostic_sink.h"
+#include "app/services/client_logs/app_http_diagnostic_sink.h"
 
 #include "shared/events/app_event_bus.h"
 

@@ -1,4 +1,4 @@
-#include "app/client_logs/client_log_app_info_service.h"
+#include "app/services/client_logs/client_log_app_info_service.h"
 
 #include "platform/api/connectivity.h"
 #include "platform/api/device_info.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/app_config/package_info.h"
+#include "app/services/app_config/package_info.h"
 #include "domain/entity/client_log_model.h"
 
 #include <QCoroTask>

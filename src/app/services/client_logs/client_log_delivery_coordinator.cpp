@@ -1,8 +1,8 @@
-#include "app/client_logs/client_log_delivery_coordinator.h"
+#include "app/services/client_logs/client_log_delivery_coordinator.h"
 
-#include "app/app_config/app_config_store.h"
-#include "app/client_logs/client_log_policy.h"
-#include "app/client_logs/client_log_service.h"
+#include "app/services/app_config/app_config_store.h"
+#include "app/services/client_logs/client_log_policy.h"
+#include "app/services/client_logs/client_log_service.h"
 
 #include <QPointer>
 

@@ -1,4 +1,4 @@
-#include "app/client_logs/client_log_export_service.h"
+#include "app/services/client_logs/client_log_export_service.h"
 
 #include "domain/entity/client_log_level.h"
 #include "shared/exceptions/state_error.h"

@@ -1,6 +1,6 @@
-#include "app/client_logs/client_screen_log_tracker.h"
+#include "app/services/client_logs/client_screen_log_tracker.h"
 
-#include "app/client_logs/client_log_service.h"
+#include "app/services/client_logs/client_log_service.h"
 
 namespace orlix {
 

@@ -1,4 +1,4 @@
-#include "app/client_logs/router_screen_source.h"
+#include "app/services/client_logs/router_screen_source.h"
 
 #include "app/router/router.h"
 

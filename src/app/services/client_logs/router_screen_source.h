@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/client_logs/client_screen_log_tracker.h"
+#include "app/services/client_logs/client_screen_log_tracker.h"
 
 #include <QPointer>
 

@@ -1,4 +1,4 @@
-#include "app/logic/services/connection_history/connection_history_service.h"
+#include "app/services/connection_history/connection_history_service.h"
 
 #include "app/di/app_use_cases.h"
 #include "shared/state/action_guard.h"

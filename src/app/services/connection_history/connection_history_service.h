@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/logic/network_errors/network_request_handler.h"
+#include "app/network_errors/network_request_handler.h"
 #include "domain/entity/connection_history_model.h"
 #include "domain/entity/server_country_model.h"
 #include "shared/async/generation.h"

@@ -1,4 +1,4 @@
-#include "app/logic/services/device_sessions/device_sessions_service.h"
+#include "app/services/device_sessions/device_sessions_service.h"
 
 #include "app/di/app_use_cases.h"
 #include "shared/state/action_guard.h"

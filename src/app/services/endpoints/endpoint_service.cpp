@@ -1,4 +1,4 @@
-#include "app/endpoints/endpoint_service.h"
+#include "app/services/endpoints/endpoint_service.h"
 
 #include "domain/use_cases/endpoints/endpoint_use_case.h"
 

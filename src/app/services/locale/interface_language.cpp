@@ -1,7 +1,7 @@
-#include "app/logic/services/locale/interface_language.h"
+#include "app/services/locale/interface_language.h"
 
 #include "app/l10n/localized_texts.h"
-#include "app/logic/services/locale/locale_service.h"
+#include "app/services/locale/locale_service.h"
 
 namespace orlix {
 

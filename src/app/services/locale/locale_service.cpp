@@ -1,4 +1,4 @@
-#include "app/logic/services/locale/locale_service.h"
+#include "app/services/locale/locale_service.h"
 
 #include "app/di/app_use_cases.h"
 #include "shared/async/spawn.h"

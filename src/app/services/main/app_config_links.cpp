@@ -1,6 +1,6 @@
-#include "app/logic/services/main/app_config_links.h"
+#include "app/services/main/app_config_links.h"
 
-#include "app/app_config/app_config_store.h"
+#include "app/services/app_config/app_config_store.h"
 
 namespace orlix {
 

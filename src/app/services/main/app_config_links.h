@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/logic/services/main/outside_links.h"
+#include "app/services/main/outside_links.h"
 
 #include <memory>
 

@@ -1,4 +1,4 @@
-#include "app/logic/services/main/main_service.h"
+#include "app/services/main/main_service.h"
 
 #include "app/di/app_use_cases.h"
 #include "shared/async/spawn.h"

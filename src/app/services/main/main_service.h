@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/common_ui/app_enums.h"
-#include "app/logic/services/main/outside_links.h"
+#include "app/services/main/outside_links.h"
 
 #include <QCoroTask>
 #include <QProperty>

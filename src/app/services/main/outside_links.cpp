@@ -1,4 +1,4 @@
-#include "app/logic/services/main/outside_links.h"
+#include "app/services/main/outside_links.h"
 
 #include "shared/config/build_config.h"
 #include "shared/net/user_info.h"

@@ -1,8 +1,8 @@
-#include "app/logic/services/notifications/notification_service.h"
+#include "app/services/notifications/notification_service.h"
 
 #include "app/common_ui/app_enums.h"
 #include "app/di/app_use_cases.h"
-#include "app/logic/services/notifications/push_token_service.h"
+#include "app/services/notifications/push_token_service.h"
 #include "platform/api/local_notifications.h"
 #include "platform/api/push_provider.h"
 #include "shared/async/scheduler.h"

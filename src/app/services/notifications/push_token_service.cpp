@@ -1,4 +1,4 @@
-#include "app/logic/services/notifications/push_token_service.h"
+#include "app/services/notifications/push_token_service.h"
 
 #include "platform/api/method_channel.h"
 #include "shared/log/log.h"

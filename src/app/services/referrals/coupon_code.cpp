@@ -1,4 +1,4 @@
-#include "app/logic/services/referrals/coupon_code.h"
+#include "app/services/referrals/coupon_code.h"
 
 namespace orlix {
 

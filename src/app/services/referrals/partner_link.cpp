@@ -1,6 +1,6 @@
-#include "app/logic/services/referrals/partner_link.h"
+#include "app/services/referrals/partner_link.h"
 
-#include "app/logic/services/main/outside_links.h"
+#include "app/services/main/outside_links.h"
 
 #include <QUrlQuery>
 

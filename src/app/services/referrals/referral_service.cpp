@@ -1,7 +1,7 @@
-#include "app/logic/services/referrals/referral_service.h"
+#include "app/services/referrals/referral_service.h"
 
 #include "app/di/app_use_cases.h"
-#include "app/logic/services/referrals/coupon_code.h"
+#include "app/services/referrals/coupon_code.h"
 #include "shared/exceptions/state_error.h"
 #include "shared/json/json.h"
 #include "shared/log/log.h"

@@ -1,4 +1,4 @@
-#include "app/logic/services/server_catalog/server_list_enums.h"
+#include "app/services/server_catalog/server_list_enums.h"
 
 #include "app/l10n/app_localizations.h"
 

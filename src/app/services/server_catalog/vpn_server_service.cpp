@@ -1,4 +1,4 @@
-#include "app/logic/services/server_catalog/vpn_server_service.h"
+#include "app/services/server_catalog/vpn_server_service.h"
 
 #include "shared/json/json.h"
 #include "shared/log/log.h"

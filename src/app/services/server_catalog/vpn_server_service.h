@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/logic/network_errors/network_request_handler.h"
+#include "app/network_errors/network_request_handler.h"
 #include "domain/entity/server_model.h"
 #include "domain/entity/speedtest_model.h"
 #include "domain/use_cases/vpn/vpn_use_cases.h"

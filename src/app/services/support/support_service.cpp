@@ -1,4 +1,4 @@
-#include "app/logic/services/support/support_service.h"
+#include "app/services/support/support_service.h"
 
 #include "app/di/app_use_cases.h"
 #include "shared/async/scheduler.h"

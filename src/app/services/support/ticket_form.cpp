@@ -1,4 +1,4 @@
-#include "app/logic/services/support/ticket_form.h"
+#include "app/services/support/ticket_form.h"
 
 namespace orlix::support {
 

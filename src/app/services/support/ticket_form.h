@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/logic/services/support/support_options.h"
+#include "app/services/support/support_options.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "app/logic/services/user/account_vpn.h"
+#include "app/services/user/account_vpn.h"
 
 namespace orlix {
 

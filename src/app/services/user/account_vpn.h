@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/logic/services/vpn_connection/vpn_status.h"
+#include "app/services/vpn_connection/vpn_status.h"
 
 #include <QCoroTask>
 

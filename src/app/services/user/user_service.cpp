@@ -1,4 +1,4 @@
-#include "app/logic/services/user/user_service.h"
+#include "app/services/user/user_service.h"
 
 #include "app/di/app_use_cases.h"
 #include "platform/api/push_provider.h"

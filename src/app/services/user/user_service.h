@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/logic/network_errors/network_request_handler.h"
+#include "app/network_errors/network_request_handler.h"
 #include "domain/entity/personal_info_model.h"
 #include "domain/entity/user_detail_model.h"
 #include "domain/entity/user_plan_model.h"

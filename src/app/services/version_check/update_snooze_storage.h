@@ -8,9 +8,9 @@ namespace orlix {
 
 // Where the snooze of an optional update is kept across runs; the wiring backs
 // it with the preference file, which this layer does not reach directly.
-class UpdateSnoozeStore {
+class UpdateSnoozeStorage {
 public:
-    virtual ~UpdateSnoozeStore() = default;
+    virtual ~UpdateSnoozeStorage() = default;
     virtual std::optional<QString> getString(const QString &key) const = 0;
     virtual std::optional<qint64> getInt(const QString &key) const = 0;
     virtual void setString(const QString &key, const QString &value) = 0;

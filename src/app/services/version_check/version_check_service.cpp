@@ -1,7 +1,7 @@
-#include "app/logic/services/version_check/version_check_service.h"
+#include "app/services/version_check/version_check_service.h"
 
-#include "app/logic/navigation/navigation_service.h"
-#include "app/logic/navigation/unopened_link.h"
+#include "app/navigation/navigation_service.h"
+#include "app/navigation/unopened_link.h"
 #include "shared/async/clock.h"
 #include "shared/async/with_timeout.h"
 #include "shared/exceptions/timeout_exception.h"

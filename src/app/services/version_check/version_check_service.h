@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/logic/services/version_check/update_config_source.h"
-#include "app/logic/services/version_check/update_snooze_store.h"
+#include "app/services/version_check/update_config_source.h"
+#include "app/services/version_check/update_snooze_storage.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -48,7 +48,7 @@ public:
 
     struct Dependencies {
         std::shared_ptr<UpdateConfigSource> config;
-        std::shared_ptr<UpdateSnoozeStore> preferences;
+        std::shared_ptr<UpdateSnoozeStorage> preferences;
         Clock *clock = nullptr;
         Scheduler *scheduler = nullptr;
         UrlOpener openUrl;

@@ -1,9 +1,9 @@
-#include "app/logic/services/vpn/vpn_service.h"
+#include "app/services/vpn/vpn_service.h"
 
-#include "app/logic/navigation/navigation_service.h"
-#include "app/logic/navigation/text_lookup.h"
-#include "app/logic/services/vpn/confirmation_alert_dialog_model.h"
-#include "app/logic/services/vpn/fixed_servers.h"
+#include "app/navigation/confirmation_alert_dialog_model.h"
+#include "app/navigation/navigation_service.h"
+#include "app/navigation/text_lookup.h"
+#include "app/services/vpn/fixed_servers.h"
 #include "shared/log/log.h"
 #include "shared/state/action_guard.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/logic/services/server_catalog/vpn_server_service.h"
-#include "app/logic/services/vpn_connection/vpn_connection_service.h"
-#include "app/logic/services/vpn_settings/vpn_settings_service.h"
+#include "app/services/server_catalog/vpn_server_service.h"
+#include "app/services/vpn_connection/vpn_connection_service.h"
+#include "app/services/vpn_settings/vpn_settings_service.h"
 #include "shared/async/shared_future.h"
 
 #include <QCoroTask>

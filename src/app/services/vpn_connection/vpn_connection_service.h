@@ -1,10 +1,10 @@
 #pragma once
 
-#include "app/logic/network_errors/network_request_handler.h"
-#include "app/logic/services/vpn_connection/vpn_status.h"
-#include "app/logic/services/vpn_engine/vpn_engine.h"
-#include "app/logic/services/vpn_engine/vpn_engine_callbacks.h"
-#include "app/logic/services/vpn_trace/vpn_permission_result.h"
+#include "app/network_errors/network_request_handler.h"
+#include "app/services/vpn_connection/vpn_status.h"
+#include "app/services/vpn_engine/vpn_engine.h"
+#include "app/services/vpn_engine/vpn_engine_callbacks.h"
+#include "app/services/vpn_trace/vpn_permission_result.h"
 #include "domain/entity/server_model.h"
 #include "domain/entity/vpn_config_model.h"
 #include "domain/use_cases/auth/auth_use_cases.h"

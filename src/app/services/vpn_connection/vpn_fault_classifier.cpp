@@ -1,4 +1,4 @@
-#include "app/logic/services/vpn_connection/vpn_fault_classifier.h"
+#include "app/services/vpn_connection/vpn_fault_classifier.h"
 
 #include "platform/api/engine_fault.h"
 #include "platform/api/platform_error.h"

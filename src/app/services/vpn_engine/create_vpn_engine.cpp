@@ -1,6 +1,6 @@
-#include "app/logic/services/vpn_engine/create_vpn_engine.h"
+#include "app/services/vpn_engine/create_vpn_engine.h"
 
-#include "app/logic/services/vpn_engine/singbox_vpn_engine.h"
+#include "app/services/vpn_engine/singbox_vpn_engine.h"
 
 namespace orlix {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/logic/services/vpn_engine/vpn_engine.h"
-#include "app/logic/services/vpn_engine/vpn_engine_callbacks.h"
+#include "app/services/vpn_engine/vpn_engine.h"
+#include "app/services/vpn_engine/vpn_engine_callbacks.h"
 
 #include <memory>
 

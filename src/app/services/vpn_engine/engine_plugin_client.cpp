@@ -1,4 +1,4 @@
-#include "app/logic/services/vpn_engine/engine_plugin_client.h"
+#include "app/services/vpn_engine/engine_plugin_client.h"
 
 #include "shared/exceptions/state_error.h"
 

@@ -1,7 +1,7 @@
-#include "app/logic/services/vpn_engine/singbox_vpn_engine.h"
+#include "app/services/vpn_engine/singbox_vpn_engine.h"
 
-#include "app/logic/services/vpn_trace/vpn_connection_trace.h"
-#include "app/logic/services/vpn_trace/vpn_error_type.h"
+#include "app/services/vpn_trace/vpn_connection_trace.h"
+#include "app/services/vpn_trace/vpn_error_type.h"
 #include "shared/async/spawn.h"
 #include "shared/async/with_timeout.h"
 #include "shared/exceptions/argument_error.h"

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "app/logic/services/vpn_engine/engine_payloads.h"
-#include "app/logic/services/vpn_engine/engine_plugin_client.h"
-#include "app/logic/services/vpn_engine/subscription_config_fetcher.h"
-#include "app/logic/services/vpn_engine/vpn_engine.h"
-#include "app/logic/services/vpn_engine/vpn_engine_callbacks.h"
+#include "app/services/vpn_engine/engine_payloads.h"
+#include "app/services/vpn_engine/engine_plugin_client.h"
+#include "app/services/vpn_engine/subscription_config_fetcher.h"
+#include "app/services/vpn_engine/vpn_engine.h"
+#include "app/services/vpn_engine/vpn_engine_callbacks.h"
 
 #include <QObject>
 

@@ -1,4 +1,4 @@
-#include "app/logic/services/vpn_engine/subscription_address_mask.h"
+#include "app/services/vpn_engine/subscription_address_mask.h"
 
 #include <QRegularExpression>
 #include <QUrl>

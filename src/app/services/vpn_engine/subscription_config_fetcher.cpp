@@ -1,6 +1,6 @@
-#include "app/logic/services/vpn_engine/subscription_config_fetcher.h"
+#include "app/services/vpn_engine/subscription_config_fetcher.h"
 
-#include "app/logic/services/vpn_engine/subscription_address_mask.h"
+#include "app/services/vpn_engine/subscription_address_mask.h"
 #include "shared/events/app_event_bus.h"
 #include "shared/exceptions/argument_error.h"
 #include "shared/exceptions/error_categories.h"

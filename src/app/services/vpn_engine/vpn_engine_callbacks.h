@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/logic/services/vpn_engine/vpn_outbound_option.h"
-#include "app/logic/services/vpn_engine/vpn_traffic.h"
+#include "app/services/vpn_engine/vpn_outbound_option.h"
+#include "app/services/vpn_engine/vpn_traffic.h"
 #include "platform/api/engine_channel.h"
 #include "shared/async/clock.h"
 #include "shared/async/scheduler.h"

@@ -1,4 +1,4 @@
-#include "app/logic/services/vpn_settings/vpn_settings_service.h"
+#include "app/services/vpn_settings/vpn_settings_service.h"
 
 #include "shared/async/spawn.h"
 #include "shared/state/action_guard.h"

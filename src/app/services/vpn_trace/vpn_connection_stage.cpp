@@ -1,4 +1,4 @@
-#include "app/logic/services/vpn_trace/vpn_connection_stage.h"
+#include "app/services/vpn_trace/vpn_connection_stage.h"
 
 namespace orlix {
 

@@ -1,6 +1,6 @@
-#include "app/logic/services/vpn_trace/vpn_connection_trace.h"
+#include "app/services/vpn_trace/vpn_connection_trace.h"
 
-#include "app/logic/services/vpn_trace/vpn_error_type.h"
+#include "app/services/vpn_trace/vpn_error_type.h"
 #include "shared/events/app_event_bus.h"
 
 namespace orlix {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/logic/services/vpn_trace/vpn_connection_stage.h"
+#include "app/services/vpn_trace/vpn_connection_stage.h"
 #include "shared/async/clock.h"
 #include "shared/exceptions/remote_exception.h"
 #include "shared/log/stack_trace.h"

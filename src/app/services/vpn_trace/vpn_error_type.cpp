@@ -1,4 +1,4 @@
-#include "app/logic/services/vpn_trace/vpn_error_type.h"
+#include "app/services/vpn_trace/vpn_error_type.h"
 
 #include "platform/api/platform_error.h"
 #include "shared/exceptions/argument_error.h"

@@ -1,4 +1,4 @@
-#include "app/logic/services/vpn_trace/vpn_permission_error_classifier.h"
+#include "app/services/vpn_trace/vpn_permission_error_classifier.h"
 
 #include "platform/api/engine_error.h"
 #include "platform/api/platform_error.h"

@@ -1,7 +1,7 @@
-#include "unit/app/logic/account/account_harness.h"
+#include "unit/app/account/account_harness.h"
 
-#include "app/logic/navigation/dialog_host.h"
-#include "app/logic/navigation/snack_bar_host.h"
+#include "app/navigation/dialog_host.h"
+#include "app/navigation/snack_bar_host.h"
 #include "data/repositories/refresh_token_repository_impl.h"
 #include "data/source/remote/auth/auth_api_service.h"
 #include "data/source/remote/auth/auth_remote_data_source.h"

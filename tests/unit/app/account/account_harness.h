@@ -1,14 +1,14 @@
 #pragma once
 
 #include "app/di/app_use_cases.h"
-#include "app/logic/navigation/app_navigation_service.h"
-#include "app/logic/network_errors/network_request_handler.h"
-#include "app/logic/services/auth/auth_service.h"
-#include "app/logic/services/main/main_service.h"
-#include "app/logic/services/referrals/referral_service.h"
-#include "app/logic/services/support/support_service.h"
-#include "app/logic/services/user/user_service.h"
+#include "app/navigation/app_navigation_service.h"
+#include "app/network_errors/network_request_handler.h"
 #include "app/router/router.h"
+#include "app/services/auth/auth_service.h"
+#include "app/services/main/main_service.h"
+#include "app/services/referrals/referral_service.h"
+#include "app/services/support/support_service.h"
+#include "app/services/user/user_service.h"
 #include "data/client/rest/backend_clients.h"
 #include "data/preference/app_preferences.h"
 #include "data/repositories/auth_repository_impl.h"
@@ -16,7 +16,7 @@
 #include "shared/events/app_event_bus.h"
 #include "support/fake_keychain.h"
 #include "support/manual_time.h"
-#include "unit/app/logic/network_errors/recording_navigation.h"
+#include "unit/app/network_errors/recording_navigation.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // Sign-in, registration and recovery state over the devbackend.
-#include "app/logic/navigation/notice_dialog_models.h"
-#include "app/logic/services/auth/auth_store.h"
+#include "app/auth/auth_store.h"
+#include "app/navigation/notice_dialog_models.h"
 #include "support/fakes/base_auth_repository.h"
 #include "support/run_sync.h"
-#include "unit/app/logic/account/account_harness.h"
+#include "unit/app/account/account_harness.h"
 
 namespace orlix {
 namespace {

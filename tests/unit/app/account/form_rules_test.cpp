@@ -1,5 +1,5 @@
 // The form rules shared by the sign-in screens and the password change.
-#include "app/logic/services/auth/form_rules.h"
+#include "app/stores/form_rules.h"
 
 #include <gtest/gtest.h>
 

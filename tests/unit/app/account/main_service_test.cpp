@@ -1,7 +1,7 @@
 // The outside links: what is opened, what is refused, and the e-mail
 // fallback.
 #include "support/run_sync.h"
-#include "unit/app/logic/account/account_harness.h"
+#include "unit/app/account/account_harness.h"
 
 #include <QUrlQuery>
 

@@ -1,11 +1,11 @@
 // The main store over the devbackend: sidebar and menu routing, the inline
 // dialogs, account deletion, the shell's rows and sizes.
-#include "app/logic/services/main/main_store.h"
-#include "app/logic/services/user/user_store.h"
 #include "app/main_flow/main_flow_layout.h"
 #include "app/main_flow/main_flow_state.h"
+#include "app/stores/main_store.h"
+#include "app/stores/user_store.h"
 #include "support/run_sync.h"
-#include "unit/app/logic/account/account_harness.h"
+#include "unit/app/account/account_harness.h"
 
 #include <stdexcept>
 

@@ -1,7 +1,7 @@
 // Addresses from outside that name a user or a password before their host are
 // never opened: each gate that hands an address to the desktop refuses them.
 #include "app/common_ui/endpoint_recovery.h"
-#include "app/logic/services/main/outside_links.h"
+#include "app/services/main/outside_links.h"
 #include "shared/net/user_info.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include "shared/async/shared_future.h"
 #include "support/fakes/base_auth_repository.h"
 #include "support/run_sync.h"
-#include "unit/app/logic/account/account_harness.h"
+#include "unit/app/account/account_harness.h"
 
 #include <QStringList>
 

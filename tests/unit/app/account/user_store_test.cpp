@@ -1,11 +1,11 @@
 // The user store over the devbackend: the password change, sign-out with the
 // VPN, the not-activated watch and the registration notice.
-#include "app/logic/navigation/notice_dialog_models.h"
-#include "app/logic/services/user/user_store.h"
+#include "app/navigation/notice_dialog_models.h"
+#include "app/stores/user_store.h"
 #include "shared/async/shared_future.h"
 #include "support/fakes/base_user_repository.h"
 #include "support/run_sync.h"
-#include "unit/app/logic/account/account_harness.h"
+#include "unit/app/account/account_harness.h"
 
 #include <QSignalSpy>
 #include <QTest>

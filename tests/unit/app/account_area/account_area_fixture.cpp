@@ -1,9 +1,9 @@
-#include "unit/app/logic/account_area/account_area_fixture.h"
+#include "unit/app/account_area/account_area_fixture.h"
 
 #include "shared/json/json.h"
-#include "unit/app/logic/account_area/dialog_answers.h"
+#include "unit/app/account_area/dialog_answers.h"
 
-#include "app/logic/navigation/snack_bar_host.h"
+#include "app/navigation/snack_bar_host.h"
 
 #include <QCoreApplication>
 

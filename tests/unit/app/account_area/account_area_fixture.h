@@ -1,11 +1,11 @@
 #pragma once
 
-#include "unit/app/logic/account_area/held_user_repository.h"
-#include "unit/app/logic/network_errors/recording_navigation.h"
+#include "unit/app/account_area/held_user_repository.h"
+#include "unit/app/network_errors/recording_navigation.h"
 
 #include "app/di/app_use_cases.h"
-#include "app/logic/navigation/app_navigation_service.h"
-#include "app/logic/network_errors/network_request_handler.h"
+#include "app/navigation/app_navigation_service.h"
+#include "app/network_errors/network_request_handler.h"
 #include "app/router/router.h"
 #include "app/router/shell_scope.h"
 #include "support/manual_time.h"

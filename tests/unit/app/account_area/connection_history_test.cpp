@@ -1,12 +1,12 @@
 // The history's pages, late pages of a superseded load, day groups in the
 // local zone (across a daylight-saving change), the header's scroll rules
 // and the period picking.
-#include "unit/app/logic/account_area/account_area_fixture.h"
+#include "unit/app/account_area/account_area_fixture.h"
 
 #include "support/local_zone.h"
 
-#include "app/logic/services/connection_history/connection_history_service.h"
-#include "app/logic/services/connection_history/connection_history_store.h"
+#include "app/connection_history/connection_history_store.h"
+#include "app/services/connection_history/connection_history_service.h"
 
 #include <QSignalSpy>
 

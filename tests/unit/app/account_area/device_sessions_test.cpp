@@ -1,10 +1,10 @@
 // The sessions' order, whether all others can be signed out, the
 // confirmations, and deletions that finish while a reload runs.
-#include "unit/app/logic/account_area/account_area_fixture.h"
+#include "unit/app/account_area/account_area_fixture.h"
 
-#include "app/logic/services/device_sessions/device_sessions_service.h"
-#include "app/logic/services/device_sessions/device_sessions_store.h"
-#include "app/logic/services/vpn/confirmation_alert_dialog_model.h"
+#include "app/account/device_sessions_store.h"
+#include "app/navigation/confirmation_alert_dialog_model.h"
+#include "app/services/device_sessions/device_sessions_service.h"
 
 namespace orlix {
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/logic/navigation/dialog_host.h"
-#include "app/logic/services/vpn/confirmation_alert_dialog_model.h"
+#include "app/navigation/confirmation_alert_dialog_model.h"
+#include "app/navigation/dialog_host.h"
 
 #include <gtest/gtest.h>
 

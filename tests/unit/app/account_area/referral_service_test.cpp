@@ -1,10 +1,10 @@
 // Invitees page by page, coupons and their secure codes, and the values an
 // account leaves behind at sign-out, over a repository the tests answer.
-#include "unit/app/logic/account_area/account_area_fixture.h"
+#include "unit/app/account_area/account_area_fixture.h"
 
-#include "app/logic/services/referrals/coupon_code.h"
-#include "app/logic/services/referrals/referral_service.h"
-#include "app/logic/services/referrals/referral_store.h"
+#include "app/account/referral_store.h"
+#include "app/services/referrals/coupon_code.h"
+#include "app/services/referrals/referral_service.h"
 #include "shared/exceptions/state_error.h"
 
 #include <QSet>

@@ -1,15 +1,15 @@
 // What the account-area screens draw, as the stores give it: the partner
 // link, the coupons' "+", when the next invitee page loads, the FAQ entries,
 // the outside pages and the session cards.
-#include "unit/app/logic/account_area/account_area_fixture.h"
+#include "unit/app/account_area/account_area_fixture.h"
 
-#include "app/logic/services/catalog/catalog_store.h"
-#include "app/logic/services/device_sessions/device_sessions_service.h"
-#include "app/logic/services/device_sessions/device_sessions_store.h"
-#include "app/logic/services/main/outside_links_store.h"
-#include "app/logic/services/referrals/partner_link.h"
-#include "app/logic/services/referrals/referral_service.h"
-#include "app/logic/services/referrals/referral_store.h"
+#include "app/about/outside_links_store.h"
+#include "app/account/device_sessions_store.h"
+#include "app/account/referral_store.h"
+#include "app/services/device_sessions/device_sessions_service.h"
+#include "app/services/referrals/partner_link.h"
+#include "app/services/referrals/referral_service.h"
+#include "app/stores/catalog_store.h"
 
 #include <QUrlQuery>
 

@@ -2,10 +2,10 @@
 // and the sent-message rules, over a repository the tests answer and virtual
 // time.
 #include "shared/json/json.h"
-#include "unit/app/logic/account_area/account_area_fixture.h"
+#include "unit/app/account_area/account_area_fixture.h"
 
-#include "app/logic/services/support/support_service.h"
-#include "app/logic/services/support/support_store.h"
+#include "app/services/support/support_service.h"
+#include "app/support/support_store.h"
 
 #include <QCoreApplication>
 #include <QPointer>

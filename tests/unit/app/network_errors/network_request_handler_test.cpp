@@ -1,6 +1,6 @@
 #include "app/l10n/app_localizations.h"
-#include "app/logic/network_errors/network_request_handler.h"
-#include "app/logic/network_errors/parser_backend_errors.h"
+#include "app/network_errors/network_request_handler.h"
+#include "app/network_errors/parser_backend_errors.h"
 #include "recording_navigation.h"
 #include "shared/json/json.h"
 #include "support/run_sync.h"

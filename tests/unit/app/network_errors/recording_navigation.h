@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/logic/navigation/navigation_service.h"
-#include "app/logic/navigation/text_lookup.h"
+#include "app/navigation/navigation_service.h"
+#include "app/navigation/text_lookup.h"
 
 #include <QList>
 #include <QStringList>

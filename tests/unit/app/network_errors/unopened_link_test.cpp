@@ -1,6 +1,6 @@
 // An outside link that nothing opened says so: whatever way the opening
 // failed, one error snack bar; an opened link says nothing.
-#include "app/logic/navigation/unopened_link.h"
+#include "app/navigation/unopened_link.h"
 
 #include "recording_navigation.h"
 #include "support/run_sync.h"

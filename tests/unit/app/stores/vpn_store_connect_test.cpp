@@ -1,4 +1,4 @@
-#include "unit/app/logic/vpn_store/vpn_store_harness.h"
+#include "unit/app/stores/vpn_store_harness.h"
 
 #include "shared/json/json.h"
 

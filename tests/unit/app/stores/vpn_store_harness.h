@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/logic/vpn_store/vpn_store.h"
-#include "app/logic/vpn_store/vpn_store_neighbours.h"
-#include "unit/app/logic/vpn_connection/vpn_facade_harness.h"
+#include "app/stores/vpn_store.h"
+#include "app/stores/vpn_store_neighbours.h"
+#include "unit/app/services/vpn_connection/vpn_facade_harness.h"
 
 #include <QPropertyNotifier>
 

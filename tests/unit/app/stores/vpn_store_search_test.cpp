@@ -1,6 +1,6 @@
-#include "app/logic/vpn_store/server_search.h"
+#include "app/stores/server_search.h"
 #include "shared/json/json.h"
-#include "unit/app/logic/vpn_store/vpn_store_harness.h"
+#include "unit/app/stores/vpn_store_harness.h"
 
 #include <functional>
 #include <optional>

@@ -1,5 +1,5 @@
-#include "app/logic/vpn_store/auto_connected_country.h"
-#include "unit/app/logic/vpn_store/vpn_store_harness.h"
+#include "app/stores/auto_connected_country.h"
+#include "unit/app/stores/vpn_store_harness.h"
 
 namespace orlix::test {
 namespace {

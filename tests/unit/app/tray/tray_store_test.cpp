@@ -1,8 +1,8 @@
 #include "app/common_ui/kit_setup.h"
-#include "app/logic/tray/tray_menu.h"
-#include "app/logic/tray/tray_store.h"
+#include "app/tray/tray_menu.h"
+#include "app/tray/tray_store.h"
 #include "platform/api/window_control.h"
-#include "unit/app/logic/vpn_connection/vpn_facade_harness.h"
+#include "unit/app/services/vpn_connection/vpn_facade_harness.h"
 
 #include <QTimer>
 

@@ -1,14 +1,14 @@
 // The catalogue: FAQ paging and its language, overlapping reloads, country
 // lists and the documents, over a backend held in memory.
-#include "unit/app/logic/catalog/scripted_catalog_backend.h"
-#include "unit/app/logic/network_errors/recording_navigation.h"
+#include "unit/app/network_errors/recording_navigation.h"
+#include "unit/app/services/catalog/scripted_catalog_backend.h"
 
-#include "app/logic/network_errors/network_request_handler.h"
-#include "app/logic/services/catalog/catalog_service.h"
-#include "app/logic/services/catalog/catalog_store.h"
-#include "app/logic/services/locale/locale_service.h"
+#include "app/network_errors/network_request_handler.h"
+#include "app/services/catalog/catalog_service.h"
+#include "app/services/locale/locale_service.h"
+#include "app/stores/catalog_store.h"
 #include "support/run_sync.h"
-#include "unit/app/logic/vpn_engine/engine_test_support.h"
+#include "unit/app/services/vpn_engine/engine_test_support.h"
 
 #include <gtest/gtest.h>
 

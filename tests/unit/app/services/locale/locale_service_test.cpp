@@ -1,11 +1,11 @@
 // The interface language: the first choice, the stored one, a change and what
 // follows it, and the texts that follow the language.
-#include "unit/app/logic/catalog/scripted_catalog_backend.h"
+#include "unit/app/services/catalog/scripted_catalog_backend.h"
 
 #include "app/l10n/localized_texts.h"
-#include "app/logic/services/locale/interface_language.h"
-#include "app/logic/services/locale/locale_service.h"
-#include "app/logic/services/locale/locale_store.h"
+#include "app/services/locale/interface_language.h"
+#include "app/services/locale/locale_service.h"
+#include "app/stores/locale_store.h"
 #include "support/run_sync.h"
 
 #include <gtest/gtest.h>

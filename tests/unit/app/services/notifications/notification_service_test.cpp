@@ -1,6 +1,6 @@
 #include "app/di/app_use_cases.h"
-#include "app/logic/services/notifications/notification_service.h"
-#include "app/logic/services/notifications/push_token_service.h"
+#include "app/services/notifications/notification_service.h"
+#include "app/services/notifications/push_token_service.h"
 #include "platform/api/local_notifications.h"
 #include "platform/api/method_channel.h"
 #include "platform/api/push_provider.h"
@@ -12,7 +12,7 @@
 #include "support/fakes/base_user_repository.h"
 #include "support/manual_time.h"
 #include "support/run_sync.h"
-#include "unit/app/logic/vpn_engine/engine_test_support.h"
+#include "unit/app/services/vpn_engine/engine_test_support.h"
 
 #include <gtest/gtest.h>
 

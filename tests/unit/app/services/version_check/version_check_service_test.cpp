@@ -1,8 +1,8 @@
 // The update decision, its snooze and the update address, on virtual time.
-#include "unit/app/logic/network_errors/recording_navigation.h"
+#include "unit/app/network_errors/recording_navigation.h"
 
-#include "app/di/preference_snooze_store.h"
-#include "app/logic/services/version_check/version_check_service.h"
+#include "app/di/preference_snooze_storage.h"
+#include "app/services/version_check/version_check_service.h"
 #include "data/preference/key_value_store.h"
 #include "shared/async/shared_future.h"
 #include "shared/log/log.h"
@@ -53,7 +53,7 @@ protected:
         preferences = KeyValueStore::load(dir.filePath(QStringLiteral("prefs.json")));
         VersionCheckService::Dependencies deps;
         deps.config = source;
-        deps.preferences = std::make_shared<PreferenceSnoozeStore>(preferences);
+        deps.preferences = std::make_shared<PreferenceSnoozeStorage>(preferences);
         deps.clock = &time;
         deps.scheduler = &time;
         deps.openUrl = [this](const QUrl &url) {

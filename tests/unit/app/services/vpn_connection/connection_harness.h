@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/di/vpn_services.h"
-#include "app/logic/network_errors/network_request_handler.h"
-#include "app/logic/services/vpn_connection/vpn_connection_service.h"
+#include "app/network_errors/network_request_handler.h"
+#include "app/services/vpn_connection/vpn_connection_service.h"
 #include "platform/api/connectivity.h"
 #include "platform/linux/engine/simulated_engine_host.h"
 #include "shared/async/shared_future.h"
@@ -11,8 +11,8 @@
 #include "shared/log/log_buffer.h"
 #include "support/fakes/base_auth_repository.h"
 #include "support/fakes/base_vpn_repository.h"
-#include "unit/app/logic/network_errors/recording_navigation.h"
-#include "unit/app/logic/vpn_engine/engine_test_support.h"
+#include "unit/app/network_errors/recording_navigation.h"
+#include "unit/app/services/vpn_engine/engine_test_support.h"
 
 #include <QHash>
 #include <QPromise>

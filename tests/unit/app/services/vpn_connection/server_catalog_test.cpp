@@ -1,11 +1,11 @@
 #include "app/l10n/app_localizations.h"
-#include "app/logic/services/server_catalog/server_list_enums.h"
-#include "app/logic/services/server_catalog/vpn_server_service.h"
+#include "app/services/server_catalog/server_list_enums.h"
+#include "app/services/server_catalog/vpn_server_service.h"
 #include "shared/async/shared_future.h"
 #include "shared/log/log.h"
 #include "support/fakes/base_vpn_repository.h"
 #include "support/run_sync.h"
-#include "unit/app/logic/network_errors/recording_navigation.h"
+#include "unit/app/network_errors/recording_navigation.h"
 
 #include <gtest/gtest.h>
 

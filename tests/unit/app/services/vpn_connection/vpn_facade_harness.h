@@ -1,13 +1,13 @@
 #pragma once
 
-#include "app/logic/services/vpn/confirmation_alert_dialog_model.h"
-#include "app/logic/services/vpn/fixed_servers.h"
-#include "app/logic/services/vpn/vpn_service.h"
+#include "app/navigation/confirmation_alert_dialog_model.h"
+#include "app/services/vpn/fixed_servers.h"
+#include "app/services/vpn/vpn_service.h"
 #include "data/preference/app_preferences.h"
 #include "data/repositories/user_repository_impl.h"
 #include "shared/json/json.h"
 #include "support/fake_keychain.h"
-#include "unit/app/logic/vpn_connection/connection_harness.h"
+#include "unit/app/services/vpn_connection/connection_harness.h"
 
 #include <QDir>
 #include <QTemporaryDir>

@@ -1,7 +1,7 @@
 #include "connection_harness.h"
 
 #include "app/l10n/app_localizations_lookup.h"
-#include "app/logic/services/vpn_connection/vpn_fault_classifier.h"
+#include "app/services/vpn_connection/vpn_fault_classifier.h"
 #include "data/mapper/server_data_mapper.h"
 #include "data/mapper/vpn_config_data_mapper.h"
 #include "data/source/remote/vpn/vpn_api_service.h"

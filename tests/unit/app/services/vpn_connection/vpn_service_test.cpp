@@ -1,4 +1,4 @@
-#include "unit/app/logic/vpn_connection/vpn_facade_harness.h"
+#include "unit/app/services/vpn_connection/vpn_facade_harness.h"
 
 #include <QPointer>
 

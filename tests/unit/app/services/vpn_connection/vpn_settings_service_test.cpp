@@ -1,4 +1,4 @@
-#include "app/logic/services/vpn_settings/vpn_settings_service.h"
+#include "app/services/vpn_settings/vpn_settings_service.h"
 #include "data/preference/app_preferences.h"
 #include "data/repositories/user_repository_impl.h"
 #include "support/fake_keychain.h"

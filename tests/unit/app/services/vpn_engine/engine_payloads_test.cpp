@@ -1,4 +1,4 @@
-#include "app/logic/services/vpn_engine/engine_payloads.h"
+#include "app/services/vpn_engine/engine_payloads.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "app/logic/services/vpn_engine/create_vpn_engine.h"
-#include "app/logic/services/vpn_engine/singbox_vpn_engine.h"
-#include "app/logic/services/vpn_trace/vpn_connection_trace.h"
-#include "app/logic/services/vpn_trace/vpn_permission_error_classifier.h"
+#include "app/services/vpn_engine/create_vpn_engine.h"
+#include "app/services/vpn_engine/singbox_vpn_engine.h"
+#include "app/services/vpn_trace/vpn_connection_trace.h"
+#include "app/services/vpn_trace/vpn_permission_error_classifier.h"
 #include "engine_test_support.h"
 #include "platform/api/platform_error.h"
 #include "platform/linux/engine/simulated_engine_host.h"
@@ -353,8 +353,7 @@ TEST_F(SingboxVpnEngineTest, StageFailuresPassThroughWithTheirOwnType)
     EXPECT_EQ(download->result, QStringLiteral("error"));
     EXPECT_EQ(download->errorType, QStringLiteral("StateError"));
     // The error was made in our own code, so its frames reach the event.
-    EXPECT_TRUE(
-        download->stack.value_or("").contains("src/app/logic/services/vpn_engine/subscription_config_fetcher.cpp"));
+    EXPECT_TRUE(download->stack.value_or("").contains("src/app/services/vpn_engine/subscription_config_fetcher.cpp"));
     EXPECT_EQ(host->calledMethods(), (QStringList{"initialize", "getServiceState", "getEngineVersion"}));
 }
 

@@ -1,5 +1,5 @@
-#include "app/logic/services/vpn_engine/subscription_address_mask.h"
-#include "app/logic/services/vpn_engine/subscription_config_fetcher.h"
+#include "app/services/vpn_engine/subscription_address_mask.h"
+#include "app/services/vpn_engine/subscription_config_fetcher.h"
 #include "engine_test_support.h"
 #include "shared/exceptions/argument_error.h"
 #include "shared/exceptions/error_categories.h"

@@ -1,7 +1,7 @@
-#include "app/logic/services/vpn_trace/vpn_connection_trace.h"
-#include "app/logic/services/vpn_trace/vpn_error_type.h"
-#include "app/logic/services/vpn_trace/vpn_permission_error_classifier.h"
-#include "app/logic/services/vpn_trace/vpn_permission_result.h"
+#include "app/services/vpn_trace/vpn_connection_trace.h"
+#include "app/services/vpn_trace/vpn_error_type.h"
+#include "app/services/vpn_trace/vpn_permission_error_classifier.h"
+#include "app/services/vpn_trace/vpn_permission_result.h"
 #include "engine_test_support.h"
 #include "platform/api/platform_error.h"
 #include "shared/exceptions/argument_error.h"
@@ -21,7 +21,7 @@ using test::BusRecorder;
 using test::ManualTime;
 using test::runSync;
 
-const QString kOwnStack = QStringLiteral("src/app/logic/services/vpn/vpn_connection_service.cpp:120:9");
+const QString kOwnStack = QStringLiteral("src/app/services/vpn/vpn_connection_service.cpp:120:9");
 
 QCoro::Task<QString> after(ManualTime &time, std::chrono::milliseconds delay, QString value)
 {
