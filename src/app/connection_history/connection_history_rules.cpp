@@ -1,4 +1,4 @@
-#include "app/connection_history/history_format.h"
+#include "app/connection_history/connection_history_rules.h"
 
 #include "app/common_ui/colors_mode.h"
 #include "app/common_ui/labelled_text.h"

@@ -1,7 +1,7 @@
 // The history pages' texts and calendar rules: day titles on calendar dates
 // across both clock-change nights, cards' period and duration, the month
 // grid, the picker's months and the look of each day cell.
-#include "app/connection_history/history_format.h"
+#include "app/connection_history/connection_history_rules.h"
 #include "app/l10n/app_localizations.h"
 #include "support/local_zone.h"
 
