@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -228,6 +229,9 @@ TEST(LayerRules, EveryFolderOfTheAppIsAScreenOrASharedRoom)
     const QStringList folders = app.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     ASSERT_FALSE(folders.isEmpty()) << app.path().toStdString();
     for (const QString &folder : folders) {
+        // A folder without a file is no part of the tree (git keeps none).
+        if (!QDirIterator(app.filePath(folder), QDir::Files, QDirIterator::Subdirectories).hasNext())
+            continue;
         EXPECT_TRUE(kScreens.contains(folder) != kSharedRooms.contains(folder))
             << "src/app/" << folder.toStdString() << " is to be listed once, as a screen or as a shared room";
     }
