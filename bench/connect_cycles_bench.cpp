@@ -18,7 +18,7 @@
 #include "ui/screens/main_shell_over_backend.h"
 
 #include "app/home/home_screen_state.h"
-#include "app/logic/vpn_store/vpn_store.h"
+#include "app/stores/vpn_store.h"
 
 #include <gtest/gtest.h>
 

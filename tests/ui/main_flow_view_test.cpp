@@ -9,14 +9,14 @@
 #include "app/common_ui/app_enums.h"
 #include "app/di/app_use_cases.h"
 #include "app/l10n/app_localizations.h"
-#include "app/logic/navigation/app_navigation_service.h"
-#include "app/logic/services/main/main_service.h"
-#include "app/logic/services/main/main_store.h"
-#include "app/logic/services/user/user_service.h"
-#include "app/logic/services/user/user_store.h"
+#include "app/navigation/app_navigation_service.h"
 #include "app/router/router.h"
+#include "app/services/main/main_service.h"
+#include "app/services/user/user_service.h"
+#include "app/stores/main_store.h"
+#include "app/stores/user_store.h"
 #include "shared/async/shared_future.h"
-#include "unit/app/logic/network_errors/recording_navigation.h"
+#include "unit/app/network_errors/recording_navigation.h"
 
 #include <QTest>
 

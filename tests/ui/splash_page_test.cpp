@@ -1,9 +1,9 @@
-#include "app/logic/services/locale/locale_service.h"
+#include "app/services/locale/locale_service.h"
 #include "app/splash/splash_store.h"
 #include "kit_view.h"
 #include "layout_check.h"
 #include "support/manual_time.h"
-#include "unit/app/logic/catalog/scripted_catalog_backend.h"
+#include "unit/app/services/catalog/scripted_catalog_backend.h"
 #include "unit/app/splash/splash_fakes.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "about_info.h"
 
-#include "app/app_config/package_info.h"
+#include "app/services/app_config/package_info.h"
 #include "shared/config/build_config.h"
 
 namespace orlix {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/logic/navigation/store_messages.h"
+#include "app/navigation/store_messages.h"
 
 #include <QObject>
 

@@ -1,7 +1,7 @@
 #include "app/bootstrap/app_initializer.h"
 
 #include "app/config/app_config.h"
-#include "app/endpoints/endpoint_store.h"
+#include "app/stores/endpoint_store.h"
 #include "data/config/data_config.h"
 #include "data/dev/dev_config.h"
 #include "domain/config/domain_config.h"

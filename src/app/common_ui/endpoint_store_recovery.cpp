@@ -1,6 +1,6 @@
 #include "app/common_ui/endpoint_store_recovery.h"
 
-#include "app/endpoints/endpoint_store.h"
+#include "app/stores/endpoint_store.h"
 
 namespace orlix::kit {
 

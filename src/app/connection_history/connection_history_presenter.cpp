@@ -1,9 +1,9 @@
 #include "app/connection_history/connection_history_presenter.h"
 
 #include "app/common_ui/labelled_text.h"
-#include "app/connection_history/history_format.h"
+#include "app/connection_history/connection_history_rules.h"
+#include "app/connection_history/connection_history_store.h"
 #include "app/l10n/app_localizations.h"
-#include "app/logic/services/connection_history/connection_history_store.h"
 #include "shared/async/clock.h"
 
 namespace orlix {

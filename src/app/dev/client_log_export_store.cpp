@@ -1,7 +1,7 @@
 #include "app/dev/client_log_export_store.h"
 
-#include "app/client_logs/client_log_export_service.h"
-#include "app/logic/navigation/navigation_service.h"
+#include "app/navigation/navigation_service.h"
+#include "app/services/client_logs/client_log_export_service.h"
 #include "shared/async/clock.h"
 #include "shared/async/spawn.h"
 #include "shared/log/log.h"

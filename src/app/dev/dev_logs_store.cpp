@@ -1,8 +1,8 @@
 #include "app/dev/dev_logs_store.h"
 
 #include "app/dev/dev_log_lines.h"
-#include "app/logic/navigation/navigation_service.h"
-#include "app/logic/services/vpn/confirmation_alert_dialog_model.h"
+#include "app/navigation/confirmation_alert_dialog_model.h"
+#include "app/navigation/navigation_service.h"
 #include "shared/async/spawn.h"
 #include "shared/log/log_buffer.h"
 

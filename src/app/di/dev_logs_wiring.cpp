@@ -1,12 +1,12 @@
 #include "app/di/dev_logs_wiring.h"
 
-#include "app/client_logs/client_log_export_service.h"
-#include "app/client_logs/client_log_service.h"
 #include "app/dev/client_log_export_store.h"
 #include "app/dev/dev_logs_store.h"
-#include "app/logic/navigation/app_navigation_service.h"
+#include "app/navigation/app_navigation_service.h"
 #include "app/router/router.h"
 #include "app/router/shell_scope.h"
+#include "app/services/client_logs/client_log_export_service.h"
+#include "app/services/client_logs/client_log_service.h"
 #include "platform/api/save_file_chooser.h"
 #include "shared/di/service_locator.h"
 

@@ -2,11 +2,11 @@
 
 #include "app/home/home_screen_state.h"
 #include "app/home/server_list_state.h"
-#include "app/logic/services/catalog/catalog_store.h"
-#include "app/logic/services/locale/locale_store.h"
-#include "app/logic/services/user/user_store.h"
-#include "app/logic/vpn_store/vpn_store.h"
 #include "app/router/shell_scope.h"
+#include "app/stores/catalog_store.h"
+#include "app/stores/locale_store.h"
+#include "app/stores/user_store.h"
+#include "app/stores/vpn_store.h"
 #include "shared/di/service_locator.h"
 
 namespace orlix::app {

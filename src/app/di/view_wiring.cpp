@@ -1,10 +1,10 @@
 #include "app/di/view_wiring.h"
 
 #include "app/common_ui/endpoint_store_recovery.h"
-#include "app/endpoints/endpoint_store.h"
-#include "app/logic/navigation/app_navigation_service.h"
-#include "app/logic/navigation/view_text_lookup.h"
+#include "app/navigation/app_navigation_service.h"
+#include "app/navigation/view_text_lookup.h"
 #include "app/router/router.h"
+#include "app/stores/endpoint_store.h"
 #include "shared/di/service_locator.h"
 
 namespace orlix::app {

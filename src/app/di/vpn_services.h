@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/logic/services/vpn/vpn_service.h"
+#include "app/services/vpn/vpn_service.h"
 
 #include <QBindable>
 

@@ -1,11 +1,11 @@
 #include "app/di/vpn_store_wiring.h"
 
-#include "app/logic/navigation/navigation_service.h"
-#include "app/logic/navigation/text_lookup.h"
-#include "app/logic/services/vpn/vpn_service.h"
-#include "app/logic/vpn_store/vpn_store.h"
-#include "app/logic/vpn_store/vpn_store_neighbours.h"
+#include "app/navigation/navigation_service.h"
+#include "app/navigation/text_lookup.h"
 #include "app/router/shell_scope.h"
+#include "app/services/vpn/vpn_service.h"
+#include "app/stores/vpn_store.h"
+#include "app/stores/vpn_store_neighbours.h"
 #include "shared/di/service_locator.h"
 
 namespace orlix::app {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/logic/services/vpn_connection/vpn_status.h"
-#include "app/logic/services/vpn_engine/vpn_outbound_option.h"
+#include "app/services/vpn_connection/vpn_status.h"
+#include "app/services/vpn_engine/vpn_outbound_option.h"
 #include "domain/entity/server_country_model.h"
 #include "domain/entity/server_model.h"
 

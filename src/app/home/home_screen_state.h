@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/logic/services/vpn_engine/vpn_outbound_option.h"
+#include "app/services/vpn_engine/vpn_outbound_option.h"
 #include "shared/state/property_signals.h"
 
 #include <QColor>

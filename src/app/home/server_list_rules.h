@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/logic/services/server_catalog/server_list_enums.h"
+#include "app/services/server_catalog/server_list_enums.h"
 #include "domain/entity/server_model.h"
 #include "domain/entity/speedtest_model.h"
 

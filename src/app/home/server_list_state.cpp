@@ -1,9 +1,9 @@
 #include "app/home/server_list_state.h"
 
 #include "app/l10n/app_localizations.h"
-#include "app/logic/services/locale/locale_store.h"
-#include "app/logic/services/user/user_store.h"
-#include "app/logic/vpn_store/vpn_store.h"
+#include "app/stores/locale_store.h"
+#include "app/stores/user_store.h"
+#include "app/stores/vpn_store.h"
 #include "shared/async/spawn.h"
 
 #include <QQmlEngine>

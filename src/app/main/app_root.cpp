@@ -1,6 +1,6 @@
 #include "app/main/app_root.h"
 
-#include "app/logic/navigation/error_dialog_model.h"
+#include "app/navigation/error_dialog_model.h"
 
 #include <QJSEngine>
 #include <QQmlEngine>

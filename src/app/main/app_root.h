@@ -1,9 +1,9 @@
 #pragma once
 
 #include "app/common_ui/endpoint_recovery.h"
-#include "app/logic/navigation/dialog_host.h"
-#include "app/logic/navigation/snack_bar_host.h"
 #include "app/main/root_view_state.h"
+#include "app/navigation/dialog_host.h"
+#include "app/navigation/snack_bar_host.h"
 #include "app/router/router.h"
 #include "app/splash/splash_store.h"
 

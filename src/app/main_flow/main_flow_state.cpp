@@ -1,8 +1,8 @@
 #include "app/main_flow/main_flow_state.h"
 
-#include "app/logic/services/user/user_store.h"
-#include "app/logic/vpn_store/vpn_store.h"
 #include "app/main_flow/main_flow_layout.h"
+#include "app/stores/user_store.h"
+#include "app/stores/vpn_store.h"
 
 namespace orlix {
 

@@ -1,7 +1,7 @@
 #include "app/onboarding/document_content.h"
 
-#include "app/logic/services/catalog/catalog_store.h"
 #include "app/onboarding/document_html.h"
+#include "app/stores/catalog_store.h"
 #include "shared/di/service_locator.h"
 
 #include <QTimer>

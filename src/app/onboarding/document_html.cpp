@@ -1,7 +1,7 @@
 #include "app/onboarding/document_html.h"
 
-#include "app/logic/services/main/outside_links.h"
 #include "app/onboarding/inert_text_document.h"
+#include "app/services/main/outside_links.h"
 #include "shared/utils/display_text.h"
 
 #include <QTextBlock>

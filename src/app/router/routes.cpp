@@ -37,7 +37,7 @@ QList<Route> makeRoutes()
         route("/contact", Shell::main, "ContactsScreen", true),
         route("/about_us", Shell::main, "AboutUsView", true),
         route("/app_logs", Shell::main, "AppLogsView", true),
-        route("/v2ray_logs", Shell::main, "V2RayLogsView", true),
+        route("/v2ray_logs", Shell::main, "EngineLogsView", true),
         route("/account", Shell::main, "AccountView", true),
         route("/refferals", Shell::main, "ReferralView", true),
         route("/connection_history", Shell::main, "ConnectionHistoryView", true),

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/logic/services/vpn/confirmation_alert_dialog_model.h"
+#include "app/navigation/confirmation_alert_dialog_model.h"
 
 namespace orlix {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/logic/navigation/navigation_service.h"
-#include "app/logic/services/vpn_connection/vpn_status.h"
+#include "app/navigation/navigation_service.h"
+#include "app/services/vpn_connection/vpn_status.h"
 #include "shared/async/shared_future.h"
 
 #include <QCoroTask>

@@ -1,6 +1,6 @@
 #include "app/splash/splash_store.h"
 
-#include "app/logic/services/locale/locale_service.h"
+#include "app/services/locale/locale_service.h"
 #include "app/splash/no_internet_dialog_model.h"
 #include "shared/async/scheduler.h"
 #include "shared/async/spawn.h"

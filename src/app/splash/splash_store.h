@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/logic/services/version_check/version_check_service.h"
+#include "app/services/version_check/version_check_service.h"
 #include "app/splash/splash_neighbours.h"
 #include "shared/async/single_flight.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/logic/services/support/support_options.h"
-#include "app/logic/services/support/ticket_form.h"
+#include "app/services/support/support_options.h"
+#include "app/services/support/ticket_form.h"
 #include "domain/entity/support_model.h"
 
 #include <QColor>

@@ -1,8 +1,8 @@
 #include "app/support/support_presenter.h"
 
 #include "app/l10n/app_localizations.h"
-#include "app/logic/services/support/support_store.h"
 #include "app/support/support_format.h"
+#include "app/support/support_store.h"
 
 namespace orlix {
 

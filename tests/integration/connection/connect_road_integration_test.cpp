@@ -3,12 +3,12 @@
 // backend chain as the wiring makes it (token and diagnostics interceptors
 // included) over HTTP on 127.0.0.1, the real engine adapter, and virtual time
 // for every wait of the road and the engine.
-#include "unit/app/logic/vpn_connection/connection_harness.h"
+#include "unit/app/services/vpn_connection/connection_harness.h"
 
 #include "integration/connection/devbackend_session.h"
 
-#include "app/client_logs/app_http_diagnostic_sink.h"
-#include "app/logic/services/vpn_settings/vpn_settings_service.h"
+#include "app/services/client_logs/app_http_diagnostic_sink.h"
+#include "app/services/vpn_settings/vpn_settings_service.h"
 #include "data/client/rest/backend_clients.h"
 #include "data/preference/app_preferences.h"
 #include "data/repositories/user_repository_impl.h"

@@ -1,11 +1,11 @@
 // The VPN facade against the devbackend program and the simulated engine: the
 // server lists over HTTP page by page, favourites kept by the backend, and a
 // search by address.
-#include "unit/app/logic/vpn_connection/connection_harness.h"
+#include "unit/app/services/vpn_connection/connection_harness.h"
 
 #include "integration/connection/devbackend_session.h"
 
-#include "app/logic/services/vpn/vpn_service.h"
+#include "app/services/vpn/vpn_service.h"
 #include "data/client/rest/backend_clients.h"
 #include "data/preference/app_preferences.h"
 #include "data/repositories/user_repository_impl.h"

@@ -1,7 +1,7 @@
 #include "integration/diagnostics/diagnostics_backend.h"
 #include "unit/app/diagnostics/diagnostics_fakes.h"
 
-#include "app/app_config/app_config_coordinators.h"
+#include "app/services/app_config/app_config_coordinators.h"
 #include "data/dev/dev_config.h"
 #include "data/preference/app_preferences.h"
 #include "data/repositories/app_config_repository_impl.h"

@@ -1,8 +1,8 @@
-#include "app/logic/services/vpn_engine/create_vpn_engine.h"
-#include "app/logic/services/vpn_trace/vpn_connection_trace.h"
+#include "app/services/vpn_engine/create_vpn_engine.h"
+#include "app/services/vpn_trace/vpn_connection_trace.h"
 #include "platform/linux/engine/engine_process.h"
 #include "platform/linux/engine/process_engine_host.h"
-#include "unit/app/logic/vpn_engine/engine_test_support.h"
+#include "unit/app/services/vpn_engine/engine_test_support.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include "platform/linux/engine_service/engine_service_core.h"
 #include "platform/linux/engine_service/engine_service_names.h"
 #include "support/run_sync.h"
-#include "unit/app/logic/vpn_engine/engine_test_support.h"
+#include "unit/app/services/vpn_engine/engine_test_support.h"
 
 #include <gtest/gtest.h>
 

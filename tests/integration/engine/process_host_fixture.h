@@ -3,7 +3,7 @@
 #include "platform/api/platform_error.h"
 #include "platform/linux/engine/engine_process.h"
 #include "platform/linux/engine/process_engine_host.h"
-#include "unit/app/logic/vpn_engine/engine_test_support.h"
+#include "unit/app/services/vpn_engine/engine_test_support.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/logic/services/vpn_engine/create_vpn_engine.h"
+#include "app/services/vpn_engine/create_vpn_engine.h"
 #include "integration/engine/process_host_fixture.h"
 #include "platform/linux/engine/tun_permission.h"
 #include "platform/linux/engine/tun_permission_request.h"

@@ -4,8 +4,8 @@
 // engine as sing-box, and the client host and the adapter on the other side.
 // A second user is played by `nobody` through dbus-send.
 
-#include "app/logic/services/vpn_engine/create_vpn_engine.h"
-#include "app/logic/services/vpn_trace/vpn_connection_trace.h"
+#include "app/services/vpn_engine/create_vpn_engine.h"
+#include "app/services/vpn_trace/vpn_connection_trace.h"
 #include "integration/engine/hostile_configs.h"
 #include "integration/engine_service/private_system_bus.h"
 #include "integration/engine_service/stand_in_polkit.h"
@@ -14,7 +14,7 @@
 #include "platform/linux/engine/engine_state_file.h"
 #include "platform/linux/engine/service_engine_host.h"
 #include "platform/linux/engine_service/engine_service_names.h"
-#include "unit/app/logic/vpn_engine/engine_test_support.h"
+#include "unit/app/services/vpn_engine/engine_test_support.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "integration/engine_service/private_system_bus.h"
 
 #include "platform/linux/engine/engine_process.h"
-#include "unit/app/logic/vpn_engine/engine_test_support.h"
+#include "unit/app/services/vpn_engine/engine_test_support.h"
 
 #include <QDBusConnectionInterface>
 #include <QDBusReply>

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "ui/kit_view.h"
-#include "unit/app/logic/network_errors/recording_navigation.h"
+#include "unit/app/network_errors/recording_navigation.h"
 #include "unit/data/source/remote_harness.h"
 
 #include "app/di/app_use_cases.h"
-#include "app/logic/navigation/app_navigation_service.h"
-#include "app/logic/network_errors/network_request_handler.h"
+#include "app/navigation/app_navigation_service.h"
+#include "app/network_errors/network_request_handler.h"
 #include "app/router/router.h"
 
 #include <QProcess>

@@ -2,10 +2,10 @@
 
 #include "ui/kit_view.h"
 
-#include "app/logic/navigation/app_navigation_service.h"
-#include "app/logic/navigation/view_text_lookup.h"
 #include "app/main/app_root.h"
 #include "app/main/root_view_state.h"
+#include "app/navigation/app_navigation_service.h"
+#include "app/navigation/view_text_lookup.h"
 #include "app/router/router.h"
 
 #include <QQuickItem>

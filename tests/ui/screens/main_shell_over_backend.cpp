@@ -1,7 +1,7 @@
 #include "ui/screens/main_shell_over_backend.h"
 
 #include "app/bootstrap/start_up.h"
-#include "app/logic/navigation/view_text_lookup.h"
+#include "app/navigation/view_text_lookup.h"
 #include "app/router/router.h"
 #include "domain/repositories/auth_repository.h"
 #include "domain/use_cases/auth/auth_use_cases.h"
@@ -9,7 +9,7 @@
 #include "support/http/devbackend_process.h"
 #include "support/http/http_fetch.h"
 #include "support/run_sync.h"
-#include "unit/app/logic/vpn_engine/engine_test_support.h"
+#include "unit/app/services/vpn_engine/engine_test_support.h"
 
 #include <QCoreApplication>
 

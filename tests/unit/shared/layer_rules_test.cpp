@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QDirIterator>
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -47,6 +49,51 @@ const QStringList kTreeRoots = {QStringLiteral("shared"), QStringLiteral("domain
                                 QStringLiteral("app"),    QStringLiteral("platform"), QStringLiteral("runner"),
                                 QStringLiteral("tools"),  QStringLiteral("src")};
 
+// The rooms of src/app. A screen's folder holds that screen's view objects
+// and views and is included only from itself, from the root view (main/),
+// which shows the first screens, and from the wiring. The shared rooms never
+// reach a screen, and the services reach no store, so a service is tested
+// with no view object in sight. A new folder of src/app joins one list.
+const QStringList kScreens = {
+    QStringLiteral("about"),     QStringLiteral("account"),
+    QStringLiteral("auth"),      QStringLiteral("connection_history"),
+    QStringLiteral("dev"),       QStringLiteral("home"),
+    QStringLiteral("main_flow"), QStringLiteral("onboarding"),
+    QStringLiteral("settings"),  QStringLiteral("splash"),
+    QStringLiteral("support"),
+};
+const QStringList kSharedRooms = {
+    QStringLiteral("bootstrap"),  QStringLiteral("common_ui"),      QStringLiteral("config"),
+    QStringLiteral("di"),         QStringLiteral("l10n"),           QStringLiteral("main"),
+    QStringLiteral("navigation"), QStringLiteral("network_errors"), QStringLiteral("resources"),
+    QStringLiteral("router"),     QStringLiteral("services"),       QStringLiteral("stores"),
+    QStringLiteral("tray"),
+};
+const QStringList kSeeEveryScreen = {QStringLiteral("main"), QStringLiteral("di"), QStringLiteral("bootstrap")};
+
+// The room of a file under src/app ("home" for src/app/home/qml/x), or an
+// empty text.
+QString appRoomOf(const QString &path)
+{
+    static const QLatin1String app("src/app/");
+    return path.startsWith(app) ? path.mid(app.size()).section(u'/', 0, 0, QString::SectionSkipEmpty) : QString();
+}
+
+// Why a file of src/app may not include `included` for the rooms' rules, or
+// an empty text.
+QString roomBreach(const QString &path, const QString &included)
+{
+    const QString room = appRoomOf(path);
+    if (room.isEmpty() || !included.startsWith(QLatin1String("app/")))
+        return {};
+    const QString target = included.section(u'/', 1, 1);
+    if (kScreens.contains(target) && target != room && !kSeeEveryScreen.contains(room))
+        return QStringLiteral("only the screen %1, the root view and the wiring include its folder").arg(target);
+    if (room == QLatin1String("services") && target == QLatin1String("stores"))
+        return QStringLiteral("a service reaches no store");
+    return {};
+}
+
 const Layer *layerOf(const QString &path)
 {
     for (const Layer &layer : kLayers) {
@@ -74,6 +121,13 @@ QString breach(const QString &path, const QString &included)
     return QStringLiteral("%1 may not include it").arg(QLatin1String(layer->folder));
 }
 
+// The layer rule, then the rooms' rule.
+QString anyBreach(const QString &path, const QString &included)
+{
+    const QString why = breach(path, included);
+    return why.isEmpty() ? roomBreach(path, included) : why;
+}
+
 TEST(LayerRules, NoIncludeCrossesALayerRule)
 {
     // Found in the code without comments and literals (a generator writes
@@ -91,7 +145,7 @@ TEST(LayerRules, NoIncludeCrossesALayerRule)
             const auto name = target.match(file.text.mid(match.capturedEnd(), 300));
             if (!name.hasMatch())
                 continue; // an include of a macro's value
-            const QString why = breach(file.path, name.captured(1));
+            const QString why = anyBreach(file.path, name.captured(1));
             if (!why.isEmpty()) {
                 findings << QStringLiteral("%1:%2: %3 (%4)")
                                 .arg(file.path)
@@ -116,16 +170,30 @@ TEST(LayerRules, RulesAllowAndRefuseWhatTheyShould)
         {"src/shared/log/log.cpp", "platform/api/keychain.h", false},
         {"src/domain/use_cases/x.cpp", "shared/record/record.h", true},
         {"src/domain/use_cases/x.cpp", "data/model/server_data.h", false},
-        {"src/domain/use_cases/x.cpp", "app/logic/x.h", false},
+        {"src/domain/use_cases/x.cpp", "app/stores/x.h", false},
         {"src/data/preference/x.h", "platform/api/keychain.h", true},
         {"src/data/endpoints/x.cpp", "platform/api/connectivity.h", true},
         {"src/data/endpoints/x.cpp", "platform/api/engine_channel.h", false},
         {"src/data/endpoints/x.cpp", "platform/linux/keychain/x.h", false},
         {"src/data/endpoints/x.cpp", "app/config/app_config.h", false},
-        {"src/app/logic/services/x.h", "data/preference/app_preferences.h", false},
-        {"src/app/logic/services/x.h", "platform/api/engine_channel.h", true},
-        {"src/app/logic/services/x.h", "platform/linux/engine/process_engine_host.h", false},
-        {"src/app/logic/services/x.h", "runner/app_library.h", false},
+        {"src/app/services/x.h", "data/preference/app_preferences.h", false},
+        {"src/app/services/x.h", "platform/api/engine_channel.h", true},
+        {"src/app/services/x.h", "platform/linux/engine/process_engine_host.h", false},
+        {"src/app/services/x.h", "runner/app_library.h", false},
+        {"src/app/services/vpn/x.cpp", "app/services/vpn_connection/x.h", true},
+        {"src/app/services/vpn/x.cpp", "app/stores/vpn_store.h", false},
+        {"src/app/services/vpn/x.cpp", "app/home/home_rules.h", false},
+        {"src/app/stores/vpn_store.cpp", "app/services/vpn/vpn_service.h", true},
+        {"src/app/stores/x.cpp", "app/account/referral_store.h", false},
+        {"src/app/home/home_screen_state.h", "app/stores/vpn_store.h", true},
+        {"src/app/home/qml/x.h", "app/home/home_rules.h", true},
+        {"src/app/home/home_screen_state.h", "app/settings/language_rows.h", false},
+        {"src/app/common_ui/x.h", "app/dev/dev_logs_store.h", false},
+        {"src/app/main/root_view.cpp", "app/splash/splash_store.h", true},
+        {"src/app/di/x.cpp", "app/support/support_store.h", true},
+        {"src/app/bootstrap/x.cpp", "app/auth/auth_store.h", true},
+        {"src/app/main_flow/x.cpp", "app/main/root_view.h", true},
+        {"src/app/main_flow/x.cpp", "app/mainly/x.h", true},
         {"src/app/di/x.cpp", "data/di/configure_injection.h", true},
         {"src/app/bootstrap/start_up.cpp", "data/config/data_config.h", true},
         {"src/app/bootstrap/start_up.cpp", "platform/linux/keychain/x.h", false},
@@ -150,8 +218,26 @@ TEST(LayerRules, RulesAllowAndRefuseWhatTheyShould)
         {"tests/unit/x.cpp", "platform/linux/engine/x.h", true},
     };
     for (const auto &c : cases) {
-        EXPECT_EQ(breach(QString::fromLatin1(c.file), QString::fromLatin1(c.included)).isEmpty(), c.allowed)
+        EXPECT_EQ(anyBreach(QString::fromLatin1(c.file), QString::fromLatin1(c.included)).isEmpty(), c.allowed)
             << c.file << " -> " << c.included;
+    }
+}
+
+TEST(LayerRules, EveryFolderOfTheAppIsAScreenOrASharedRoom)
+{
+    const QDir app(QStringLiteral(ORLIX_SOURCE_DIR "/src/app"));
+    const QStringList folders = app.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    ASSERT_FALSE(folders.isEmpty()) << app.path().toStdString();
+    for (const QString &folder : folders) {
+        // A folder without a file is no part of the tree (git keeps none).
+        if (!QDirIterator(app.filePath(folder), QDir::Files, QDirIterator::Subdirectories).hasNext())
+            continue;
+        EXPECT_TRUE(kScreens.contains(folder) != kSharedRooms.contains(folder))
+            << "src/app/" << folder.toStdString() << " is to be listed once, as a screen or as a shared room";
+    }
+    for (const QStringList *list : {&kScreens, &kSharedRooms}) {
+        for (const QString &listed : *list)
+            EXPECT_TRUE(folders.contains(listed)) << "no folder src/app/" << listed.toStdString();
     }
 }
 

@@ -2,7 +2,7 @@
 // the event bus.
 #include "backend_harness.h"
 
-#include "app/client_logs/app_http_diagnostic_sink.h"
+#include "app/services/client_logs/app_http_diagnostic_sink.h"
 #include "shared/events/app_event_bus.h"
 
 #include <QObject>

@@ -1,9 +1,9 @@
 #include "account_screens_backend.h"
 
-#include "unit/app/logic/account_area/dialog_answers.h"
+#include "unit/app/account_area/dialog_answers.h"
 
-#include "app/logic/navigation/snack_bar_host.h"
-#include "app/logic/services/device_sessions/device_sessions_service.h"
+#include "app/navigation/snack_bar_host.h"
+#include "app/services/device_sessions/device_sessions_service.h"
 #include "data/repositories/auth_repository_impl.h"
 #include "data/repositories/locale_repository_impl.h"
 #include "data/repositories/refresh_token_repository_impl.h"

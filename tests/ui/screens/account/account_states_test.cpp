@@ -1,24 +1,24 @@
 // The device-sessions and referral pages while their first load runs and
 // after it found nothing, over replies the test holds: placeholders first,
 // then the empty states, clean in the six languages.
-#include "unit/app/logic/account_area/held_user_repository.h"
-#include "unit/app/logic/network_errors/recording_navigation.h"
+#include "unit/app/account_area/held_user_repository.h"
+#include "unit/app/network_errors/recording_navigation.h"
 
 #include "ui/kit_view.h"
 #include "ui/layout_check.h"
 
+#include "app/account/device_sessions_store.h"
+#include "app/account/referral_store.h"
 #include "app/di/app_use_cases.h"
-#include "app/logic/navigation/app_navigation_service.h"
-#include "app/logic/network_errors/network_request_handler.h"
-#include "app/logic/services/catalog/catalog_service.h"
-#include "app/logic/services/catalog/catalog_store.h"
-#include "app/logic/services/device_sessions/device_sessions_service.h"
-#include "app/logic/services/device_sessions/device_sessions_store.h"
-#include "app/logic/services/locale/locale_service.h"
-#include "app/logic/services/main/outside_links.h"
-#include "app/logic/services/referrals/referral_service.h"
-#include "app/logic/services/referrals/referral_store.h"
+#include "app/navigation/app_navigation_service.h"
+#include "app/network_errors/network_request_handler.h"
 #include "app/router/router.h"
+#include "app/services/catalog/catalog_service.h"
+#include "app/services/device_sessions/device_sessions_service.h"
+#include "app/services/locale/locale_service.h"
+#include "app/services/main/outside_links.h"
+#include "app/services/referrals/referral_service.h"
+#include "app/stores/catalog_store.h"
 #include "support/fakes/base_main_repository.h"
 #include "support/run_sync.h"
 

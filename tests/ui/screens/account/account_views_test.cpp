@@ -4,10 +4,10 @@
 #include "account_screens_backend.h"
 #include "ui/layout_check.h"
 
-#include "app/app_config/package_info.h"
 #include "app/main/app_root.h"
 #include "app/main/root_view_state.h"
 #include "app/router/shell_scope.h"
+#include "app/services/app_config/package_info.h"
 #include "support/run_sync.h"
 
 #include <QTest>

@@ -4,7 +4,7 @@
 #include "account_screens_backend.h"
 #include "ui/layout_check.h"
 
-#include "app/logic/services/vpn/confirmation_alert_dialog_model.h"
+#include "app/navigation/confirmation_alert_dialog_model.h"
 
 #include <QQuickItem>
 

@@ -8,14 +8,14 @@
 #include "ui/screens/app_screen_view.h"
 
 #include "app/auth/auth_rules.h"
+#include "app/auth/auth_store.h"
 #include "app/auth/auth_support.h"
-#include "app/logic/navigation/dialog_host.h"
-#include "app/logic/services/auth/auth_service.h"
-#include "app/logic/services/auth/auth_store.h"
-#include "app/logic/services/main/main_service.h"
-#include "app/logic/services/vpn/confirmation_alert_dialog_model.h"
+#include "app/navigation/confirmation_alert_dialog_model.h"
+#include "app/navigation/dialog_host.h"
+#include "app/services/auth/auth_service.h"
+#include "app/services/main/main_service.h"
 #include "support/run_sync.h"
-#include "unit/app/logic/account/account_harness.h"
+#include "unit/app/account/account_harness.h"
 
 #include <QQuickItem>
 

@@ -6,11 +6,11 @@
 
 #include "support/local_zone.h"
 #include "ui/layout_check.h"
-#include "unit/app/logic/account_area/held_user_repository.h"
+#include "unit/app/account_area/held_user_repository.h"
 
 #include "app/connection_history/connection_history_presenter.h"
-#include "app/logic/services/connection_history/connection_history_service.h"
-#include "app/logic/services/connection_history/connection_history_store.h"
+#include "app/connection_history/connection_history_store.h"
+#include "app/services/connection_history/connection_history_service.h"
 
 #include <QQuickItem>
 

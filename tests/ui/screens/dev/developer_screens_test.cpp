@@ -10,7 +10,7 @@
 #include "app/dev/developer_settings_store.h"
 #include "app/dev/tap_series.h"
 #include "app/di/sign_in_screens_wiring.h"
-#include "app/logic/navigation/app_navigation_service.h"
+#include "app/navigation/app_navigation_service.h"
 #include "app/router/router.h"
 #include "data/dev/dev_config.h"
 #include "data/preference/app_preferences.h"

@@ -4,13 +4,13 @@
 // the lists following new lines.
 #include "ui/kit_view.h"
 #include "ui/layout_check.h"
-#include "unit/app/logic/network_errors/recording_navigation.h"
+#include "unit/app/network_errors/recording_navigation.h"
 
-#include "app/client_logs/client_log_export_service.h"
 #include "app/dev/client_log_export_store.h"
 #include "app/dev/dev_log_lines.h"
 #include "app/dev/dev_logs_store.h"
-#include "app/logic/services/vpn/confirmation_alert_dialog_model.h"
+#include "app/navigation/confirmation_alert_dialog_model.h"
+#include "app/services/client_logs/client_log_export_service.h"
 #include "shared/log/log_buffer.h"
 #include "support/run_sync.h"
 
@@ -325,7 +325,7 @@ TEST_F(DevLogScreens, TheApplicationScreenShowsItsLinesAndFollowsNewOnes)
 
 TEST_F(DevLogScreens, TheEngineScreenShowsOnlyTheEnginesLines)
 {
-    auto view = show("V2RayLogsView");
+    auto view = show("EngineLogsView");
     ASSERT_TRUE(view->root());
     EXPECT_TRUE(view->find(QStringLiteral("logsEmpty"))->isVisible());
     expectCleanInAllLanguages(*view, QStringLiteral("screens"), QStringLiteral("engine_logs_empty"));

@@ -6,10 +6,10 @@
 #include "ui/screens/main_shell_over_backend.h"
 
 #include "app/home/home_screen_state.h"
-#include "app/logic/navigation/app_navigation_service.h"
-#include "app/logic/navigation/dialog_host.h"
-#include "app/logic/vpn_store/vpn_store.h"
+#include "app/navigation/app_navigation_service.h"
+#include "app/navigation/dialog_host.h"
 #include "app/router/router.h"
+#include "app/stores/vpn_store.h"
 
 #include <gtest/gtest.h>
 

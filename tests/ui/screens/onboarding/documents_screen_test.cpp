@@ -7,17 +7,17 @@
 #include "ui/screens/app_screen_view.h"
 
 #include "app/di/app_use_cases.h"
-#include "app/logic/network_errors/network_request_handler.h"
-#include "app/logic/services/catalog/catalog_service.h"
-#include "app/logic/services/catalog/catalog_store.h"
-#include "app/logic/services/locale/locale_service.h"
+#include "app/network_errors/network_request_handler.h"
 #include "app/onboarding/document_content.h"
+#include "app/services/catalog/catalog_service.h"
+#include "app/services/locale/locale_service.h"
+#include "app/stores/catalog_store.h"
 #include "domain/use_cases/catalog/fetch_content_use_case.h"
 #include "shared/di/service_locator.h"
 #include "support/fakes/base_catalog_repository.h"
 #include "support/run_sync.h"
-#include "unit/app/logic/catalog/scripted_catalog_backend.h"
-#include "unit/app/logic/network_errors/recording_navigation.h"
+#include "unit/app/network_errors/recording_navigation.h"
+#include "unit/app/services/catalog/scripted_catalog_backend.h"
 
 #include <QQuickItem>
 

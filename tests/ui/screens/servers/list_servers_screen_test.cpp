@@ -9,7 +9,7 @@
 
 #include "app/home/home_screen_state.h"
 #include "app/home/server_list_state.h"
-#include "app/logic/vpn_store/vpn_store.h"
+#include "app/stores/vpn_store.h"
 
 #include <QTest>
 

@@ -9,16 +9,16 @@
 
 #include "app/di/app_use_cases.h"
 #include "app/l10n/localized_texts.h"
-#include "app/logic/services/locale/interface_language.h"
-#include "app/logic/services/locale/locale_service.h"
-#include "app/logic/services/locale/locale_store.h"
-#include "app/logic/services/main/main_service.h"
-#include "app/logic/services/main/main_store.h"
-#include "app/logic/services/user/user_service.h"
-#include "app/logic/services/user/user_store.h"
+#include "app/services/locale/interface_language.h"
+#include "app/services/locale/locale_service.h"
+#include "app/services/main/main_service.h"
+#include "app/services/user/user_service.h"
 #include "app/settings/language_rows.h"
-#include "unit/app/logic/catalog/scripted_catalog_backend.h"
-#include "unit/app/logic/vpn_store/vpn_store_harness.h"
+#include "app/stores/locale_store.h"
+#include "app/stores/main_store.h"
+#include "app/stores/user_store.h"
+#include "unit/app/services/catalog/scripted_catalog_backend.h"
+#include "unit/app/stores/vpn_store_harness.h"
 
 #include <QQuickItem>
 

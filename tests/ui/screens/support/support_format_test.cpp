@@ -1,7 +1,7 @@
 // The support pages' rules: the bell colour by priority, the form's order of
 // checks, the option page's lists and the chat's time text.
 #include "app/l10n/app_localizations.h"
-#include "app/logic/services/support/ticket_form.h"
+#include "app/services/support/ticket_form.h"
 #include "app/support/support_format.h"
 #include "support/local_zone.h"
 

@@ -7,8 +7,8 @@
 #include "ui/layout_check.h"
 #include "ui/screens/app_screen_view.h"
 
-#include "app/logic/services/support/support_service.h"
-#include "app/logic/services/support/support_store.h"
+#include "app/services/support/support_service.h"
+#include "app/support/support_store.h"
 
 #include <QQuickItem>
 #include <QTcpServer>

@@ -1,10 +1,10 @@
 #include "app/bootstrap/start_up.h"
-#include "app/logic/services/catalog/catalog_service.h"
-#include "app/logic/services/catalog/catalog_store.h"
-#include "app/logic/services/locale/locale_service.h"
-#include "app/logic/services/locale/locale_store.h"
-#include "app/logic/services/main/main_store.h"
-#include "app/logic/services/version_check/version_check_service.h"
+#include "app/services/catalog/catalog_service.h"
+#include "app/services/locale/locale_service.h"
+#include "app/services/version_check/version_check_service.h"
+#include "app/stores/catalog_store.h"
+#include "app/stores/locale_store.h"
+#include "app/stores/main_store.h"
 #include "domain/repositories/auth_repository.h"
 #include "domain/use_cases/auth/auth_use_cases.h"
 #include "platform/linux/engine/simulated_engine_host.h"
@@ -12,9 +12,9 @@
 #include "support/http/devbackend_process.h"
 #include "support/http/http_fetch.h"
 #include "support/run_sync.h"
-#include "unit/app/logic/network_errors/recording_navigation.h"
-#include "unit/app/logic/vpn_engine/engine_test_support.h"
+#include "unit/app/network_errors/recording_navigation.h"
 #include "unit/app/process_locator_test.h"
+#include "unit/app/services/vpn_engine/engine_test_support.h"
 
 #include <gtest/gtest.h>
 

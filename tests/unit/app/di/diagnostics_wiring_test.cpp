@@ -1,11 +1,11 @@
-#include "app/app_config/app_config_coordinators.h"
-#include "app/app_config/app_config_store.h"
 #include "app/bootstrap/start_up.h"
-#include "app/client_logs/client_log_delivery_coordinator.h"
-#include "app/client_logs/client_log_service.h"
+#include "app/services/app_config/app_config_coordinators.h"
+#include "app/services/app_config/app_config_store.h"
+#include "app/services/client_logs/client_log_delivery_coordinator.h"
+#include "app/services/client_logs/client_log_service.h"
 #include "domain/use_cases/client_logs/client_log_use_cases.h"
 #include "support/run_sync.h"
-#include "unit/app/logic/network_errors/recording_navigation.h"
+#include "unit/app/network_errors/recording_navigation.h"
 #include "unit/app/process_locator_test.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 #include "unit/app/diagnostics/diagnostics_fakes.h"
 
-#include "app/client_logs/client_log_app_info_service.h"
-#include "app/client_logs/client_log_delivery_coordinator.h"
-#include "app/client_logs/client_log_service.h"
+#include "app/services/client_logs/client_log_app_info_service.h"
+#include "app/services/client_logs/client_log_delivery_coordinator.h"
+#include "app/services/client_logs/client_log_service.h"
 #include "platform/api/connectivity.h"
 #include "platform/api/device_info.h"
 #include "shared/events/app_event_bus.h"

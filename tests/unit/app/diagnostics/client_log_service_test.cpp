@@ -1,8 +1,8 @@
 #include "unit/app/diagnostics/diagnostics_fakes.h"
 
-#include "app/client_logs/client_log_app_info_service.h"
-#include "app/client_logs/client_log_service.h"
-#include "app/client_logs/client_screen_log_tracker.h"
+#include "app/services/client_logs/client_log_app_info_service.h"
+#include "app/services/client_logs/client_log_service.h"
+#include "app/services/client_logs/client_screen_log_tracker.h"
 #include "shared/events/app_event_bus.h"
 #include "shared/log/log.h"
 

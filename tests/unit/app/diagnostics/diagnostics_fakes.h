@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/app_config/app_config_service.h"
-#include "app/app_config/app_config_store.h"
+#include "app/services/app_config/app_config_service.h"
+#include "app/services/app_config/app_config_store.h"
 #include "domain/repositories/app_config_repository.h"
 #include "domain/repositories/client_log_repository.h"
 #include "shared/exceptions/state_error.h"

@@ -1,5 +1,5 @@
-#include "app/endpoints/endpoint_service.h"
-#include "app/endpoints/endpoint_store.h"
+#include "app/services/endpoints/endpoint_service.h"
+#include "app/stores/endpoint_store.h"
 #include "domain/repositories/endpoint_connection_repository.h"
 #include "domain/repositories/endpoint_repository.h"
 #include "domain/use_cases/endpoints/endpoint_use_case.h"

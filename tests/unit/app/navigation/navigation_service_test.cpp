@@ -1,11 +1,11 @@
-#include "app/logic/navigation/app_navigation_service.h"
-#include "app/logic/navigation/error_dialog_model.h"
-#include "app/logic/navigation/store_messages.h"
-#include "app/logic/services/vpn/confirmation_alert_dialog_model.h"
+#include "app/navigation/app_navigation_service.h"
+#include "app/navigation/confirmation_alert_dialog_model.h"
+#include "app/navigation/error_dialog_model.h"
+#include "app/navigation/store_messages.h"
 #include "app/router/router.h"
 #include "shared/log/log.h"
 #include "shared/log/log_buffer.h"
-#include "unit/app/logic/vpn_engine/engine_test_support.h"
+#include "unit/app/services/vpn_engine/engine_test_support.h"
 
 #include <gtest/gtest.h>
 

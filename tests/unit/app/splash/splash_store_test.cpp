@@ -1,6 +1,6 @@
 #include "app/di/app_use_cases.h"
-#include "app/logic/services/locale/locale_service.h"
-#include "app/logic/services/vpn/confirmation_alert_dialog_model.h"
+#include "app/navigation/confirmation_alert_dialog_model.h"
+#include "app/services/locale/locale_service.h"
 #include "app/splash/internet_check.h"
 #include "app/splash/splash_store.h"
 #include "platform/api/connectivity.h"
@@ -8,7 +8,7 @@
 #include "shared/log/log_buffer.h"
 #include "support/manual_time.h"
 #include "support/run_sync.h"
-#include "unit/app/logic/catalog/scripted_catalog_backend.h"
+#include "unit/app/services/catalog/scripted_catalog_backend.h"
 #include "unit/app/splash/splash_fakes.h"
 
 #include <gtest/gtest.h>
