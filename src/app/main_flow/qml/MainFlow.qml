@@ -73,7 +73,10 @@ Item {
                         visible: root.openBlock === SidebarItems.Home
                     }
                     // The menus of the other blocks are made when their block
-                    // first opens, then kept: home shows without them.
+                    // first opens, then kept: home shows without them. They
+                    // read `root`, which qmllint cannot see from a component's
+                    // scope in this Qt.
+                    // qmllint disable unqualified
                     Loader {
                         readonly property bool open: root.openBlock === SidebarItems.Settings
                         anchors.fill: parent
@@ -109,6 +112,7 @@ Item {
                             }
                         }
                     }
+                    // qmllint enable unqualified
                 }
             }
 
