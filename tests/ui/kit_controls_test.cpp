@@ -336,6 +336,54 @@ TEST_F(KitControls, PaintedItemsShareTheirPicturesAndShowThemWhereTheyStand)
     EXPECT_EQ(CachedPictureItem::livePictureCount(), 0);
 }
 
+TEST_F(KitControls, SlowGradientsAreDrawnSmallerAndShowAsDrawnInFull)
+{
+    load(QStringLiteral(R"(Rectangle {
+        color: "white"
+        GradientBox { objectName: "background"; width: 890; height: 625
+                      gradient: UIThemes.mainBackgroundLinearGradient }
+        GradientBox { objectName: "slow"; width: 600; height: 400
+                      gradient: ({ colors: ["#000000", "#202020"], begin: Qt.point(0, 0), end: Qt.point(1, 0) }) }
+        GradientBox { objectName: "even"; width: 300; height: 200
+                      gradient: ({ colors: ["#3D83FF", "#3D83FF"], begin: Qt.point(1, 0), end: Qt.point(0, 1) }) }
+        GradientBox { objectName: "steep"; width: 200; height: 40
+                      gradient: ({ colors: ["#000000", "#FFFFFF"], begin: Qt.point(0, 0), end: Qt.point(1, 0) }) }
+        GradientBox { objectName: "rounded"; width: 890; height: 625; radius: 14
+                      gradient: UIThemes.mainBackgroundLinearGradient }
+        GradientBox { objectName: "bordered"; width: 890; height: 625; borderColor: "gold"; borderWidth: 2
+                      gradient: UIThemes.mainBackgroundLinearGradient }
+        GradientBox { objectName: "rough"; width: 890; height: 625; smooth: false
+                      gradient: UIThemes.mainBackgroundLinearGradient }
+    })"),
+         890, 625);
+    struct Case {
+        const char *name;
+        bool smaller;
+    };
+    // Smaller only where a step of colour spans more pixels than the picture
+    // shrinks, and neither corners, a border nor unfiltered stretching blur.
+    const Case cases[] = {{"background", true}, {"slow", true},      {"even", true},  {"steep", false},
+                          {"rounded", false},   {"bordered", false}, {"rough", false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto *item = qobject_cast<CachedPictureItem *>(view->find(QString::fromLatin1(c.name)));
+        ASSERT_NE(item, nullptr);
+        const QSize pixels = item->mapRectToScene(item->boundingRect()).toAlignedRect().size();
+        const QSize drawn = item->drawnSize(pixels);
+        EXPECT_EQ(drawn.width() * drawn.height() < pixels.width() * pixels.height(), c.smaller);
+        // Shown alone on white, it looks as the picture drawn in full.
+        for (const Case &other : cases)
+            view->find(QString::fromLatin1(other.name))->setVisible(&other == &c);
+        const QImage shown = view->grab();
+        QImage expected(pixels, QImage::Format_ARGB32_Premultiplied);
+        expected.fill(Qt::white);
+        QPainter painter(&expected);
+        painter.drawImage(0, 0, item->renderPicture(pixels));
+        painter.end();
+        EXPECT_LE(largestDifference(shown.copy(QRect(QPoint(0, 0), pixels)), expected), 1);
+    }
+}
+
 TEST_F(KitControls, ReservedRightSpaceKeepsTwentyPixelsWithoutAnIcon)
 {
     load(QStringLiteral(R"(Item {

@@ -143,6 +143,17 @@ QImage CachedPictureItem::renderPicture(QSize pixelSize) const
     return image;
 }
 
+int CachedPictureItem::pictureReduction(QSize) const
+{
+    return 1;
+}
+
+QSize CachedPictureItem::drawnSize(QSize pixels) const
+{
+    const int reduction = smooth() ? std::max(1, pictureReduction(pixels)) : 1;
+    return {(pixels.width() + reduction - 1) / reduction, (pixels.height() + reduction - 1) / reduction};
+}
+
 QSGNode *CachedPictureItem::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *)
 {
     auto *node = static_cast<PictureNode *>(oldNode);
@@ -158,6 +169,9 @@ QSGNode *CachedPictureItem::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeDat
         return nullptr;
     }
 
+    // A picture drawn smaller is stretched back over the item's pixels.
+    const QSize drawn = drawnSize(pixels);
+
     QByteArray key = metaObject()->className();
     key += '\0';
     key += pictureKey();
@@ -165,18 +179,20 @@ QSGNode *CachedPictureItem::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeDat
     appendDouble(key, height());
     appendDouble(key, pixels.width());
     appendDouble(key, pixels.height());
+    appendDouble(key, drawn.width());
+    appendDouble(key, drawn.height());
     key += antialiasing() ? 'a' : '-';
 
     if (!node)
         node = new PictureNode(shownIn->createImageNode());
     if (node->key() != key) {
         std::shared_ptr<QSGTexture> texture = cache().take(
-            {shownIn, key}, [this, pixels] { return renderPicture(pixels); }, *shownIn);
+            {shownIn, key}, [this, drawn] { return renderPicture(drawn); }, *shownIn);
         node->show(std::move(key), std::move(texture));
     }
     QSGImageNode *image = node->image();
     image->setRect(QRectF(QPointF(0, 0), QSizeF(shown)));
-    image->setSourceRect(QRectF(QPointF(0, 0), QSizeF(pixels)));
+    image->setSourceRect(QRectF(QPointF(0, 0), QSizeF(drawn)));
     image->setFiltering(smooth() ? QSGTexture::Linear : QSGTexture::Nearest);
     return node;
 }

@@ -29,6 +29,9 @@ public:
     // draws it (for tests; an empty image when there is nothing to draw).
     QImage renderPicture(QSize pixelSize) const;
 
+    // The size the picture shown over `pixels` is drawn at (for tests).
+    QSize drawnSize(QSize pixels) const;
+
     // How many drawn pictures are alive in all windows (for tests).
     static int livePictureCount();
 
@@ -39,6 +42,10 @@ protected:
     // False when the item draws nothing at all.
     virtual bool hasPicture() const = 0;
     virtual void paintPicture(QPainter &painter, QSizeF size) const = 0;
+    // How many times smaller in each direction the picture at `pixels` may be
+    // drawn and still show the same once stretched back with linear
+    // filtering (only smooth items are stretched); 1 draws it at full size.
+    virtual int pictureReduction(QSize pixels) const;
 
     QSGNode *updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *data) override;
     void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;

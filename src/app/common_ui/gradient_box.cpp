@@ -1,6 +1,7 @@
 #include "app/common_ui/gradient_box.h"
 
 #include <QDataStream>
+#include <QLineF>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -98,6 +99,30 @@ void GradientBox::paintPicture(QPainter &painter, QSizeF size) const
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(inner, innerRadius, innerRadius);
     }
+}
+
+int GradientBox::pictureReduction(QSize pixels) const
+{
+    // A plain gradient is linear across the box: stretched back with linear
+    // filtering, a smaller picture differs from the full one by less than one
+    // step of colour wherever a step spans more pixels than the picture is
+    // made smaller. Rounded corners and borders would blur, so those boxes
+    // draw at full size. (The window's background is 2 MB drawn in full.)
+    constexpr int most = 8;
+    if (!parsed_ || radius_ > 0 || (borderWidth_ > 0 && borderColor_.alpha() > 0) || pixels.isEmpty())
+        return 1;
+    const QLinearGradient gradient = parsed_->toQGradient(QRectF(QPointF(0, 0), QSizeF(pixels)));
+    const double length =
+        QLineF(gradient.start(), gradient.finalStop()).length() * std::abs(parsed_->endStop - parsed_->startStop);
+    const QRgb a = parsed_->startColor;
+    const QRgb b = parsed_->endColor;
+    const int steps = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))});
+    if (steps == 0)
+        return most;
+    if (!std::isfinite(length))
+        return 1;
+    return int(std::clamp(std::floor(length / steps), 1.0, double(most)));
 }
 
 } // namespace orlix

@@ -49,6 +49,7 @@ protected:
     QByteArray pictureKey() const override;
     bool hasPicture() const override;
     void paintPicture(QPainter &painter, QSizeF size) const override;
+    int pictureReduction(QSize pixels) const override;
 
 private:
     QVariant gradientValue_;

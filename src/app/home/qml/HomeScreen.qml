@@ -15,10 +15,13 @@ Item {
 
     readonly property bool loading: root.home === null || root.home.isLoading
 
-    HomeLoadingShimmer {
+    // Made while the data load only: home keeps no hidden placeholders.
+    Loader {
         objectName: "homeLoading"
         anchors.fill: parent
         visible: root.loading
+        active: visible
+        sourceComponent: HomeLoadingShimmer {}
     }
 
     Column {

@@ -125,33 +125,55 @@ Item {
         width: root.width
         height: root.height - top.height
 
-        ShimmerWidgetList {
+        // The placeholders, the empty state and the error exist only while
+        // they are shown: the list stands alone once it has loaded. Each is a
+        // repeater of one, as this file's components are bound and a Loader
+        // of this Qt refuses a bound component.
+        Item {
             objectName: "serverListLoading"
             visible: root.servers === null || root.servers.area === 0
             y: 12
             width: parent.width - root.inset
-            count: 10
-            itemHeight: 52
-            spacing: 3
-            radius: 14
+            Repeater {
+                model: parent.visible ? 1 : 0
+                ShimmerWidgetList {
+                    width: parent.width
+                    count: 10
+                    itemHeight: 52
+                    spacing: 3
+                    radius: 14
+                }
+            }
         }
 
-        EmptyStateWidget {
+        Item {
             objectName: "serverListEmpty"
             anchors.fill: parent
             anchors.rightMargin: root.inset
             visible: root.servers !== null && root.servers.area === 1
-            text: Texts.empty
+            Repeater {
+                model: parent.visible ? 1 : 0
+                EmptyStateWidget {
+                    anchors.fill: parent
+                    text: Texts.empty
+                }
+            }
         }
 
-        ErrorScreen {
+        Item {
             objectName: "serverListError"
             anchors.fill: parent
             anchors.rightMargin: root.inset
             visible: root.servers !== null && root.servers.area === 3
-            centred: true
-            showError: true
-            retryAction: function() { if (root.servers) root.servers.retryLoad(); }
+            Repeater {
+                model: parent.visible ? 1 : 0
+                ErrorScreen {
+                    anchors.fill: parent
+                    centred: true
+                    showError: true
+                    retryAction: function() { if (root.servers) root.servers.retryLoad(); }
+                }
+            }
         }
 
         ListView {

@@ -72,29 +72,47 @@ Item {
                         anchors.fill: parent
                         visible: root.openBlock === SidebarItems.Home
                     }
-                    SettingsMenuView {
-                        objectName: "settingsMenu"
+                    // The menus of the other blocks are made when their block
+                    // first opens, then kept: home shows without them. They
+                    // read `root`, which qmllint cannot see from a component's
+                    // scope in this Qt.
+                    // qmllint disable unqualified
+                    Loader {
+                        readonly property bool open: root.openBlock === SidebarItems.Settings
                         anchors.fill: parent
-                        visible: root.openBlock === SidebarItems.Settings
-                        rows: root.mainStore ? MainFlowRules.menuRows(root.mainStore.visibleSettingsMenu) : []
-                        selected: root.mainStore ? root.mainStore.settingsOpenMenu : -1
-                        isLoading: root.menusLoading
-                        tapAction: function(item) { root.mainStore.setSettingsNavigationMenu(item); }
-                    }
-                    SettingsMenuView {
-                        objectName: "personalMenu"
-                        anchors.fill: parent
-                        visible: root.openBlock === SidebarItems.PersonalSettings
-                        rows: root.mainStore ? MainFlowRules.menuRows(root.mainStore.personalSettingsMenu) : []
-                        selected: root.mainStore ? root.mainStore.personalSettingsOpenMenu : -1
-                        isLoading: root.menusLoading
-                        tapAction: function(item) {
-                            if (item === SettingsMenuItems.Exit)
-                                root.mainStore.toggleLogoutDialog();
-                            else
-                                root.mainStore.setPersonalSettingsNavigationMenu(item);
+                        visible: open
+                        active: false
+                        onOpenChanged: if (open) active = true
+                        Component.onCompleted: if (open) active = true
+                        sourceComponent: SettingsMenuView {
+                            objectName: "settingsMenu"
+                            rows: root.mainStore ? MainFlowRules.menuRows(root.mainStore.visibleSettingsMenu) : []
+                            selected: root.mainStore ? root.mainStore.settingsOpenMenu : -1
+                            isLoading: root.menusLoading
+                            tapAction: function(item) { root.mainStore.setSettingsNavigationMenu(item); }
                         }
                     }
+                    Loader {
+                        readonly property bool open: root.openBlock === SidebarItems.PersonalSettings
+                        anchors.fill: parent
+                        visible: open
+                        active: false
+                        onOpenChanged: if (open) active = true
+                        Component.onCompleted: if (open) active = true
+                        sourceComponent: SettingsMenuView {
+                            objectName: "personalMenu"
+                            rows: root.mainStore ? MainFlowRules.menuRows(root.mainStore.personalSettingsMenu) : []
+                            selected: root.mainStore ? root.mainStore.personalSettingsOpenMenu : -1
+                            isLoading: root.menusLoading
+                            tapAction: function(item) {
+                                if (item === SettingsMenuItems.Exit)
+                                    root.mainStore.toggleLogoutDialog();
+                                else
+                                    root.mainStore.setPersonalSettingsNavigationMenu(item);
+                            }
+                        }
+                    }
+                    // qmllint enable unqualified
                 }
             }
 
