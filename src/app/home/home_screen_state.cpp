@@ -67,7 +67,7 @@ void HomeScreenState::bindValues()
 {
     isLoading_.setBinding([this] {
         const bool userLoading = stores_.user && stores_.user->bindableIsLoadingInitUser().value();
-        const bool vpnLoading = !stores_.vpn || stores_.vpn->bindableIsLoadingInitVPN().value();
+        const bool vpnLoading = !stores_.vpn || stores_.vpn->isLoadingInitVPN();
         return userLoading || vpnLoading;
     });
     hasServer_.setBinding([this] { return stores_.vpn && stores_.vpn->selectedVPNServer().value().id != 0; });

@@ -14,8 +14,8 @@ Item {
     objectName: "listServersScreen"
 
     // The main shell's stay, whose "serverListState" the screen shows.
-    property var scope: AppRoot.router ? AppRoot.router.mainScope : null
-    property var servers: root.scope ? root.scope.store("serverListState") : null
+    property ShellScope scope: AppRoot.router ? AppRoot.router.mainScope : null
+    property ServerListState servers: root.scope ? root.scope.store("serverListState") as ServerListState : null
 
     // Room for the scrollbar at the right of every part.
     readonly property real inset: AppPlatformConfig.panelPaddingRight
@@ -127,7 +127,7 @@ Item {
 
         ShimmerWidgetList {
             objectName: "serverListLoading"
-            visible: root.servers === null || root.servers.area === 0
+            visible: root.servers === null || root.servers.area === ServerListState.Loading
             y: 12
             width: parent.width - root.inset
             count: 10
@@ -140,7 +140,7 @@ Item {
             objectName: "serverListEmpty"
             anchors.fill: parent
             anchors.rightMargin: root.inset
-            visible: root.servers !== null && root.servers.area === 1
+            visible: root.servers !== null && root.servers.area === ServerListState.Empty
             text: Texts.empty
         }
 
@@ -148,7 +148,7 @@ Item {
             objectName: "serverListError"
             anchors.fill: parent
             anchors.rightMargin: root.inset
-            visible: root.servers !== null && root.servers.area === 3
+            visible: root.servers !== null && root.servers.area === ServerListState.Failed
             centred: true
             showError: true
             retryAction: function() { if (root.servers) root.servers.retryLoad(); }
@@ -158,7 +158,7 @@ Item {
             id: list
             objectName: "serverList"
             anchors.fill: parent
-            visible: root.servers !== null && root.servers.area === 2
+            visible: root.servers !== null && root.servers.area === ServerListState.List
             clip: true
             boundsBehavior: Flickable.StopAtBounds
             model: root.servers ? root.servers.lines : null

@@ -32,6 +32,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QDebug>
+#include <QDirIterator>
+#include <QFile>
+#include <QMap>
+#include <QRegularExpression>
+#include <QSet>
+
 namespace orlix {
 namespace {
 
@@ -105,7 +112,56 @@ TEST_F(AppWiringTest, EachStayOfTheMainShellMakesItsOwnVpnStore)
     app::ShellScope second(app::Shell::main, shellStores->of(app::Shell::main));
     EXPECT_NE(qobject_cast<VpnStore *>(second.store(QStringLiteral("vpnStore"))), nullptr);
     app::ShellScope auth(app::Shell::auth, shellStores->of(app::Shell::auth));
-    EXPECT_EQ(auth.store(QStringLiteral("vpnStore")), nullptr);
+    EXPECT_FALSE(auth.provides(QStringLiteral("vpnStore")));
+}
+
+// The views find their stores by name; a misspelt or moved name would leave
+// a view empty. Every name the module's views ask their shell for is one that
+// shell provides, and the store it gives is of the type the view declares.
+TEST_F(AppWiringTest, EveryStoreTheViewsAskForIsProvidedByTheirShellWithTheDeclaredType)
+{
+    const QRegularExpression lookUp(QStringLiteral(R"re(\.store\("([^"]*)"\)(?:\s+as\s+(\w+))?)re"));
+    QMap<QString, QStringList> unknown;
+    QMap<QString, QString> wrongType;
+    QSet<QString> asked;
+    app::ShellScope auth(app::Shell::auth, shellStores->of(app::Shell::auth));
+    app::ShellScope main(app::Shell::main, shellStores->of(app::Shell::main));
+    QDirIterator views(QStringLiteral(":/qt/qml/Orlix/App"), {QStringLiteral("*.qml")}, QDir::Files,
+                       QDirIterator::Subdirectories);
+    int files = 0;
+    while (views.hasNext()) {
+        const QString path = views.next();
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+        const QString text = QString::fromUtf8(file.readAll());
+        ++files;
+        auto matches = lookUp.globalMatch(text);
+        if (!matches.hasNext())
+            continue;
+        // A view reads one shell's stores: the shell of the scope it holds.
+        const bool readsAuth = text.contains(QStringLiteral("AppRoot.router.authScope"));
+        const bool readsMain = text.contains(QStringLiteral("AppRoot.router.mainScope"));
+        ASSERT_NE(readsAuth, readsMain) << path.toStdString() << " names no single shell";
+        app::ShellScope &scope = readsAuth ? auth : main;
+        while (matches.hasNext()) {
+            const QRegularExpressionMatch match = matches.next();
+            const QString name = match.captured(1);
+            asked.insert(name);
+            if (!scope.provides(name)) {
+                unknown[path].append(name);
+                continue;
+            }
+            QObject *store = scope.store(name);
+            const QString declared = match.captured(2);
+            if (!store || declared.isEmpty() || !store->inherits(("orlix::" + declared).toLatin1().constData()))
+                wrongType[path + QStringLiteral(": ") + name] = store ? QString::fromLatin1(store->metaObject()->className()) : QStringLiteral("null");
+        }
+    }
+    EXPECT_GT(files, 50) << "the module's views were not found";
+    // The scan itself sees the look-ups of both shells.
+    EXPECT_TRUE(asked.contains(QStringLiteral("authStore")) && asked.contains(QStringLiteral("serverListState")));
+    EXPECT_TRUE(unknown.isEmpty()) << QDebug::toString(unknown).toStdString();
+    EXPECT_TRUE(wrongType.isEmpty()) << QDebug::toString(wrongType).toStdString();
 }
 
 TEST_F(AppWiringTest, TheMainShellHandsTheAccountPagesTheirStores)

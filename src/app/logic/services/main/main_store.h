@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QProperty>
 #include <QVariantList>
+#include <QtQml/qqmlregistration.h>
 
 #include <functional>
 #include <memory>
@@ -29,6 +30,8 @@ class UserService;
 // choice becomes a route.
 class MainStore : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the application")
     Q_PROPERTY(orlix::SidebarItems navigationOpenBlock READ navigationOpenBlock NOTIFY navigationOpenBlockChanged
                    BINDABLE bindableNavigationOpenBlock)
     Q_PROPERTY(orlix::SettingsMenuItems settingsOpenMenu READ settingsOpenMenu NOTIFY settingsOpenMenuChanged BINDABLE
