@@ -69,10 +69,10 @@ ServerListState::ServerListState(Stores stores, QObject *parent) : QObject(paren
         const ServerListSections &sections = sections_.value();
         const bool allEmpty = sections.vip.isEmpty() && sections.free.isEmpty() && sections.premium.isEmpty();
         return areaOf(serverListArea(!stores_.vpn || stores_.vpn->bindableIsSearchingByIp().value(),
-                                  stores_.user && stores_.user->bindableIsLoadingInitUser().value(),
-                                  !stores_.vpn || stores_.vpn->isLoadingInitVPN(),
-                                  stores_.vpn && stores_.vpn->isInitVPNFailed(),
-                                  stores_.vpn ? stores_.vpn->selectedVPNServer().value().id : 0, allEmpty));
+                                     stores_.user && stores_.user->bindableIsLoadingInitUser().value(),
+                                     !stores_.vpn || stores_.vpn->isLoadingInitVPN(),
+                                     stores_.vpn && stores_.vpn->isInitVPNFailed(),
+                                     stores_.vpn ? stores_.vpn->selectedVPNServer().value().id : 0, allEmpty));
     });
     entries_.setBinding([this] {
         if (!stores_.vpn)

@@ -29,7 +29,8 @@ protected:
         vpn = qobject_cast<VpnStore *>(shellStore(QStringLiteral("vpnStore")));
         ASSERT_TRUE(servers && home && vpn);
         showScreens(screens);
-        ASSERT_TRUE(waitFor([this] { return servers->area() != ServerListState::Area::Loading && !home->isLoading(); }));
+        ASSERT_TRUE(
+            waitFor([this] { return servers->area() != ServerListState::Area::Loading && !home->isLoading(); }));
         // The lists load side by side: the rows of the one a test picks from
         // may come a turn later than the first list.
         ASSERT_TRUE(waitFor([this] {

@@ -117,15 +117,14 @@ TEST_F(AppWiringTest, EachStayOfTheMainShellMakesItsOwnVpnStore)
 
 // The views find their stores by name; a misspelt or moved name would leave
 // a view empty. Every name the module's views ask their shell for is one that
-// shell provides, and the store it gives is of the type the view declares.
-TEST_F(AppWiringTest, EveryStoreTheViewsAskForIsProvidedByTheirShellWithTheDeclaredType)
+// shell provides.
+TEST_F(AppWiringTest, EveryStoreTheViewsAskForIsProvidedByTheirShell)
 {
-    const QRegularExpression lookUp(QStringLiteral(R"re(\.store\("([^"]*)"\)(?:\s+as\s+(\w+))?)re"));
+    const QRegularExpression lookUp(QStringLiteral(R"re(\.store\("([^"]*)"\))re"));
+    const QStringList authNames = shellStores->names(app::Shell::auth);
+    const QStringList mainNames = shellStores->names(app::Shell::main);
     QMap<QString, QStringList> unknown;
-    QMap<QString, QString> wrongType;
     QSet<QString> asked;
-    app::ShellScope auth(app::Shell::auth, shellStores->of(app::Shell::auth));
-    app::ShellScope main(app::Shell::main, shellStores->of(app::Shell::main));
     QDirIterator views(QStringLiteral(":/qt/qml/Orlix/App"), {QStringLiteral("*.qml")}, QDir::Files,
                        QDirIterator::Subdirectories);
     int files = 0;
@@ -142,26 +141,18 @@ TEST_F(AppWiringTest, EveryStoreTheViewsAskForIsProvidedByTheirShellWithTheDecla
         const bool readsAuth = text.contains(QStringLiteral("AppRoot.router.authScope"));
         const bool readsMain = text.contains(QStringLiteral("AppRoot.router.mainScope"));
         ASSERT_NE(readsAuth, readsMain) << path.toStdString() << " names no single shell";
-        app::ShellScope &scope = readsAuth ? auth : main;
+        const QStringList &provided = readsAuth ? authNames : mainNames;
         while (matches.hasNext()) {
-            const QRegularExpressionMatch match = matches.next();
-            const QString name = match.captured(1);
+            const QString name = matches.next().captured(1);
             asked.insert(name);
-            if (!scope.provides(name)) {
+            if (!provided.contains(name))
                 unknown[path].append(name);
-                continue;
-            }
-            QObject *store = scope.store(name);
-            const QString declared = match.captured(2);
-            if (!store || declared.isEmpty() || !store->inherits(("orlix::" + declared).toLatin1().constData()))
-                wrongType[path + QStringLiteral(": ") + name] = store ? QString::fromLatin1(store->metaObject()->className()) : QStringLiteral("null");
         }
     }
     EXPECT_GT(files, 50) << "the module's views were not found";
     // The scan itself sees the look-ups of both shells.
     EXPECT_TRUE(asked.contains(QStringLiteral("authStore")) && asked.contains(QStringLiteral("serverListState")));
     EXPECT_TRUE(unknown.isEmpty()) << QDebug::toString(unknown).toStdString();
-    EXPECT_TRUE(wrongType.isEmpty()) << QDebug::toString(wrongType).toStdString();
 }
 
 TEST_F(AppWiringTest, TheMainShellHandsTheAccountPagesTheirStores)

@@ -56,6 +56,22 @@ public:
     int hides = 0;
 };
 
+// The root view's own work needs no screen's store: every name the screens
+// ask their shell for is there and makes nothing, so the screens stand empty.
+std::shared_ptr<ShellStores> storesMakingNothing()
+{
+    auto stores = std::make_shared<ShellStores>();
+    const auto nothing = [](ShellScope &) { return std::shared_ptr<QObject>(); };
+    for (const char *name : {"authStore", "authSupport"})
+        stores->add(Shell::auth, QString::fromLatin1(name), nothing);
+    for (const char *name :
+         {"catalogStore", "clientLogExportStore", "connectionHistoryStore", "devLogsStore", "deviceSessionsStore",
+          "homeScreenState", "localeStore", "mainFlowState", "mainStore", "outsideLinksStore", "referralStore",
+          "serverListState", "supportStore", "userStore", "vpnStore"})
+        stores->add(Shell::main, QString::fromLatin1(name), nothing);
+    return stores;
+}
+
 class RootViewTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -103,7 +119,7 @@ protected:
 
     test::WarningRecorder warnings;
     QQuickWindow window;
-    Router router{std::make_shared<ShellStores>()};
+    Router router{storesMakingNothing()};
     std::shared_ptr<AppNavigationService> navigation = [this] {
         auto made = std::make_shared<AppNavigationService>();
         made->setRouter(&router);

@@ -248,11 +248,11 @@ QStringList criticalsOf(const std::function<void()> &action)
     static QStringList *recorded = nullptr;
     QStringList messages;
     recorded = &messages;
-    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &,
-                                                                const QString &message) {
-        if (type == QtCriticalMsg && recorded)
-            recorded->append(message);
-    });
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &message) {
+            if (type == QtCriticalMsg && recorded)
+                recorded->append(message);
+        });
     action();
     qInstallMessageHandler(previous);
     recorded = nullptr;

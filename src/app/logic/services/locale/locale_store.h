@@ -19,8 +19,8 @@ class LocaleStore : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by the application")
-    Q_PROPERTY(orlix::LanguageFlags selectedLanguage READ selectedLanguage NOTIFY selectedLanguageChanged BINDABLE
-                   bindableSelectedLanguage)
+    Q_PROPERTY(orlix::language_flags::LanguageFlags selectedLanguage READ selectedLanguage NOTIFY
+                   selectedLanguageChanged BINDABLE bindableSelectedLanguage)
     Q_PROPERTY(QString selectLocalization READ selectLocalization NOTIFY selectLocalizationChanged BINDABLE
                    bindableSelectLocalization)
     Q_PROPERTY(bool isLoadingLocale READ isLoadingLocale NOTIFY isLoadingLocaleChanged BINDABLE bindableIsLoadingLocale)
