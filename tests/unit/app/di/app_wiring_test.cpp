@@ -26,6 +26,7 @@
 #include "shared/events/app_event_bus.h"
 #include "shared/log/log.h"
 #include "support/run_sync.h"
+#include "support/shell_stores_making_nothing.h"
 #include "unit/app/logic/network_errors/recording_navigation.h"
 #include "unit/app/logic/vpn_engine/engine_test_support.h"
 #include "unit/app/process_locator_test.h"
@@ -153,6 +154,15 @@ TEST_F(AppWiringTest, EveryStoreTheViewsAskForIsProvidedByTheirShell)
     // The scan itself sees the look-ups of both shells.
     EXPECT_TRUE(asked.contains(QStringLiteral("authStore")) && asked.contains(QStringLiteral("serverListState")));
     EXPECT_TRUE(unknown.isEmpty()) << QDebug::toString(unknown).toStdString();
+    // The screen tests' stand-ins name the same stores.
+    const auto standIns = test::shellStoresMakingNothing();
+    for (const app::Shell shell : {app::Shell::auth, app::Shell::main}) {
+        QStringList wired = shellStores->names(shell);
+        QStringList named = standIns->names(shell);
+        wired.sort();
+        named.sort();
+        EXPECT_EQ(named, wired);
+    }
 }
 
 TEST_F(AppWiringTest, TheMainShellHandsTheAccountPagesTheirStores)

@@ -12,6 +12,7 @@
 #include "platform/api/window_control.h"
 #include "shared/di/service_locator.h"
 #include "support/run_sync.h"
+#include "support/shell_stores_making_nothing.h"
 #include "ui/fake_endpoint_store.h"
 #include "ui/kit_view.h"
 #include "unit/app/logic/catalog/scripted_catalog_backend.h"
@@ -55,22 +56,6 @@ public:
     std::function<void(platform::WindowVisibility)> onVisibility;
     int hides = 0;
 };
-
-// The root view's own work needs no screen's store: every name the screens
-// ask their shell for is there and makes nothing, so the screens stand empty.
-std::shared_ptr<ShellStores> storesMakingNothing()
-{
-    auto stores = std::make_shared<ShellStores>();
-    const auto nothing = [](ShellScope &) { return std::shared_ptr<QObject>(); };
-    for (const char *name : {"authStore", "authSupport"})
-        stores->add(Shell::auth, QString::fromLatin1(name), nothing);
-    for (const char *name :
-         {"catalogStore", "clientLogExportStore", "connectionHistoryStore", "devLogsStore", "deviceSessionsStore",
-          "homeScreenState", "localeStore", "mainFlowState", "mainStore", "outsideLinksStore", "referralStore",
-          "serverListState", "supportStore", "userStore", "vpnStore"})
-        stores->add(Shell::main, QString::fromLatin1(name), nothing);
-    return stores;
-}
 
 class RootViewTest : public ::testing::Test {
 protected:
@@ -119,7 +104,8 @@ protected:
 
     test::WarningRecorder warnings;
     QQuickWindow window;
-    Router router{storesMakingNothing()};
+    // The screens stand empty: the root view's own work needs no store.
+    Router router{test::shellStoresMakingNothing()};
     std::shared_ptr<AppNavigationService> navigation = [this] {
         auto made = std::make_shared<AppNavigationService>();
         made->setRouter(&router);

@@ -1,4 +1,5 @@
 #include "unit/app/logic/account/account_harness.h"
+#include "support/shell_stores_making_nothing.h"
 
 #include "app/logic/navigation/dialog_host.h"
 #include "app/logic/navigation/snack_bar_host.h"
@@ -75,7 +76,7 @@ void AccountHarness::SetUp()
             events_.append(auth->type);
     });
 
-    shells = std::make_shared<app::ShellStores>();
+    shells = test::shellStoresMakingNothing();
     router = std::make_shared<app::Router>(shells);
     navigation = std::make_shared<AppNavigationService>();
     navigation->setRouter(router.get());
