@@ -70,8 +70,11 @@ protected:
         ASSERT_TRUE(servers && vpn);
         showScreens({QStringLiteral("ListServersScreen")});
         // Every server and the three section titles.
-        ASSERT_TRUE(
-            waitFor([this] { return servers->area() == 2 && servers->lines()->rowCount() >= kServers + 3; }, 120s))
+        ASSERT_TRUE(waitFor(
+            [this] {
+                return servers->area() == ServerListState::Area::List && servers->lines()->rowCount() >= kServers + 3;
+            },
+            120s))
             << servers->lines()->rowCount();
         // The list asks for every server's speed test when it loads; typing
         // is measured once the answers are in.

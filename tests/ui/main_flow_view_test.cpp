@@ -5,6 +5,7 @@
 #include "kit_view.h"
 #include "layout_check.h"
 #include "screens/app_screen_view.h"
+#include "support/shell_stores_making_nothing.h"
 
 #include "app/common_ui/app_enums.h"
 #include "app/di/app_use_cases.h"
@@ -29,7 +30,7 @@ class MainFlowView : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        router = std::make_shared<app::Router>(std::make_shared<app::ShellStores>());
+        router = std::make_shared<app::Router>(test::shellStoresMakingNothing());
         navigation = std::make_shared<AppNavigationService>();
         navigation->setRouter(router.get());
         texts = std::make_shared<EnglishTexts>();

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QProperty>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 
 #include <memory>
 
@@ -16,6 +17,8 @@ namespace orlix {
 // change calls refresh(). One per main shell.
 class OutsideLinksStore : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the main shell")
     Q_PROPERTY(QString siteLink READ siteLink NOTIFY siteLinkChanged BINDABLE bindableSiteLink FINAL)
     Q_PROPERTY(QString signUpLink READ signUpLink NOTIFY signUpLinkChanged BINDABLE bindableSignUpLink FINAL)
 

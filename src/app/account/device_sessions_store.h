@@ -8,6 +8,7 @@
 #include <QProperty>
 #include <QSet>
 #include <QVariantList>
+#include <QtQml/qqmlregistration.h>
 
 #include <memory>
 
@@ -22,6 +23,8 @@ class TextLookup;
 // deletion. Made with its service per main shell; loads once when made.
 class DeviceSessionsStore : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the main shell")
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged BINDABLE bindableIsLoading)
     Q_PROPERTY(
         bool isDeletingOthers READ isDeletingOthers NOTIFY isDeletingOthersChanged BINDABLE bindableIsDeletingOthers)

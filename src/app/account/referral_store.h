@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QProperty>
 #include <QVariantList>
+#include <QtQml/qqmlregistration.h>
 
 #include <functional>
 #include <memory>
@@ -24,6 +25,8 @@ class TextLookup;
 // main shell.
 class ReferralStore : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the main shell")
     Q_PROPERTY(bool isLoadingInviteUsers READ isLoadingInviteUsers NOTIFY isLoadingInviteUsersChanged BINDABLE
                    bindableIsLoadingInviteUsers)
     Q_PROPERTY(bool isLoadingMoreInviteUsers READ isLoadingMoreInviteUsers NOTIFY isLoadingMoreInviteUsersChanged

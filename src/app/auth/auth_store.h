@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QProperty>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 
 #include <functional>
 #include <memory>
@@ -26,6 +27,8 @@ class TextLookup;
 // between those screens.
 class AuthStore : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the sign-in shell")
     Q_PROPERTY(QString emailText READ emailText NOTIFY emailTextChanged BINDABLE bindableEmailText)
     Q_PROPERTY(QString errorMessageEmail READ errorMessageEmail NOTIFY errorMessageEmailChanged BINDABLE
                    bindableErrorMessageEmail)

@@ -3,6 +3,7 @@
 #include "app/navigation/store_messages.h"
 
 #include <QObject>
+#include <QtQml/qqmlregistration.h>
 
 #include <functional>
 #include <memory>
@@ -14,6 +15,8 @@ namespace orlix {
 // where unregistered users find the support chat.
 class AuthSupport : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the sign-in shell")
     Q_PROPERTY(bool hasSiteLink READ hasSiteLink NOTIFY hasSiteLinkChanged FINAL)
 
 public:

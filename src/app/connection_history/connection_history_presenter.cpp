@@ -38,14 +38,13 @@ ConnectionHistoryPresenter::ConnectionHistoryPresenter(QObject *parent)
 
 ConnectionHistoryPresenter::~ConnectionHistoryPresenter() = default;
 
-QObject *ConnectionHistoryPresenter::store() const
+ConnectionHistoryStore *ConnectionHistoryPresenter::store() const
 {
     return store_;
 }
 
-void ConnectionHistoryPresenter::setStore(QObject *store)
+void ConnectionHistoryPresenter::setStore(ConnectionHistoryStore *history)
 {
-    auto *history = qobject_cast<ConnectionHistoryStore *>(store);
     if (history == store_)
         return;
     for (const QMetaObject::Connection &connection : std::as_const(connections_))
@@ -137,18 +136,18 @@ void ConnectionHistoryPresenter::rebuildGroups()
     groups_.setRows(rows);
 }
 
-QString ConnectionHistoryPresenter::contentState() const
+ConnectionHistoryPresenter::Content ConnectionHistoryPresenter::contentState() const
 {
     if (!store_)
-        return QStringLiteral("empty");
+        return Content::Empty;
     const bool noRecords = store_->records().isEmpty();
     if (store_->isLoading() && noRecords)
-        return QStringLiteral("placeholders");
+        return Content::Placeholders;
     if (store_->hasError() && noRecords)
-        return QStringLiteral("error");
+        return Content::Error;
     if (!store_->groupedConnectionHistory().value().isEmpty())
-        return QStringLiteral("list");
-    return QStringLiteral("empty");
+        return Content::List;
+    return Content::Empty;
 }
 
 QString ConnectionHistoryPresenter::headerTitle() const

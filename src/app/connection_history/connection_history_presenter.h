@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/common_ui/variant_rows_model.h"
+#include "app/connection_history/connection_history_store.h"
 
 #include <QAbstractListModel>
 #include <QDate>
@@ -15,7 +16,6 @@ namespace orlix {
 
 class AppLocalizations;
 class Clock;
-class ConnectionHistoryStore;
 
 // What the two history pages draw of their store, in the interface language:
 // the day groups with their cards' texts, the header's day, the pending
@@ -24,11 +24,10 @@ class ConnectionHistoryStore;
 class ConnectionHistoryPresenter : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QObject *store READ store WRITE setStore NOTIFY storeChanged FINAL)
+    Q_PROPERTY(orlix::ConnectionHistoryStore *store READ store WRITE setStore NOTIFY storeChanged FINAL)
     Q_PROPERTY(QString language READ language WRITE setLanguage NOTIFY languageChanged FINAL)
     Q_PROPERTY(QAbstractListModel *groups READ groups CONSTANT FINAL)
-    // "placeholders", "error", "list" or "empty", in that order of precedence.
-    Q_PROPERTY(QString contentState READ contentState NOTIFY contentStateChanged FINAL)
+    Q_PROPERTY(Content contentState READ contentState NOTIFY contentStateChanged FINAL)
     Q_PROPERTY(QString headerTitle READ headerTitle NOTIFY visibleDayChanged FINAL)
     Q_PROPERTY(QString visibleDayKey READ visibleDayKey NOTIFY visibleDayChanged FINAL)
     Q_PROPERTY(QString startKey READ startKey NOTIFY periodChanged FINAL)
@@ -39,18 +38,24 @@ class ConnectionHistoryPresenter : public QObject {
     Q_PROPERTY(QStringList weekdays READ weekdays NOTIFY languageChanged FINAL)
 
 public:
+    // What the page's body shows, in this order of precedence: the
+    // placeholders of a first load, its failure, the day groups, or the
+    // empty note.
+    enum class Content { Placeholders, Error, List, Empty };
+    Q_ENUM(Content)
+
     explicit ConnectionHistoryPresenter(QObject *parent = nullptr);
     ~ConnectionHistoryPresenter() override;
 
-    QObject *store() const;
-    void setStore(QObject *store);
+    ConnectionHistoryStore *store() const;
+    void setStore(ConnectionHistoryStore *store);
     QString language() const { return language_; }
     void setLanguage(const QString &language);
     // "Now" for the titles and the months; the system clock by default.
     void setClock(const Clock *clock);
 
     QAbstractListModel *groups() { return &groups_; }
-    QString contentState() const;
+    Content contentState() const;
     QString headerTitle() const;
     QString visibleDayKey() const;
     QString startKey() const;

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QProperty>
 #include <QVariant>
+#include <QtQml/qqmlregistration.h>
 
 #include <memory>
 #include <optional>
@@ -24,6 +25,8 @@ class ConnectionHistoryService;
 // here. Made with its service per main shell.
 class ConnectionHistoryStore : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the main shell")
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged BINDABLE bindableIsLoading)
     Q_PROPERTY(bool isLoadingMore READ isLoadingMore NOTIFY isLoadingMoreChanged BINDABLE bindableIsLoadingMore)
     Q_PROPERTY(bool hasError READ hasError NOTIFY hasErrorChanged BINDABLE bindableHasError)

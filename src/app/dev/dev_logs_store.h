@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 
 #include <functional>
 #include <memory>
@@ -15,6 +16,8 @@ class NavigationService;
 // the developer screens' fixed Russian ones.
 class DevLogsStore : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the main shell")
 
 public:
     struct Dependencies {

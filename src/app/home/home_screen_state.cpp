@@ -67,7 +67,7 @@ void HomeScreenState::bindValues()
 {
     isLoading_.setBinding([this] {
         const bool userLoading = stores_.user && stores_.user->bindableIsLoadingInitUser().value();
-        const bool vpnLoading = !stores_.vpn || stores_.vpn->bindableIsLoadingInitVPN().value();
+        const bool vpnLoading = !stores_.vpn || stores_.vpn->isLoadingInitVPN();
         return userLoading || vpnLoading;
     });
     hasServer_.setBinding([this] { return stores_.vpn && stores_.vpn->selectedVPNServer().value().id != 0; });
@@ -241,16 +241,16 @@ QStringList HomeScreenState::outboundLabels(const QVariantList &options, const Q
     return labels;
 }
 
-QVariantMap HomeScreenState::ringStep(int previous, int next) const
+QVariant HomeScreenState::ringStep(int previous, int next) const
 {
     const std::optional<VPNStatus> before = previous < 0 ? std::nullopt : std::optional(statusFrom(previous));
     const RingStep step = orlix::ringStep(before, statusFrom(next));
-    return {{QStringLiteral("keep"), step.keep},
-            {QStringLiteral("target"), step.target},
-            {QStringLiteral("duration"), step.durationMs},
-            {QStringLiteral("easing"), step.easing},
-            {QStringLiteral("creepTarget"), step.creepTarget},
-            {QStringLiteral("creepDuration"), step.creepDurationMs}};
+    return QVariantMap{{QStringLiteral("keep"), step.keep},
+                       {QStringLiteral("target"), step.target},
+                       {QStringLiteral("duration"), step.durationMs},
+                       {QStringLiteral("easing"), step.easing},
+                       {QStringLiteral("creepTarget"), step.creepTarget},
+                       {QStringLiteral("creepDuration"), step.creepDurationMs}};
 }
 
 double HomeScreenState::initialRingProgress() const

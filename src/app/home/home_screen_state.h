@@ -105,8 +105,9 @@ public:
     // One label per option of `outboundOptions`.
     Q_INVOKABLE QStringList outboundLabels(const QVariantList &options, const QString &language) const;
     // How the ring moves from `previous` (-1: it has just appeared) to `next`:
-    // {"keep", "target", "duration", "easing", "creepTarget", "creepDuration"}.
-    Q_INVOKABLE QVariantMap ringStep(int previous, int next) const;
+    // {"keep", "target", "duration", "easing", "creepTarget", "creepDuration"},
+    // as a plain JavaScript object: QML reads its keys by name.
+    Q_INVOKABLE QVariant ringStep(int previous, int next) const;
     Q_INVOKABLE double initialRingProgress() const;
 
     // The connect button: the VPN store decides what a tap means.

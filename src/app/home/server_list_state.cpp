@@ -18,6 +18,22 @@ const AppLocalizations &textsFor(const QString &language)
     return table ? *table : *AppLocalizations::forLanguage(u"en");
 }
 
+// The rules decide the area; the state only names it for the views.
+constexpr ServerListState::Area areaOf(ServerListArea area)
+{
+    switch (area) {
+    case ServerListArea::loading:
+        break;
+    case ServerListArea::empty:
+        return ServerListState::Area::Empty;
+    case ServerListArea::list:
+        return ServerListState::Area::List;
+    case ServerListArea::error:
+        return ServerListState::Area::Failed;
+    }
+    return ServerListState::Area::Loading;
+}
+
 TabVariantServers tabFrom(int value)
 {
     return value == int(TabVariantServers::favourites) ? TabVariantServers::favourites : TabVariantServers::country;
@@ -52,11 +68,11 @@ ServerListState::ServerListState(Stores stores, QObject *parent) : QObject(paren
     area_.setBinding([this] {
         const ServerListSections &sections = sections_.value();
         const bool allEmpty = sections.vip.isEmpty() && sections.free.isEmpty() && sections.premium.isEmpty();
-        return int(serverListArea(!stores_.vpn || stores_.vpn->bindableIsSearchingByIp().value(),
-                                  stores_.user && stores_.user->bindableIsLoadingInitUser().value(),
-                                  !stores_.vpn || stores_.vpn->bindableIsLoadingInitVPN().value(),
-                                  stores_.vpn && stores_.vpn->bindableIsInitVPNFailed().value(),
-                                  stores_.vpn ? stores_.vpn->selectedVPNServer().value().id : 0, allEmpty));
+        return areaOf(serverListArea(!stores_.vpn || stores_.vpn->bindableIsSearchingByIp().value(),
+                                     stores_.user && stores_.user->bindableIsLoadingInitUser().value(),
+                                     !stores_.vpn || stores_.vpn->isLoadingInitVPN(),
+                                     stores_.vpn && stores_.vpn->isInitVPNFailed(),
+                                     stores_.vpn ? stores_.vpn->selectedVPNServer().value().id : 0, allEmpty));
     });
     entries_.setBinding([this] {
         if (!stores_.vpn)

@@ -28,12 +28,16 @@ class ServerListState : public QObject {
     Q_PROPERTY(bool isAutoSelected READ isAutoSelected NOTIFY isAutoSelectedChanged BINDABLE bindableIsAutoSelected)
     Q_PROPERTY(
         bool isAutoConnecting READ isAutoConnecting NOTIFY isAutoConnectingChanged BINDABLE bindableIsAutoConnecting)
-    // 0 loading, 1 empty, 2 the list, 3 the failed load with its retry.
-    Q_PROPERTY(int area READ area NOTIFY areaChanged BINDABLE bindableArea)
+    Q_PROPERTY(Area area READ area NOTIFY areaChanged BINDABLE bindableArea)
     Q_PROPERTY(QString searchText READ searchText NOTIFY searchTextChanged)
     Q_PROPERTY(orlix::ServerListModel *lines READ lines CONSTANT FINAL)
 
 public:
+    // What fills the list's place: the spinner, the empty note, the list, or
+    // the failed load with its retry.
+    enum class Area { Loading, Empty, List, Failed };
+    Q_ENUM(Area)
+
     struct Stores {
         QPointer<VpnStore> vpn;
         QPointer<UserStore> user;
@@ -48,13 +52,13 @@ public:
     bool showsAutoRow() const;
     bool isAutoSelected() const { return isAutoSelected_; }
     bool isAutoConnecting() const { return isAutoConnecting_; }
-    int area() const { return area_; }
+    Area area() const { return area_; }
     QString searchText() const;
     ServerListModel *lines() { return &lines_; }
     QBindable<int> bindableCurrentTab() { return &currentTab_; }
     QBindable<bool> bindableIsAutoSelected() { return &isAutoSelected_; }
     QBindable<bool> bindableIsAutoConnecting() { return &isAutoConnecting_; }
-    QBindable<int> bindableArea() { return &area_; }
+    QBindable<Area> bindableArea() { return &area_; }
 
     // Texts in the views' language.
     Q_INVOKABLE QString tabTitle(int tab, const QString &language) const;
@@ -90,7 +94,7 @@ private:
     Q_OBJECT_BINDABLE_PROPERTY(ServerListState, int, currentTab_)
     Q_OBJECT_BINDABLE_PROPERTY(ServerListState, bool, isAutoSelected_)
     Q_OBJECT_BINDABLE_PROPERTY(ServerListState, bool, isAutoConnecting_)
-    Q_OBJECT_BINDABLE_PROPERTY(ServerListState, int, area_)
+    Q_OBJECT_BINDABLE_PROPERTY(ServerListState, Area, area_)
     QProperty<ServerListSections> sections_;
     QProperty<QList<ServerListEntry>> entries_;
     ServerListModel lines_;

@@ -12,7 +12,7 @@ MainFlowState::MainFlowState(UserStore *users, VpnStore *vpn, QObject *parent)
     signals_.connect(menusLoading_, this, &MainFlowState::menusLoadingChanged);
     menusLoading_.setBinding([this] {
         const bool userLoading = users_ && users_->bindableIsLoadingInitUser().value();
-        const bool vpnLoading = vpn_ && vpn_->bindableIsLoadingInitVPN().value();
+        const bool vpnLoading = vpn_ && vpn_->isLoadingInitVPN();
         const qint64 serverId = vpn_ ? vpn_->selectedVPNServer().value().id : -1;
         return orlix::menusLoading(userLoading, vpnLoading, serverId);
     });

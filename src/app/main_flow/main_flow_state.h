@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QProperty>
+#include <QtQml/qqmlregistration.h>
 
 namespace orlix {
 
@@ -16,6 +17,8 @@ class VpnStore;
 // still load, or no server is chosen yet).
 class MainFlowState : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the main shell")
     Q_PROPERTY(bool menusLoading READ menusLoading NOTIFY menusLoadingChanged BINDABLE bindableMenusLoading)
 
 public:

@@ -139,7 +139,7 @@ QStringList Router::matchedLocations() const
     return paths;
 }
 
-QObject *Router::scopeFor(const QString &path) const
+ShellScope *Router::scopeFor(const QString &path) const
 {
     const auto found = findRoute(path);
     if (!found)

@@ -35,8 +35,8 @@ class Router : public QObject {
     Q_PROPERTY(QString location READ location NOTIFY changed FINAL)
     Q_PROPERTY(QVariantList pages READ pages NOTIFY changed FINAL)
     Q_PROPERTY(QString routingError READ routingError NOTIFY changed FINAL)
-    Q_PROPERTY(QObject *authScope READ authScope NOTIFY scopesChanged FINAL)
-    Q_PROPERTY(QObject *mainScope READ mainScope NOTIFY scopesChanged FINAL)
+    Q_PROPERTY(orlix::app::ShellScope *authScope READ authScope NOTIFY scopesChanged FINAL)
+    Q_PROPERTY(orlix::app::ShellScope *mainScope READ mainScope NOTIFY scopesChanged FINAL)
 
 public:
     // Starts at the initial location.
@@ -60,7 +60,7 @@ public:
 
     ShellScope *authScope() const { return authScope_; }
     ShellScope *mainScope() const { return mainScope_; }
-    Q_INVOKABLE QObject *scopeFor(const QString &path) const;
+    Q_INVOKABLE orlix::app::ShellScope *scopeFor(const QString &path) const;
     // Text, not a URL: QML compares and loads it without converting.
     Q_INVOKABLE QString viewUrl(const QString &view) const { return app::viewUrl(view).toString(); }
     Q_INVOKABLE QString pageTitle(const QString &path, const QString &language) const

@@ -5,6 +5,25 @@
 
 namespace orlix::app {
 
+namespace {
+
+const char *shellName(Shell shell)
+{
+    switch (shell) {
+    case Shell::none:
+        break;
+    case Shell::auth:
+        return "sign-in";
+    case Shell::main:
+        return "main";
+    case Shell::inner:
+        return "inner";
+    }
+    return "unnamed";
+}
+
+} // namespace
+
 void ShellStores::add(Shell shell, const QString &name, Factory factory)
 {
     if (!factories_[shell].contains(name))
@@ -24,8 +43,13 @@ QObject *ShellScope::store(const QString &name)
     if (auto it = made_.constFind(name); it != made_.cend())
         return it->get();
     const auto factory = factories_.value(name);
-    if (!factory)
+    if (!factory) {
+        // A misspelt name in a view would otherwise leave the view quietly
+        // empty.
+        qCritical("The %s shell has no store named \"%s\"", shellName(shell_), qPrintable(name));
+        Q_ASSERT_X(false, "ShellScope::store", "no store of that name in this shell");
         return nullptr;
+    }
     std::shared_ptr<QObject> made = factory(*this);
     if (!made)
         return nullptr;

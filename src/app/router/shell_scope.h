@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QObject>
 #include <QVariant>
+#include <QtQml/qqmlregistration.h>
 
 #include <functional>
 #include <memory>
@@ -34,6 +35,8 @@ private:
 // destroyed when the last leaves, and with it the stores it made.
 class ShellScope : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the router when a shell enters")
     Q_PROPERTY(bool isNotBackground READ isNotBackground NOTIFY extraChanged FINAL)
     Q_PROPERTY(QString emailAfterRegistration READ emailAfterRegistration NOTIFY extraChanged FINAL)
 
@@ -42,8 +45,11 @@ public:
     ~ShellScope() override;
 
     Shell shell() const { return shell_; }
-    // The store of that name, made on the first read; null for an unknown name.
+    // The store of that name, made on the first read. A name this shell does
+    // not provide is a fault of the caller: it is logged as critical at once
+    // (and stops a debug build) and reads as null.
     Q_INVOKABLE QObject *store(const QString &name);
+    bool provides(const QString &name) const { return factories_.contains(name); }
     bool hasMade(const QString &name) const { return made_.contains(name); }
 
     // The main shell reads "isNotBackground" and "emailAfterRegistration"

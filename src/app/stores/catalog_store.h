@@ -9,6 +9,7 @@
 #include <QString>
 #include <QVariantList>
 #include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
 
 #include <memory>
 
@@ -21,6 +22,8 @@ class LocaleService;
 // reloads the FAQ in the interface language whenever that language changes.
 class CatalogStore : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the application")
     Q_PROPERTY(QString policyContent READ policyContent NOTIFY policyContentChanged BINDABLE bindablePolicyContent)
     Q_PROPERTY(
         QString agreementContent READ agreementContent NOTIFY agreementContentChanged BINDABLE bindableAgreementContent)

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QProperty>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 
 #include <memory>
 
@@ -16,8 +17,10 @@ class LocaleService;
 // The interface language for the views, mirrored from the one LocaleService.
 class LocaleStore : public QObject {
     Q_OBJECT
-    Q_PROPERTY(orlix::LanguageFlags selectedLanguage READ selectedLanguage NOTIFY selectedLanguageChanged BINDABLE
-                   bindableSelectedLanguage)
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the application")
+    Q_PROPERTY(orlix::language_flags::LanguageFlags selectedLanguage READ selectedLanguage NOTIFY
+                   selectedLanguageChanged BINDABLE bindableSelectedLanguage)
     Q_PROPERTY(QString selectLocalization READ selectLocalization NOTIFY selectLocalizationChanged BINDABLE
                    bindableSelectLocalization)
     Q_PROPERTY(bool isLoadingLocale READ isLoadingLocale NOTIFY isLoadingLocaleChanged BINDABLE bindableIsLoadingLocale)

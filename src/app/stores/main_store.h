@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QProperty>
 #include <QVariantList>
+#include <QtQml/qqmlregistration.h>
 
 #include <functional>
 #include <memory>
@@ -29,12 +30,14 @@ class UserService;
 // choice becomes a route.
 class MainStore : public QObject {
     Q_OBJECT
-    Q_PROPERTY(orlix::SidebarItems navigationOpenBlock READ navigationOpenBlock NOTIFY navigationOpenBlockChanged
-                   BINDABLE bindableNavigationOpenBlock)
-    Q_PROPERTY(orlix::SettingsMenuItems settingsOpenMenu READ settingsOpenMenu NOTIFY settingsOpenMenuChanged BINDABLE
-                   bindableSettingsOpenMenu)
-    Q_PROPERTY(orlix::SettingsMenuItems personalSettingsOpenMenu READ personalSettingsOpenMenu NOTIFY
-                   personalSettingsOpenMenuChanged BINDABLE bindablePersonalSettingsOpenMenu)
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the application")
+    Q_PROPERTY(orlix::sidebar_items::SidebarItems navigationOpenBlock READ navigationOpenBlock NOTIFY
+                   navigationOpenBlockChanged BINDABLE bindableNavigationOpenBlock)
+    Q_PROPERTY(orlix::settings_menu_items::SettingsMenuItems settingsOpenMenu READ settingsOpenMenu NOTIFY
+                   settingsOpenMenuChanged BINDABLE bindableSettingsOpenMenu)
+    Q_PROPERTY(orlix::settings_menu_items::SettingsMenuItems personalSettingsOpenMenu READ personalSettingsOpenMenu
+                   NOTIFY personalSettingsOpenMenuChanged BINDABLE bindablePersonalSettingsOpenMenu)
     Q_PROPERTY(int indexCurrentNavigationBlock READ indexCurrentNavigationBlock NOTIFY
                    indexCurrentNavigationBlockChanged BINDABLE bindableIndexCurrentNavigationBlock)
     Q_PROPERTY(
@@ -46,8 +49,8 @@ class MainStore : public QObject {
                    BINDABLE bindableIsShowDeleteAccountDialog)
     Q_PROPERTY(bool isShowSentFeedbackDialog READ isShowSentFeedbackDialog NOTIFY isShowSentFeedbackDialogChanged
                    BINDABLE bindableIsShowSentFeedbackDialog)
-    Q_PROPERTY(
-        orlix::ActiveDialog activeDialog READ activeDialog NOTIFY activeDialogChanged BINDABLE bindableActiveDialog)
+    Q_PROPERTY(orlix::active_dialog::ActiveDialog activeDialog READ activeDialog NOTIFY activeDialogChanged BINDABLE
+                   bindableActiveDialog)
     // The settings rows the shell shows: without the two log rows unless the
     // developer log switch is on, re-read at each debugMenuRevision.
     Q_PROPERTY(QVariantList visibleSettingsMenu READ visibleSettingsMenu NOTIFY visibleSettingsMenuChanged BINDABLE

@@ -12,6 +12,7 @@
 #include <QObject>
 #include <QProperty>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 
 #include <memory>
 
@@ -28,6 +29,8 @@ class UserService;
 // main shell.
 class UserStore : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the main shell")
     Q_PROPERTY(bool isLoadingInitUser READ isLoadingInitUser NOTIFY isLoadingInitUserChanged BINDABLE
                    bindableIsLoadingInitUser)
     Q_PROPERTY(bool isErrorInitUser READ isErrorInitUser NOTIFY isErrorInitUserChanged BINDABLE bindableIsErrorInitUser)

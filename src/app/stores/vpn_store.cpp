@@ -54,7 +54,6 @@ void VpnStore::mirrorService()
     // goes to the service and comes back through them.
     const VpnService *vpn = vpn_.get();
     isLoadingInitVPN_.setBinding([vpn] { return vpn->isLoadingInitData().value(); });
-    isInitVPNFailed_.setBinding([vpn] { return vpn->isInitDataFailed().value(); });
     isKillSwitch_.setBinding([vpn] { return vpn->isKillSwitch().value(); });
     isAutoconnect_.setBinding([vpn] { return vpn->isAutoconnect().value(); });
     isLastSelected_.setBinding([vpn] { return vpn->isLastSelected().value(); });
@@ -189,9 +188,14 @@ void VpnStore::flipSetting(const QString &keyName)
         }
 }
 
+bool VpnStore::isInitVPNFailed() const
+{
+    return vpn_->isInitDataFailed().value();
+}
+
 void VpnStore::retryInitVPN()
 {
-    if (isLoadingInitVPN_.value() || !isInitVPNFailed_.value())
+    if (isLoadingInitVPN_.value() || !isInitVPNFailed())
         return;
     spawn(loadMainFlowData(vpn_), QStringLiteral("the VPN data, again"));
 }

@@ -19,6 +19,7 @@
 #include <QScopeGuard>
 #include <QSet>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 
 #include <array>
 #include <memory>
@@ -54,13 +55,12 @@ struct VpnStoreDependencies {
 // shell; everything it follows stops when it is destroyed with the shell.
 class VpnStore : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the main shell")
     Q_PROPERTY(bool isKillSwitch READ isKillSwitch NOTIFY isKillSwitchChanged BINDABLE bindableIsKillSwitch)
     Q_PROPERTY(bool isAutoconnect READ isAutoconnect NOTIFY isAutoconnectChanged BINDABLE bindableIsAutoconnect)
     Q_PROPERTY(bool isLastSelected READ isLastSelected NOTIFY isLastSelectedChanged BINDABLE bindableIsLastSelected)
     Q_PROPERTY(bool isRecommended READ isRecommended NOTIFY isRecommendedChanged BINDABLE bindableIsRecommended)
-    Q_PROPERTY(
-        bool isLoadingInitVPN READ isLoadingInitVPN NOTIFY isLoadingInitVPNChanged BINDABLE bindableIsLoadingInitVPN)
-    Q_PROPERTY(bool isInitVPNFailed READ isInitVPNFailed NOTIFY isInitVPNFailedChanged BINDABLE bindableIsInitVPNFailed)
     Q_PROPERTY(
         qint64 selectedServerId READ selectedServerId NOTIFY selectedServerIdChanged BINDABLE bindableSelectedServerId)
     Q_PROPERTY(QString currentConnectCountryCode READ currentConnectCountryCode NOTIFY currentConnectCountryCodeChanged
@@ -86,16 +86,17 @@ public:
     bool isAutoconnect() const { return isAutoconnect_; }
     bool isLastSelected() const { return isLastSelected_; }
     bool isRecommended() const { return isRecommended_; }
-    bool isLoadingInitVPN() const { return isLoadingInitVPN_; }
-    bool isInitVPNFailed() const { return isInitVPNFailed_; }
+    // The load of the main flow's data, read from the service itself: a
+    // binding over them follows the service, and the screens show the load
+    // through their own states only.
+    bool isLoadingInitVPN() const { return isLoadingInitVPN_.value(); }
+    bool isInitVPNFailed() const;
     QString currentConnectCountryCode() const { return currentConnectCountryCode_; }
     QString currentConnectCountryIp() const { return currentConnectCountryIp_; }
     QBindable<bool> bindableIsKillSwitch() { return &isKillSwitch_; }
     QBindable<bool> bindableIsAutoconnect() { return &isAutoconnect_; }
     QBindable<bool> bindableIsLastSelected() { return &isLastSelected_; }
     QBindable<bool> bindableIsRecommended() { return &isRecommended_; }
-    QBindable<bool> bindableIsLoadingInitVPN() { return &isLoadingInitVPN_; }
-    QBindable<bool> bindableIsInitVPNFailed() { return &isInitVPNFailed_; }
     // The selected server's id for the views: -1 automatic, 0 none chosen yet.
     qint64 selectedServerId() const { return selectedServerId_; }
     QBindable<qint64> bindableSelectedServerId() { return &selectedServerId_; }
@@ -189,8 +190,6 @@ Q_SIGNALS:
     void isAutoconnectChanged();
     void isLastSelectedChanged();
     void isRecommendedChanged();
-    void isLoadingInitVPNChanged();
-    void isInitVPNFailedChanged();
     void selectedServerIdChanged();
     void currentConnectCountryCodeChanged();
     void currentConnectCountryIpChanged();
@@ -239,8 +238,6 @@ private:
     Q_OBJECT_BINDABLE_PROPERTY(VpnStore, bool, isAutoconnect_, &VpnStore::isAutoconnectChanged)
     Q_OBJECT_BINDABLE_PROPERTY(VpnStore, bool, isLastSelected_, &VpnStore::isLastSelectedChanged)
     Q_OBJECT_BINDABLE_PROPERTY(VpnStore, bool, isRecommended_, &VpnStore::isRecommendedChanged)
-    Q_OBJECT_BINDABLE_PROPERTY(VpnStore, bool, isLoadingInitVPN_, &VpnStore::isLoadingInitVPNChanged)
-    Q_OBJECT_BINDABLE_PROPERTY(VpnStore, bool, isInitVPNFailed_, &VpnStore::isInitVPNFailedChanged)
     Q_OBJECT_BINDABLE_PROPERTY(VpnStore, qint64, selectedServerId_, &VpnStore::selectedServerIdChanged)
     Q_OBJECT_BINDABLE_PROPERTY(VpnStore, QString, currentConnectCountryCode_,
                                &VpnStore::currentConnectCountryCodeChanged)
@@ -252,6 +249,8 @@ private:
     Q_OBJECT_BINDABLE_PROPERTY(VpnStore, bool, isAutoServerSelected_, &VpnStore::isAutoServerSelectedChanged)
     Q_OBJECT_BINDABLE_PROPERTY(VpnStore, bool, shouldShowTrafficQuota_, &VpnStore::shouldShowTrafficQuotaChanged)
 
+    // Followed by the automatic server's first choice.
+    QProperty<bool> isLoadingInitVPN_;
     QProperty<QList<ServerModel>> freeVPNServers_;
     QProperty<QList<ServerModel>> premiumVPNServers_;
     QProperty<QList<ServerModel>> privateVPNServers_;

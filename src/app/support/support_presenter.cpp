@@ -14,14 +14,13 @@ SupportPresenter::SupportPresenter(QObject *parent)
 
 SupportPresenter::~SupportPresenter() = default;
 
-QObject *SupportPresenter::store() const
+SupportStore *SupportPresenter::store() const
 {
     return store_;
 }
 
-void SupportPresenter::setStore(QObject *store)
+void SupportPresenter::setStore(SupportStore *support)
 {
-    auto *support = qobject_cast<SupportStore *>(store);
     if (support == store_)
         return;
     for (const QMetaObject::Connection &connection : std::as_const(connections_))

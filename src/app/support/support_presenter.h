@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/common_ui/variant_rows_model.h"
+#include "app/support/support_store.h"
 
 #include <QAbstractListModel>
 #include <QObject>
@@ -12,7 +13,6 @@
 namespace orlix {
 
 class AppLocalizations;
-class SupportStore;
 
 // What the support pages draw of their store, in the interface language: the
 // ticket rows with their bells, the open chat's messages, the form's choices
@@ -20,7 +20,7 @@ class SupportStore;
 class SupportPresenter : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QObject *store READ store WRITE setStore NOTIFY storeChanged FINAL)
+    Q_PROPERTY(orlix::SupportStore *store READ store WRITE setStore NOTIFY storeChanged FINAL)
     Q_PROPERTY(QString language READ language WRITE setLanguage NOTIFY languageChanged FINAL)
     // The option page's enumeration: "PriorityFeedback" or "SupportDepartmentType".
     Q_PROPERTY(QString typeOption READ typeOption WRITE setTypeOption NOTIFY optionsChanged FINAL)
@@ -48,8 +48,8 @@ public:
     explicit SupportPresenter(QObject *parent = nullptr);
     ~SupportPresenter() override;
 
-    QObject *store() const;
-    void setStore(QObject *store);
+    SupportStore *store() const;
+    void setStore(SupportStore *store);
     QString language() const { return language_; }
     void setLanguage(const QString &language);
     QString typeOption() const { return typeOption_; }

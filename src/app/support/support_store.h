@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QProperty>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 
 #include <functional>
 #include <memory>
@@ -26,6 +27,8 @@ class TextLookup;
 // the chat input. One per main shell.
 class SupportStore : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the main shell")
     Q_PROPERTY(bool isLoadingMessagesTicket READ isLoadingMessagesTicket NOTIFY isLoadingMessagesTicketChanged BINDABLE
                    bindableIsLoadingMessagesTicket)
     Q_PROPERTY(

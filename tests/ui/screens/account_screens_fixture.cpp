@@ -1,4 +1,5 @@
 #include "ui/screens/account_screens_fixture.h"
+#include "support/shell_stores_making_nothing.h"
 
 #include "data/repositories/auth_repository_impl.h"
 #include "data/repositories/user_repository_impl.h"
@@ -50,7 +51,7 @@ void AccountScreensFixture::SetUp()
     useCases->fetchTicketMessagesUseCase = std::make_shared<FetchTicketMessagesUseCase>(user);
     useCases->sendMessageToTicketUseCase = std::make_shared<SendMessageToTicketUseCase>(user);
 
-    router = std::make_shared<app::Router>(std::make_shared<app::ShellStores>());
+    router = std::make_shared<app::Router>(test::shellStoresMakingNothing());
     navigation = std::make_shared<AppNavigationService>();
     navigation->setRouter(router.get());
     navigation->setViewAttached(true);

@@ -7,8 +7,8 @@ Item {
     id: root
     objectName: "aboutUsView"
 
-    readonly property var scope: AppRoot.router ? AppRoot.router.mainScope : null
-    property var mainStore: root.scope ? root.scope.store("mainStore") : null
+    readonly property ShellScope scope: AppRoot.router ? AppRoot.router.mainScope : null
+    property MainStore mainStore: root.scope ? root.scope.store("mainStore") as MainStore : null
 
     Column {
         objectName: "aboutTop"

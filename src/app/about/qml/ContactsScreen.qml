@@ -9,9 +9,9 @@ Item {
     id: root
     objectName: "contactsScreen"
 
-    readonly property var scope: AppRoot.router ? AppRoot.router.mainScope : null
-    property var mainStore: root.scope ? root.scope.store("mainStore") : null
-    property var linksStore: root.scope ? root.scope.store("outsideLinksStore") : null
+    readonly property ShellScope scope: AppRoot.router ? AppRoot.router.mainScope : null
+    property MainStore mainStore: root.scope ? root.scope.store("mainStore") as MainStore : null
+    property OutsideLinksStore linksStore: root.scope ? root.scope.store("outsideLinksStore") as OutsideLinksStore : null
 
     readonly property bool showsWebsite: root.linksStore !== null && root.linksStore.siteLink.length > 0
     // The cards in order; their titles follow the language without making

@@ -10,8 +10,8 @@ Item {
     id: root
     objectName: "faqBodyView"
 
-    readonly property var scope: AppRoot.router ? AppRoot.router.mainScope : null
-    property var catalogStore: root.scope ? root.scope.store("catalogStore") : null
+    readonly property ShellScope scope: AppRoot.router ? AppRoot.router.mainScope : null
+    property CatalogStore catalogStore: root.scope ? root.scope.store("catalogStore") as CatalogStore : null
     readonly property bool isLoading: root.catalogStore !== null && root.catalogStore.isLoadingFAQList
 
     // Opening the screen tries a load that failed once more.

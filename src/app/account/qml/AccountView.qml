@@ -7,9 +7,9 @@ Item {
     id: root
     objectName: "accountView"
 
-    readonly property var scope: AppRoot.router ? AppRoot.router.mainScope : null
-    property var userStore: root.scope ? root.scope.store("userStore") : null
-    property var mainStore: root.scope ? root.scope.store("mainStore") : null
+    readonly property ShellScope scope: AppRoot.router ? AppRoot.router.mainScope : null
+    property UserStore userStore: root.scope ? root.scope.store("userStore") as UserStore : null
+    property MainStore mainStore: root.scope ? root.scope.store("mainStore") as MainStore : null
 
     Item {
         id: upper

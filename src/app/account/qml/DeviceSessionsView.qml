@@ -10,8 +10,8 @@ Item {
     id: root
     objectName: "deviceSessionsView"
 
-    readonly property var scope: AppRoot.router ? AppRoot.router.mainScope : null
-    property var sessionsStore: root.scope ? root.scope.store("deviceSessionsStore") : null
+    readonly property ShellScope scope: AppRoot.router ? AppRoot.router.mainScope : null
+    property DeviceSessionsStore sessionsStore: root.scope ? root.scope.store("deviceSessionsStore") as DeviceSessionsStore : null
 
     readonly property var rows: root.sessionsStore !== null ? root.sessionsStore.sessionRows : []
     readonly property bool isLoading: root.sessionsStore !== null && root.sessionsStore.isLoading

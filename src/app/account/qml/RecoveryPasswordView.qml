@@ -7,8 +7,8 @@ AppScaffold {
     id: root
     objectName: "recoveryPasswordView"
 
-    readonly property var scope: AppRoot.router ? AppRoot.router.mainScope : null
-    property var userStore: root.scope ? root.scope.store("userStore") : null
+    readonly property ShellScope scope: AppRoot.router ? AppRoot.router.mainScope : null
+    property UserStore userStore: root.scope ? root.scope.store("userStore") as UserStore : null
 
     title: Texts.account
     maxTitleLines: 1

@@ -10,8 +10,8 @@ Item {
     id: root
     objectName: "referralView"
 
-    readonly property var scope: AppRoot.router ? AppRoot.router.mainScope : null
-    property var referralStore: root.scope ? root.scope.store("referralStore") : null
+    readonly property ShellScope scope: AppRoot.router ? AppRoot.router.mainScope : null
+    property ReferralStore referralStore: root.scope ? root.scope.store("referralStore") as ReferralStore : null
 
     readonly property bool hasLink: root.referralStore !== null && root.referralStore.hasPartnerLink
     readonly property var couponRows: root.referralStore !== null ? root.referralStore.couponRows : []

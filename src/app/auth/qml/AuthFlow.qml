@@ -9,7 +9,7 @@ MainScaffold {
     id: root
 
     // The auth shell's support footer (AuthSupport), or null for none.
-    property var support: null
+    property AuthSupport support: null
     // The form's distance from each side of the window.
     property real formPadding: 245
     default property alias form: formHolder.data

@@ -7,11 +7,11 @@ AuthFlow {
     id: page
     objectName: "authPage"
 
-    readonly property var scope: AppRoot.router ? AppRoot.router.authScope : null
-    property var store: page.scope ? page.scope.store("authStore") : null
+    readonly property ShellScope scope: AppRoot.router ? AppRoot.router.authScope : null
+    property AuthStore store: page.scope ? page.scope.store("authStore") as AuthStore : null
     readonly property bool busy: page.store !== null && page.store.methodIsLoading
 
-    support: page.scope ? page.scope.store("authSupport") : null
+    support: page.scope ? page.scope.store("authSupport") as AuthSupport : null
 
     Column {
         width: parent.width

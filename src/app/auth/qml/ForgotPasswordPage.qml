@@ -8,14 +8,14 @@ AuthFlow {
     id: page
     objectName: "forgotPasswordPage"
 
-    readonly property var scope: AppRoot.router ? AppRoot.router.authScope : null
-    property var store: page.scope ? page.scope.store("authStore") : null
+    readonly property ShellScope scope: AppRoot.router ? AppRoot.router.authScope : null
+    property AuthStore store: page.scope ? page.scope.store("authStore") as AuthStore : null
     readonly property bool busy: page.store !== null && page.store.methodIsLoading
     readonly property bool forgetShowed: page.store === null || page.store.isButtonForgetShowed
     readonly property bool timerFinished: page.store === null || page.store.isTimerFinished
     readonly property bool resetDisabled: AuthRules.resetButtonDisabled(page.forgetShowed, page.timerFinished)
 
-    support: page.scope ? page.scope.store("authSupport") : null
+    support: page.scope ? page.scope.store("authSupport") as AuthSupport : null
 
     Column {
         width: parent.width

@@ -8,13 +8,13 @@ AuthFlow {
     id: page
     objectName: "mailConfirmationPage"
 
-    readonly property var scope: AppRoot.router ? AppRoot.router.authScope : null
-    property var store: page.scope ? page.scope.store("authStore") : null
+    readonly property ShellScope scope: AppRoot.router ? AppRoot.router.authScope : null
+    property AuthStore store: page.scope ? page.scope.store("authStore") as AuthStore : null
     // The route's extra: true after a password reset. The page is the top one
     // when it is made.
     property bool afterReset: false
 
-    support: page.scope ? page.scope.store("authSupport") : null
+    support: page.scope ? page.scope.store("authSupport") as AuthSupport : null
     formPadding: 0
 
     Component.onCompleted: {

@@ -7,8 +7,8 @@ AppScaffold {
     id: root
     objectName: "connectionHistoryPeriodView"
 
-    readonly property var scope: AppRoot.router ? AppRoot.router.mainScope : null
-    property var store: root.scope ? root.scope.store("connectionHistoryStore") : null
+    readonly property ShellScope scope: AppRoot.router ? AppRoot.router.mainScope : null
+    property ConnectionHistoryStore store: root.scope ? root.scope.store("connectionHistoryStore") as ConnectionHistoryStore : null
 
     title: Texts.selectPeriod
     maxTitleLines: 2

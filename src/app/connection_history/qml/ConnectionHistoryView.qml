@@ -11,8 +11,8 @@ Item {
     id: root
     objectName: "connectionHistoryView"
 
-    readonly property var scope: AppRoot.router ? AppRoot.router.mainScope : null
-    property var store: root.scope ? root.scope.store("connectionHistoryStore") : null
+    readonly property ShellScope scope: AppRoot.router ? AppRoot.router.mainScope : null
+    property ConnectionHistoryStore store: root.scope ? root.scope.store("connectionHistoryStore") as ConnectionHistoryStore : null
     property bool loadAsked: false
 
     ConnectionHistoryPresenter {
@@ -50,7 +50,7 @@ Item {
     }
 
     function reportScroll() {
-        if (!root.store || historyPresenter.contentState !== "list")
+        if (!root.store || historyPresenter.contentState !== ConnectionHistoryPresenter.List)
             return;
         const extentAfter = Math.max(0, list.contentHeight + list.originY - list.contentY - list.height);
         root.store.onScrolled(list.contentY, extentAfter, root.listTop(), root.groupBoxes());
@@ -124,7 +124,7 @@ Item {
         Flickable {
             objectName: "historyPlaceholders"
             anchors.fill: parent
-            visible: historyPresenter.contentState === "placeholders"
+            visible: historyPresenter.contentState === ConnectionHistoryPresenter.Placeholders
             contentHeight: placeholders.implicitHeight
             clip: true
             ShimmerWidgetList {
@@ -140,7 +140,7 @@ Item {
         ErrorScreen {
             objectName: "historyError"
             anchors.fill: parent
-            visible: historyPresenter.contentState === "error"
+            visible: historyPresenter.contentState === ConnectionHistoryPresenter.Error
             showError: true
             retryAction: function() { root.store.requestLoad(); }
         }
@@ -148,7 +148,7 @@ Item {
         EmptyStateWidget {
             objectName: "historyEmpty"
             anchors.fill: parent
-            visible: historyPresenter.contentState === "empty"
+            visible: historyPresenter.contentState === ConnectionHistoryPresenter.Empty
             text: Texts.emptyListText
         }
 
@@ -156,7 +156,7 @@ Item {
             id: list
             objectName: "historyList"
             anchors.fill: parent
-            visible: historyPresenter.contentState === "list"
+            visible: historyPresenter.contentState === ConnectionHistoryPresenter.List
             clip: true
             boundsBehavior: Flickable.StopAtBounds
             model: historyPresenter.groups

@@ -10,9 +10,9 @@ Item {
     id: root
     objectName: "appLogsView"
 
-    readonly property var scope: AppRoot.router ? AppRoot.router.mainScope : null
-    property var store: root.scope ? root.scope.store("devLogsStore") : null
-    property var exportStore: root.scope ? root.scope.store("clientLogExportStore") : null
+    readonly property ShellScope scope: AppRoot.router ? AppRoot.router.mainScope : null
+    property DevLogsStore store: root.scope ? root.scope.store("devLogsStore") as DevLogsStore : null
+    property ClientLogExportStore exportStore: root.scope ? root.scope.store("clientLogExportStore") as ClientLogExportStore : null
 
     LogLinesPresenter {
         id: presenter

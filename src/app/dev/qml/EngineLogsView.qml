@@ -7,8 +7,8 @@ Item {
     id: root
     objectName: "engineLogsView"
 
-    readonly property var scope: AppRoot.router ? AppRoot.router.mainScope : null
-    property var store: root.scope ? root.scope.store("devLogsStore") : null
+    readonly property ShellScope scope: AppRoot.router ? AppRoot.router.mainScope : null
+    property DevLogsStore store: root.scope ? root.scope.store("devLogsStore") as DevLogsStore : null
 
     LogLinesPresenter {
         id: presenter

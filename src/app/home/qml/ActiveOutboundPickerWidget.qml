@@ -6,7 +6,7 @@ import Orlix.App
 Item {
     id: root
 
-    property var home: null
+    property HomeScreenState home: null
 
     readonly property bool refreshing: root.home !== null && root.home.isRefreshingOutbound
 

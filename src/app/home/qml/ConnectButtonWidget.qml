@@ -8,7 +8,7 @@ import Orlix.App
 Item {
     id: root
 
-    property var home: null
+    property HomeScreenState home: null
     property int status: 0
     // The state the ring last moved for; -1 before the first.
     property int movedFor: -1

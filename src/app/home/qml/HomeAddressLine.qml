@@ -6,7 +6,7 @@ import Orlix.App
 Row {
     id: root
 
-    property var home: null
+    property HomeScreenState home: null
 
     readonly property bool ownAddress: root.home !== null && root.home.showsOwnAddress
     readonly property var labelParts: KitRules.labelledParts(Texts.yourIpLabel, Texts.localeName)

@@ -10,8 +10,8 @@ Item {
     objectName: "homeScreen"
 
     // The main shell's stay, whose "homeScreenState" the screen shows.
-    property var scope: AppRoot.router ? AppRoot.router.mainScope : null
-    property var home: root.scope ? root.scope.store("homeScreenState") : null
+    property ShellScope scope: AppRoot.router ? AppRoot.router.mainScope : null
+    property HomeScreenState home: root.scope ? root.scope.store("homeScreenState") as HomeScreenState : null
 
     readonly property bool loading: root.home === null || root.home.isLoading
 

@@ -5,7 +5,7 @@ import Orlix.App
 Row {
     id: root
 
-    property var home: null
+    property HomeScreenState home: null
 
     readonly property int status: root.home ? root.home.status : 0
     readonly property var labelParts: KitRules.labelledParts(Texts.statusTitle, Texts.localeName)

@@ -14,8 +14,8 @@ Item {
     objectName: "listServersScreen"
 
     // The main shell's stay, whose "serverListState" the screen shows.
-    property var scope: AppRoot.router ? AppRoot.router.mainScope : null
-    property var servers: root.scope ? root.scope.store("serverListState") : null
+    property ShellScope scope: AppRoot.router ? AppRoot.router.mainScope : null
+    property ServerListState servers: root.scope ? root.scope.store("serverListState") as ServerListState : null
 
     // Room for the scrollbar at the right of every part.
     readonly property real inset: AppPlatformConfig.panelPaddingRight
@@ -131,7 +131,7 @@ Item {
         // of this Qt refuses a bound component.
         Item {
             objectName: "serverListLoading"
-            visible: root.servers === null || root.servers.area === 0
+            visible: root.servers === null || root.servers.area === ServerListState.Loading
             y: 12
             width: parent.width - root.inset
             Repeater {
@@ -150,37 +150,25 @@ Item {
             objectName: "serverListEmpty"
             anchors.fill: parent
             anchors.rightMargin: root.inset
-            visible: root.servers !== null && root.servers.area === 1
-            Repeater {
-                model: parent.visible ? 1 : 0
-                EmptyStateWidget {
-                    anchors.fill: parent
-                    text: Texts.empty
-                }
-            }
+            visible: root.servers !== null && root.servers.area === ServerListState.Empty
+            text: Texts.empty
         }
 
         Item {
             objectName: "serverListError"
             anchors.fill: parent
             anchors.rightMargin: root.inset
-            visible: root.servers !== null && root.servers.area === 3
-            Repeater {
-                model: parent.visible ? 1 : 0
-                ErrorScreen {
-                    anchors.fill: parent
-                    centred: true
-                    showError: true
-                    retryAction: function() { if (root.servers) root.servers.retryLoad(); }
-                }
-            }
+            visible: root.servers !== null && root.servers.area === ServerListState.Failed
+            centred: true
+            showError: true
+            retryAction: function() { if (root.servers) root.servers.retryLoad(); }
         }
 
         ListView {
             id: list
             objectName: "serverList"
             anchors.fill: parent
-            visible: root.servers !== null && root.servers.area === 2
+            visible: root.servers !== null && root.servers.area === ServerListState.List
             clip: true
             boundsBehavior: Flickable.StopAtBounds
             model: root.servers ? root.servers.lines : null

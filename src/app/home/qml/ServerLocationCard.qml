@@ -7,7 +7,7 @@ import Orlix.App
 Column {
     id: root
 
-    property var home: null
+    property HomeScreenState home: null
 
     readonly property bool outboundShown: root.home !== null && root.home.showsOutbound
 

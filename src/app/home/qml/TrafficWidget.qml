@@ -5,7 +5,7 @@ import Orlix.App
 Item {
     id: root
 
-    property var home: null
+    property HomeScreenState home: null
 
     readonly property var amounts: root.home
                                    ? root.home.trafficAmounts(root.home.trafficUsedBytes, root.home.trafficTotalBytes,

@@ -15,9 +15,9 @@ Item {
     property var pageId: 0
     readonly property string path: page.path !== undefined ? page.path : ""
     readonly property var extra: page.extra
-    readonly property QtObject scope: AppRoot.router.scopeFor(path)
+    readonly property ShellScope scope: AppRoot.router.scopeFor(path)
     readonly property string screen: page.view !== undefined ? AppRoot.router.viewUrl(page.view) : ""
-    readonly property var mainScope: routed.scope !== null && routed.scope === AppRoot.router.mainScope
+    readonly property ShellScope mainScope: routed.scope !== null && routed.scope === AppRoot.router.mainScope
                                      ? routed.scope : null
 
     objectName: "page:" + routed.path
@@ -81,9 +81,9 @@ Item {
         anchors.fill: parent
         active: routed.mainScope !== null
         sourceComponent: MainFlow {
-            mainStore: routed.mainScope.store("mainStore")
-            userStore: routed.mainScope.store("userStore")
-            flowState: routed.mainScope.store("mainFlowState")
+            mainStore: routed.mainScope.store("mainStore") as MainStore
+            userStore: routed.mainScope.store("userStore") as UserStore
+            flowState: routed.mainScope.store("mainFlowState") as MainFlowState
             isNotBackground: routed.extra !== undefined && routed.extra !== null
                              && routed.extra.isNotBackground === true
 

@@ -10,9 +10,9 @@ Item {
     objectName: "mainFlow"
 
     // The process's MainStore, and this stay's stores of the shell.
-    property var mainStore: null
-    property var userStore: null
-    property var flowState: null
+    property MainStore mainStore: null
+    property UserStore userStore: null
+    property MainFlowState flowState: null
     property bool isNotBackground: false
     // The routed page.
     default property alias body: bodyHolder.data

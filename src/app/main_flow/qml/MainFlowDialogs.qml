@@ -5,8 +5,8 @@ import Orlix.App
 Item {
     id: root
 
-    property var mainStore: null
-    property var userStore: null
+    property MainStore mainStore: null
+    property UserStore userStore: null
     readonly property int active: root.mainStore ? root.mainStore.activeDialog : ActiveDialog.None
 
     visible: root.active !== ActiveDialog.None

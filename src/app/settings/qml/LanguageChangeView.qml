@@ -8,8 +8,8 @@ AppScaffold {
     id: page
     objectName: "languageChangeView"
 
-    readonly property var scope: AppRoot.router ? AppRoot.router.mainScope : null
-    property var localeStore: page.scope ? page.scope.store("localeStore") : null
+    readonly property ShellScope scope: AppRoot.router ? AppRoot.router.mainScope : null
+    property LocaleStore localeStore: page.scope ? page.scope.store("localeStore") as LocaleStore : null
     readonly property int language: page.localeStore ? page.localeStore.selectedLanguage : LanguageFlags.English
 
     title: Texts.language

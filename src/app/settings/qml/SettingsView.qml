@@ -8,9 +8,9 @@ Item {
     id: page
     objectName: "settingsView"
 
-    readonly property var scope: AppRoot.router ? AppRoot.router.mainScope : null
-    property var vpnStore: page.scope ? page.scope.store("vpnStore") : null
-    property var localeStore: page.scope ? page.scope.store("localeStore") : null
+    readonly property ShellScope scope: AppRoot.router ? AppRoot.router.mainScope : null
+    property VpnStore vpnStore: page.scope ? page.scope.store("vpnStore") as VpnStore : null
+    property LocaleStore localeStore: page.scope ? page.scope.store("localeStore") as LocaleStore : null
     readonly property int language: page.localeStore ? page.localeStore.selectedLanguage : LanguageFlags.English
 
     Flickable {

@@ -10,8 +10,8 @@ AppScaffold {
     id: root
     objectName: "chatScreen"
 
-    readonly property var scope: AppRoot.router ? AppRoot.router.mainScope : null
-    property var store: root.scope ? root.scope.store("supportStore") : null
+    readonly property ShellScope scope: AppRoot.router ? AppRoot.router.mainScope : null
+    property SupportStore store: root.scope ? root.scope.store("supportStore") as SupportStore : null
     property bool canScroll: false
     property bool openedOnNewest: false
 

@@ -7,8 +7,8 @@ AppScaffold {
     id: root
     objectName: "createTicketView"
 
-    readonly property var scope: AppRoot.router ? AppRoot.router.mainScope : null
-    property var store: root.scope ? root.scope.store("supportStore") : null
+    readonly property ShellScope scope: AppRoot.router ? AppRoot.router.mainScope : null
+    property SupportStore store: root.scope ? root.scope.store("supportStore") as SupportStore : null
 
     title: Texts.newTicket
     backAction: function() { root.store.back(); }

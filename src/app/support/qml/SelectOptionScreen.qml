@@ -10,8 +10,8 @@ AppScaffold {
     id: root
     objectName: "selectOptionScreen"
 
-    readonly property var scope: AppRoot.router ? AppRoot.router.mainScope : null
-    property var store: root.scope ? root.scope.store("supportStore") : null
+    readonly property ShellScope scope: AppRoot.router ? AppRoot.router.mainScope : null
+    property SupportStore store: root.scope ? root.scope.store("supportStore") as SupportStore : null
     // The route's extra: which enumeration to offer.
     property string typeOption: root.topExtra()
 

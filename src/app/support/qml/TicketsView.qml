@@ -10,9 +10,9 @@ AppScaffold {
     id: root
     objectName: "ticketsView"
 
-    readonly property var scope: AppRoot.router ? AppRoot.router.mainScope : null
-    property var store: root.scope ? root.scope.store("supportStore") : null
-    property var userStore: root.scope ? root.scope.store("userStore") : null
+    readonly property ShellScope scope: AppRoot.router ? AppRoot.router.mainScope : null
+    property SupportStore store: root.scope ? root.scope.store("supportStore") as SupportStore : null
+    property UserStore userStore: root.scope ? root.scope.store("userStore") as UserStore : null
 
     title: Texts.support
     // Opened from the menu the page is the only one: no arrow to nowhere.

@@ -1,4 +1,5 @@
 #include "account_screens_backend.h"
+#include "support/shell_stores_making_nothing.h"
 
 #include "unit/app/account_area/dialog_answers.h"
 
@@ -89,7 +90,7 @@ void AccountScreensBackend::SetUp()
     useCases->fetchLocalizationUseCase = std::make_shared<FetchLocalizationUseCase>(mainRepository);
     useCases->updateLocalizationUseCase = std::make_shared<UpdateLocalizationUseCase>(mainRepository);
 
-    shells = std::make_shared<app::ShellStores>();
+    shells = test::shellStoresMakingNothing();
     router = std::make_shared<app::Router>(shells);
     navigation = std::make_shared<AppNavigationService>();
     navigation->setRouter(router.get());

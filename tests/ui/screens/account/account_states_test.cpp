@@ -1,6 +1,7 @@
 // The device-sessions and referral pages while their first load runs and
 // after it found nothing, over replies the test holds: placeholders first,
 // then the empty states, clean in the six languages.
+#include "support/shell_stores_making_nothing.h"
 #include "unit/app/account_area/held_user_repository.h"
 #include "unit/app/network_errors/recording_navigation.h"
 
@@ -79,7 +80,7 @@ protected:
     WarningRecorder recorder;
     std::shared_ptr<HeldUserRepository> repository = std::make_shared<HeldUserRepository>();
     std::shared_ptr<app::AppUseCases> useCases = std::make_shared<app::AppUseCases>();
-    std::shared_ptr<app::Router> router = std::make_shared<app::Router>(std::make_shared<app::ShellStores>());
+    std::shared_ptr<app::Router> router = std::make_shared<app::Router>(test::shellStoresMakingNothing());
     std::shared_ptr<AppNavigationService> navigation = std::make_shared<AppNavigationService>();
     std::shared_ptr<EnglishTexts> texts = std::make_shared<EnglishTexts>();
     std::shared_ptr<NetworkRequestHandler> requests;

@@ -3,6 +3,7 @@
 // the six languages, nothing loaded from outside, https links only, and the
 // way back.
 
+#include "support/shell_stores_making_nothing.h"
 #include "ui/layout_check.h"
 #include "ui/screens/app_screen_view.h"
 
@@ -72,7 +73,7 @@ protected:
         source->openExternally = [this](const QUrl &url) { opened << url.toString(); };
         ServiceLocator::instance().registerSingleton<DocumentSource>(source);
 
-        router = std::make_shared<app::Router>(std::make_shared<app::ShellStores>());
+        router = std::make_shared<app::Router>(test::shellStoresMakingNothing());
         navigation = std::make_shared<AppNavigationService>();
         navigation->setRouter(router.get());
         app = std::make_unique<AppScreenView>(router, navigation);

@@ -4,6 +4,7 @@
 // and "Continue" asking for the permission. The start-up flow behind them is
 // a stand-in that moves through the real navigation as the splash store does.
 
+#include "support/shell_stores_making_nothing.h"
 #include "ui/layout_check.h"
 #include "ui/screens/app_screen_view.h"
 
@@ -52,7 +53,7 @@ class OnboardingScreens : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        router = std::make_shared<app::Router>(std::make_shared<app::ShellStores>());
+        router = std::make_shared<app::Router>(test::shellStoresMakingNothing());
         navigation = std::make_shared<AppNavigationService>();
         navigation->setRouter(router.get());
         flow = std::make_shared<RecordingFlow>(navigation);

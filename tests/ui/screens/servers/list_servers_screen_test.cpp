@@ -29,7 +29,8 @@ protected:
         vpn = qobject_cast<VpnStore *>(shellStore(QStringLiteral("vpnStore")));
         ASSERT_TRUE(servers && home && vpn);
         showScreens(screens);
-        ASSERT_TRUE(waitFor([this] { return servers->area() != 0 && !home->isLoading(); }));
+        ASSERT_TRUE(
+            waitFor([this] { return servers->area() != ServerListState::Area::Loading && !home->isLoading(); }));
         // The lists load side by side: the rows of the one a test picks from
         // may come a turn later than the first list.
         ASSERT_TRUE(waitFor([this] {
@@ -55,7 +56,7 @@ protected:
 TEST_F(ListServersScreenTest, TheListASearchAndTheEmptyFavouritesAreCleanInAllLanguages)
 {
     openList();
-    ASSERT_EQ(servers->area(), 2);
+    ASSERT_EQ(servers->area(), ServerListState::Area::List);
     // Every page of the catalogue: one VIP, 232 free over three pages, one
     // premium server, each section with its title.
     EXPECT_EQ(lines(), 1 + 1 + 1 + 232 + 1 + 1);
@@ -71,7 +72,7 @@ TEST_F(ListServersScreenTest, TheListASearchAndTheEmptyFavouritesAreCleanInAllLa
     view->click(item(QStringLiteral("serverTab1")));
     view->settle();
     EXPECT_EQ(vpn->currentTabVariant().value(), TabVariantServers::favourites);
-    ASSERT_EQ(servers->area(), 1) << "no favourites yet";
+    ASSERT_EQ(servers->area(), ServerListState::Area::Empty) << "no favourites yet";
     EXPECT_FALSE(item(QStringLiteral("autoServerRow"))->isVisible());
     EXPECT_TRUE(item(QStringLiteral("serverListEmpty"))->isVisible());
     expectCleanInAllLanguages(*view, QStringLiteral("screens"), QStringLiteral("servers_empty"));
@@ -84,7 +85,7 @@ TEST_F(ListServersScreenTest, AHeartMakesAFavouriteThatTheFavouritesTabShows)
     ASSERT_TRUE(waitFor([this] { return vpn->filteredFavouriteFreeServers().value().size() == 1; }));
     view->click(item(QStringLiteral("serverTab1")));
     view->settle();
-    ASSERT_EQ(servers->area(), 2);
+    ASSERT_EQ(servers->area(), ServerListState::Area::List);
     EXPECT_EQ(lines(), 2);
     EXPECT_NE(view->find(QStringLiteral("serverRow:201")), nullptr);
 }
@@ -136,7 +137,7 @@ TEST_F(ListServersFailedLoad, AFailedLoadShowsTheErrorCleanInAllLanguagesAndARet
     // that wait for good.
     EXPECT_EQ(vpn->selectedServerId(), 0);
     EXPECT_TRUE(vpn->isInitVPNFailed());
-    EXPECT_EQ(servers->area(), 3);
+    EXPECT_EQ(servers->area(), ServerListState::Area::Failed);
     EXPECT_FALSE(item(QStringLiteral("serverListLoading"))->isVisible());
     EXPECT_TRUE(item(QStringLiteral("serverListError"))->isVisible());
     EXPECT_TRUE(item(QStringLiteral("errorScreenRetry"))->isVisible());
@@ -146,7 +147,7 @@ TEST_F(ListServersFailedLoad, AFailedLoadShowsTheErrorCleanInAllLanguagesAndARet
     // replaces the error.
     const auto loadsBefore = seenRequests().count(QStringLiteral("GET /api/network_node"));
     view->click(item(QStringLiteral("errorScreenRetry")));
-    ASSERT_TRUE(waitFor([this] { return servers->area() == 2; }));
+    ASSERT_TRUE(waitFor([this] { return servers->area() == ServerListState::Area::List; }));
     view->settle();
     EXPECT_GT(seenRequests().count(QStringLiteral("GET /api/network_node")), loadsBefore);
     EXPECT_FALSE(vpn->isInitVPNFailed());

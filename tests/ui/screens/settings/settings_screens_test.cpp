@@ -4,6 +4,7 @@
 // languages, the switches reaching the stored settings, and a language row
 // changing every text at once.
 
+#include "support/shell_stores_making_nothing.h"
 #include "ui/layout_check.h"
 #include "ui/screens/app_screen_view.h"
 
@@ -39,7 +40,7 @@ protected:
                                                         [] { return QLocale(QLocale::English); });
         runSync(localeService->init());
         localeStore = std::make_shared<LocaleStore>(localeService);
-        auto shells = std::make_shared<app::ShellStores>();
+        auto shells = test::shellStoresMakingNothing();
         shells->add(app::Shell::main, u"vpnStore"_s,
                     [this](app::ShellScope &) { return std::shared_ptr<QObject>(vpnStore.get(), [](QObject *) {}); });
         shells->add(app::Shell::main, u"localeStore"_s,

@@ -11,6 +11,7 @@
 #include "domain/use_cases/auth/auth_use_cases.h"
 #include "support/http/devbackend_process.h"
 #include "support/run_sync.h"
+#include "support/shell_stores_making_nothing.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -75,7 +76,7 @@ void AccountHarness::SetUp()
             events_.append(auth->type);
     });
 
-    shells = std::make_shared<app::ShellStores>();
+    shells = test::shellStoresMakingNothing();
     router = std::make_shared<app::Router>(shells);
     navigation = std::make_shared<AppNavigationService>();
     navigation->setRouter(router.get());

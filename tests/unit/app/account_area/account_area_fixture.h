@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/shell_stores_making_nothing.h"
 #include "unit/app/account_area/held_user_repository.h"
 #include "unit/app/network_errors/recording_navigation.h"
 
@@ -38,7 +39,7 @@ protected:
 
     std::shared_ptr<HeldUserRepository> repository = std::make_shared<HeldUserRepository>();
     std::shared_ptr<app::AppUseCases> useCases = std::make_shared<app::AppUseCases>();
-    std::shared_ptr<app::ShellStores> shells = std::make_shared<app::ShellStores>();
+    std::shared_ptr<app::ShellStores> shells = test::shellStoresMakingNothing();
     std::shared_ptr<app::Router> router;
     std::shared_ptr<AppNavigationService> navigation = std::make_shared<AppNavigationService>();
     std::shared_ptr<EnglishTexts> texts = std::make_shared<EnglishTexts>();

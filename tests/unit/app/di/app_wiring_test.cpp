@@ -26,11 +26,19 @@
 #include "shared/events/app_event_bus.h"
 #include "shared/log/log.h"
 #include "support/run_sync.h"
+#include "support/shell_stores_making_nothing.h"
 #include "unit/app/network_errors/recording_navigation.h"
 #include "unit/app/process_locator_test.h"
 #include "unit/app/services/vpn_engine/engine_test_support.h"
 
 #include <gtest/gtest.h>
+
+#include <QDebug>
+#include <QDirIterator>
+#include <QFile>
+#include <QMap>
+#include <QRegularExpression>
+#include <QSet>
 
 namespace orlix {
 namespace {
@@ -105,7 +113,56 @@ TEST_F(AppWiringTest, EachStayOfTheMainShellMakesItsOwnVpnStore)
     app::ShellScope second(app::Shell::main, shellStores->of(app::Shell::main));
     EXPECT_NE(qobject_cast<VpnStore *>(second.store(QStringLiteral("vpnStore"))), nullptr);
     app::ShellScope auth(app::Shell::auth, shellStores->of(app::Shell::auth));
-    EXPECT_EQ(auth.store(QStringLiteral("vpnStore")), nullptr);
+    EXPECT_FALSE(auth.provides(QStringLiteral("vpnStore")));
+}
+
+// The views find their stores by name; a misspelt or moved name would leave
+// a view empty. Every name the module's views ask their shell for is one that
+// shell provides.
+TEST_F(AppWiringTest, EveryStoreTheViewsAskForIsProvidedByTheirShell)
+{
+    const QRegularExpression lookUp(QStringLiteral(R"re(\.store\("([^"]*)"\))re"));
+    const QStringList authNames = shellStores->names(app::Shell::auth);
+    const QStringList mainNames = shellStores->names(app::Shell::main);
+    QMap<QString, QStringList> unknown;
+    QSet<QString> asked;
+    QDirIterator views(QStringLiteral(":/qt/qml/Orlix/App"), {QStringLiteral("*.qml")}, QDir::Files,
+                       QDirIterator::Subdirectories);
+    int files = 0;
+    while (views.hasNext()) {
+        const QString path = views.next();
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+        const QString text = QString::fromUtf8(file.readAll());
+        ++files;
+        auto matches = lookUp.globalMatch(text);
+        if (!matches.hasNext())
+            continue;
+        // A view reads one shell's stores: the shell of the scope it holds.
+        const bool readsAuth = text.contains(QStringLiteral("AppRoot.router.authScope"));
+        const bool readsMain = text.contains(QStringLiteral("AppRoot.router.mainScope"));
+        ASSERT_NE(readsAuth, readsMain) << path.toStdString() << " names no single shell";
+        const QStringList &provided = readsAuth ? authNames : mainNames;
+        while (matches.hasNext()) {
+            const QString name = matches.next().captured(1);
+            asked.insert(name);
+            if (!provided.contains(name))
+                unknown[path].append(name);
+        }
+    }
+    EXPECT_GT(files, 50) << "the module's views were not found";
+    // The scan itself sees the look-ups of both shells.
+    EXPECT_TRUE(asked.contains(QStringLiteral("authStore")) && asked.contains(QStringLiteral("serverListState")));
+    EXPECT_TRUE(unknown.isEmpty()) << QDebug::toString(unknown).toStdString();
+    // The screen tests' stand-ins name the same stores.
+    const auto standIns = test::shellStoresMakingNothing();
+    for (const app::Shell shell : {app::Shell::auth, app::Shell::main}) {
+        QStringList wired = shellStores->names(shell);
+        QStringList named = standIns->names(shell);
+        wired.sort();
+        named.sort();
+        EXPECT_EQ(named, wired);
+    }
 }
 
 TEST_F(AppWiringTest, TheMainShellHandsTheAccountPagesTheirStores)

@@ -12,6 +12,7 @@
 #include "platform/api/window_control.h"
 #include "shared/di/service_locator.h"
 #include "support/run_sync.h"
+#include "support/shell_stores_making_nothing.h"
 #include "ui/fake_endpoint_store.h"
 #include "ui/kit_view.h"
 #include "unit/app/services/catalog/scripted_catalog_backend.h"
@@ -103,7 +104,8 @@ protected:
 
     test::WarningRecorder warnings;
     QQuickWindow window;
-    Router router{std::make_shared<ShellStores>()};
+    // The screens stand empty: the root view's own work needs no store.
+    Router router{test::shellStoresMakingNothing()};
     std::shared_ptr<AppNavigationService> navigation = [this] {
         auto made = std::make_shared<AppNavigationService>();
         made->setRouter(&router);

@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QVariantMap>
 
+#include <functional>
+
 namespace orlix::app {
 namespace {
 
@@ -217,7 +219,6 @@ TEST_F(RouterTest, TheMainShellMakesItsStoresOnFirstReadAndDisposesThemWhenLeft)
     EXPECT_EQ(made, 1);
     EXPECT_EQ(emails, QStringList{"a@b.c"});
     EXPECT_EQ(first->store("mainStore"), sharedMainStore.get());
-    EXPECT_EQ(first->store("unknown"), nullptr);
 
     // Moving inside the shell keeps its scope and its stores.
     router->go("/servers");
@@ -240,6 +241,55 @@ TEST_F(RouterTest, TheMainShellMakesItsStoresOnFirstReadAndDisposesThemWhenLeft)
     EXPECT_EQ(made, 2);
     EXPECT_EQ(mainStoreInits, 2);
     EXPECT_EQ(alive, 1);
+}
+
+QStringList criticalsOf(const std::function<void()> &action)
+{
+    static QStringList *recorded = nullptr;
+    QStringList messages;
+    recorded = &messages;
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &message) {
+            if (type == QtCriticalMsg && recorded)
+                recorded->append(message);
+        });
+    action();
+    qInstallMessageHandler(previous);
+    recorded = nullptr;
+    return messages;
+}
+
+// A misspelt name in a view must not leave the view quietly empty: the
+// look-up is reported at once, with the name and the shell, and a debug build
+// stops there. A store of the other shell is as unknown as a misspelt one.
+TEST_F(RouterTest, AStoreNameTheShellDoesNotProvideIsReportedAtOnce)
+{
+    router->go("/home");
+    ShellScope *main = router->mainScope();
+    ASSERT_NE(main, nullptr);
+    EXPECT_TRUE(main->provides("vpnStore"));
+    const struct {
+        const char *name;
+        const char *message;
+    } cases[] = {
+        {"vpnstore", "The main shell has no store named \"vpnstore\""},
+        {"authStore", "The main shell has no store named \"authStore\""},
+        {"", "The main shell has no store named \"\""},
+        {"vpnStore ", "The main shell has no store named \"vpnStore \""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(main->provides(QString::fromLatin1(c.name)));
+#ifdef QT_NO_DEBUG
+        QObject *found = main;
+        EXPECT_EQ(criticalsOf([&] { found = main->store(QString::fromLatin1(c.name)); }),
+                  QStringList{QString::fromLatin1(c.message)});
+        EXPECT_EQ(found, nullptr);
+#else
+        EXPECT_DEATH(main->store(QString::fromLatin1(c.name)), "no store named");
+#endif
+    }
+    EXPECT_EQ(made, 0) << "an unknown name makes nothing";
 }
 
 TEST_F(RouterTest, TheAuthShellLivesWhileOneOfItsPagesIsOnTheStack)
