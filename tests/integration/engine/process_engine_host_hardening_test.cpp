@@ -60,8 +60,19 @@ protected:
     {
         initialize(*host_);
         call("connect", QVariantMap{{"config", QString::fromUtf8(config(knobs))}});
-        if (!waitForState(knobs.contains("hang_version") ? 1 : 2))
+        if (knobs.contains("hang_version")) {
+            // An engine whose API never answers stays "starting"; that state
+            // comes with the process, before the API listens. Only once the
+            // engine says it started does a probe of its API wait rather than
+            // fail at once on a refused connection.
+            if (!waitForState(1) || !waitUntil([&] {
+                    QFile log(host_->engineLogPath());
+                    return log.open(QIODevice::ReadOnly) && log.readAll().contains("sing-box started");
+                }))
+                return 0;
+        } else if (!waitForState(2)) {
             return 0;
+        }
         const qint64 pid = host_->enginePid();
         own_ << pid;
         host_->abandonEngineForTesting();

@@ -1,5 +1,6 @@
 #include "data/preference/app_preferences.h"
 #include "platform/linux/keychain/secret_service_keychain.h"
+#include "support/child_process_part.h"
 #include "support/run_sync.h"
 
 #include <gtest/gtest.h>
@@ -163,7 +164,7 @@ bool unlockDefaultCollection()
 
 // Run by ALockedKeyringNeverCostsTheStoredToken on a bus and keyring of its
 // own, since locking the keyring would disturb any other test using it.
-TEST(LockedKeyring, DISABLED_KeepsTheStoredTokenUntilUnlocked)
+ORLIX_CHILD_PROCESS_PART(LockedKeyringKeepsTheStoredTokenUntilUnlocked)
 {
     ASSERT_FALSE(defaultCollection().isEmpty()) << "no Secret Service with a default collection";
     QTemporaryDir dir;
@@ -208,10 +209,9 @@ TEST(LockedKeyringTest, ALockedKeyringNeverCostsTheStoredToken)
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(QStringLiteral("dbus-run-session"),
-                {QStringLiteral("--"), QStringLiteral(ORLIX_SOURCE_DIR "/scripts/with-keyring.sh"),
-                 QCoreApplication::applicationFilePath(),
-                 QStringLiteral("--gtest_filter=LockedKeyring.DISABLED_KeepsTheStoredTokenUntilUnlocked"),
-                 QStringLiteral("--gtest_also_run_disabled_tests")});
+                QStringList{QStringLiteral("--"), QStringLiteral(ORLIX_SOURCE_DIR "/scripts/with-keyring.sh"),
+                            QCoreApplication::applicationFilePath()} +
+                    test::childProcessPartArguments("LockedKeyringKeepsTheStoredTokenUntilUnlocked"));
     ASSERT_TRUE(child.waitForFinished(55'000));
     const QString output = QString::fromLocal8Bit(child.readAll());
     EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output.toStdString();

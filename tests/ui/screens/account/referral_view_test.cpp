@@ -62,19 +62,19 @@ TEST_F(ReferralViewTest, ThePartnerLinkIsCopiedWholeAndTheFieldSaysSoForTwoSecon
 
     QGuiApplication::clipboard()->clear();
     view->click(fieldPart(QStringLiteral("partnerLinkField"), QStringLiteral("referralFieldCopy")));
-    view->settle();
     const QUrl copied(QGuiApplication::clipboard()->text());
-    EXPECT_EQ(copied.toString(QUrl::RemoveQuery), QUrl(OutsideAddresses::fromBuild().signUp).toString());
-    EXPECT_EQ(QUrlQuery(copied).queryItemValue(QStringLiteral("refCode")), QStringLiteral("DEMO1"));
     const QString copiedText = AppLocalizations::forLanguage(u"en")->text(TextKey::dataIsCopied);
-    EXPECT_EQ(textOf(fieldPart(QStringLiteral("partnerLinkField"), QStringLiteral("referralFieldText"))), copiedText);
-    expectCleanInAllLanguages(*view, QStringLiteral("screens"), QStringLiteral("referrals_copied"));
-
-    // A second tap while it says so changes nothing.
+    const QString said = textOf(fieldPart(QStringLiteral("partnerLinkField"), QStringLiteral("referralFieldText")));
+    // A second tap while it says so changes nothing. It comes straight after
+    // the first: the two seconds run in real time, and drawing the page in
+    // every language can take longer than that on a loaded machine.
     QGuiApplication::clipboard()->setText(QStringLiteral("something else"));
     view->click(fieldPart(QStringLiteral("partnerLinkField"), QStringLiteral("referralFieldCopy")));
-    view->settle();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("something else"));
+    EXPECT_EQ(copied.toString(QUrl::RemoveQuery), QUrl(OutsideAddresses::fromBuild().signUp).toString());
+    EXPECT_EQ(QUrlQuery(copied).queryItemValue(QStringLiteral("refCode")), QStringLiteral("DEMO1"));
+    EXPECT_EQ(said, copiedText);
+    expectCleanInAllLanguages(*view, QStringLiteral("screens"), QStringLiteral("referrals_copied"));
 
     ASSERT_TRUE(waitFor(
         [this] {

@@ -1,5 +1,6 @@
 #include "data/preference/key_value_store.h"
 #include "shared/log/log.h"
+#include "support/child_process_part.h"
 
 #include <gtest/gtest.h>
 
@@ -395,7 +396,7 @@ TEST_F(KeyValueStoreTest, ReadsTrustMemoryUntilAChangeIsNoticed)
 
 // Run by TwoProcessesLoseNoAcknowledgedWrite in a process of its own: loads
 // the store, says so, waits for the start signal, then writes its keys.
-TEST(KeyValueStoreWriter, DISABLED_WritesItsKeys)
+ORLIX_CHILD_PROCESS_PART(KeyValueStoreWriterWritesItsKeys)
 {
     const QString file = qEnvironmentVariable(kWriterFileVariable);
     const QString name = qEnvironmentVariable(kWriterNameVariable);
@@ -425,8 +426,7 @@ TEST_F(KeyValueStoreTest, TwoProcessesLoseNoAcknowledgedWrite)
         writer->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         writer->setStandardOutputFile(QProcess::nullDevice());
         writer->start(QCoreApplication::applicationFilePath(),
-                      {QStringLiteral("--gtest_filter=KeyValueStoreWriter.DISABLED_WritesItsKeys"),
-                       QStringLiteral("--gtest_also_run_disabled_tests")});
+                      test::childProcessPartArguments("KeyValueStoreWriterWritesItsKeys"));
         ASSERT_TRUE(writer->waitForStarted(10'000));
         writers.push_back(std::move(writer));
     }
