@@ -151,7 +151,13 @@ Item {
             anchors.fill: parent
             anchors.rightMargin: root.inset
             visible: root.servers !== null && root.servers.area === ServerListState.Empty
-            text: Texts.empty
+            Repeater {
+                model: parent.visible ? 1 : 0
+                EmptyStateWidget {
+                    anchors.fill: parent
+                    text: Texts.empty
+                }
+            }
         }
 
         Item {
@@ -159,9 +165,15 @@ Item {
             anchors.fill: parent
             anchors.rightMargin: root.inset
             visible: root.servers !== null && root.servers.area === ServerListState.Failed
-            centred: true
-            showError: true
-            retryAction: function() { if (root.servers) root.servers.retryLoad(); }
+            Repeater {
+                model: parent.visible ? 1 : 0
+                ErrorScreen {
+                    anchors.fill: parent
+                    centred: true
+                    showError: true
+                    retryAction: function() { if (root.servers) root.servers.retryLoad(); }
+                }
+            }
         }
 
         ListView {
