@@ -1,6 +1,7 @@
 #include "platform/api/launch_options.h"
 #include "runner/app_library.h"
 #include "runner/command_line.h"
+#include "runner/display_loss_teardown.h"
 #include "runner/main_window.h"
 #include "runner/platform_plugins.h"
 #include "runner/single_instance.h"
@@ -19,6 +20,8 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <memory>
+#include <optional>
 
 #include <sys/stat.h>
 
@@ -53,6 +56,19 @@ const char *signalName(int signal)
     }
 }
 
+// What the program is made of, in the order it is made. It goes in the
+// reverse order, the application object last, whichever way the program ends:
+// main()'s return, or Qt's exit when the X server went away.
+struct Program {
+    std::optional<QApplication> application;
+    std::optional<orlix::runner::SingleInstance> instance;
+    std::optional<orlix::runner::MainWindow> window;
+    std::optional<orlix::platform::PluginRegistry> registry;
+    std::shared_ptr<orlix::platform::WindowControl> windowControl;
+    std::optional<orlix::runner::TerminationSignals> terminationSignals;
+    std::optional<orlix::runner::AppLibrary> library;
+};
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -76,7 +92,16 @@ int main(int argc, char *argv[])
     ::umask(0077);
     const QByteArray activationToken = orlix::runner::launchActivationToken();
 
-    QApplication application(argc, argv);
+    auto program = std::make_unique<Program>();
+    // The same end when Qt exits on the loss of the X server: the services
+    // first while the application object exists (as when the event loop
+    // ends), then the window with the views, the application object last.
+    const orlix::runner::DisplayLossTeardown displayLossTeardown([&program] {
+        if (qApp)
+            QMetaObject::invokeMethod(qApp, "aboutToQuit", Qt::DirectConnection);
+        program.reset();
+    });
+    program->application.emplace(argc, argv);
     QApplication::setApplicationName(QStringLiteral("OrlixVPN"));
     QApplication::setOrganizationName(QStringLiteral("OrlixVPN"));
     // The name of the installed desktop entry and icon: the Wayland app id,
@@ -87,7 +112,7 @@ int main(int argc, char *argv[])
     // One instance per user, and only it owns the VPN engine. A smoke test
     // checks this installation and quits: it never becomes the instance and
     // never touches the engine, so it leaves a running instance alone.
-    orlix::runner::SingleInstance instance;
+    auto &instance = program->instance.emplace();
     orlix::runner::EngineHostKind engine = commandLine.engine;
     if (smokeTest) {
         if (const auto pid = instance.runningInstance()) {
@@ -112,18 +137,19 @@ int main(int argc, char *argv[])
                      instance.errorString().toLocal8Bit().constData());
     }
 
-    orlix::runner::MainWindow window;
-    orlix::platform::PluginRegistry registry;
+    auto &window = program->window.emplace();
+    auto &registry = program->registry.emplace();
     orlix::runner::registerPlatformPlugins(registry, engine, window);
     if (!commandLine.apiBase.isEmpty())
         registry.add(
             std::make_shared<orlix::platform::LaunchOptions>(orlix::platform::LaunchOptions{commandLine.apiBase}));
-    auto windowControl = registry.get<orlix::platform::WindowControl>();
+    program->windowControl = registry.get<orlix::platform::WindowControl>();
+    auto windowControl = program->windowControl;
 
     // The end of the session takes the same road as the tray's Quit: the
     // engine is stopped before the program ends, within a limit.
     bool ending = false;
-    orlix::runner::TerminationSignals terminationSignals([&ending, windowControl](int signal) {
+    program->terminationSignals.emplace([&ending, windowControl](int signal) {
         std::fprintf(stderr, "orlixvpn: %s: disconnecting and quitting\n", signalName(signal));
         if (ending)
             return;
@@ -132,7 +158,7 @@ int main(int argc, char *argv[])
         windowControl->requestQuit();
     });
 
-    orlix::runner::AppLibrary library(orlix::runner::AppLibrary::defaultPath());
+    auto &library = program->library.emplace(orlix::runner::AppLibrary::defaultPath());
     if (const QString error = library.load(); !error.isEmpty())
         return fail(2, error);
 
@@ -149,5 +175,5 @@ int main(int argc, char *argv[])
     if (smokeTest)
         orlix::runner::reportWindowAndQuit(window);
     window.show();
-    return application.exec();
+    return QApplication::exec();
 }

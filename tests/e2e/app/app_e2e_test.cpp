@@ -43,6 +43,7 @@ public:
     }
     QString socketPath() const { return runtime_.filePath(QStringLiteral("orlixvpn.instance")); }
     QString runtimePath() const { return runtime_.path(); }
+    QString dataPath(const QString &name) const { return home_.filePath(QStringLiteral("data/") + name); }
     // The preference file the program reads at start, written before it runs.
     bool writePreferences(const QJsonObject &values) const
     {
@@ -183,6 +184,46 @@ TEST_F(AppUnderXvfb, ASecondLaunchShowsTheFirstWindowAndEnds)
     EXPECT_TRUE(out.contains("a second launch asked for the window")) << out.toStdString();
     EXPECT_EQ(first.state(), QProcess::Running);
     endGroup(first);
+}
+
+// The X server goes away under the running program (the session ended first):
+// Qt ends it with status 1, and the program's teardown runs on that road too,
+// without a crash (under the sanitizers, without a leak).
+TEST_F(AppUnderXvfb, ALostXServerEndsTheProgramWithStatusOne)
+{
+    IsolatedHome home;
+    QProcess server;
+    server.start(QStringLiteral("Xvfb"),
+                 {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
+                  QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+    QByteArray display;
+    QDeadlineTimer serverUp(30000);
+    while (!display.contains('\n') && !serverUp.hasExpired() && server.state() != QProcess::NotRunning) {
+        server.waitForReadyRead(100);
+        display += server.readAllStandardOutput();
+    }
+    ASSERT_TRUE(display.contains('\n')) << "Xvfb did not start";
+
+    QProcess app;
+    QProcessEnvironment env = home.environment("xcb");
+    env.insert(QStringLiteral("DISPLAY"), QLatin1Char(':') + QString::fromLatin1(display.trimmed()));
+    app.setProcessEnvironment(env);
+    app.start(kProgram, {QStringLiteral("--engine=simulated")});
+    // The client log's store is opened by start-up just before the views
+    // load: the views and the QML engine are then part of what goes.
+    const QString started = home.dataPath(QStringLiteral("OrlixVPN/OrlixVPN/client_log_buffer_v2.sqlite"));
+    QDeadlineTimer deadline(30000);
+    while (!QFileInfo::exists(started) && !deadline.hasExpired() && app.state() != QProcess::NotRunning)
+        QThread::msleep(100);
+    ASSERT_TRUE(QFileInfo::exists(started)) << app.readAllStandardError().toStdString();
+
+    server.terminate();
+    ASSERT_TRUE(app.waitForFinished(30000));
+    const QByteArray errors = app.readAllStandardError();
+    EXPECT_EQ(app.exitStatus(), QProcess::NormalExit) << errors.toStdString();
+    EXPECT_EQ(app.exitCode(), 1) << errors.toStdString();
+    EXPECT_TRUE(errors.contains("The X11 connection broke")) << errors.toStdString();
+    server.waitForFinished(5000);
 }
 
 // The program's own processes, offscreen, in one isolated home.
