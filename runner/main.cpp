@@ -1,4 +1,5 @@
 #include "platform/api/launch_options.h"
+#include "runner/accessibility_bus.h"
 #include "runner/app_library.h"
 #include "runner/command_line.h"
 #include "runner/display_loss_teardown.h"
@@ -101,6 +102,7 @@ int main(int argc, char *argv[])
             QMetaObject::invokeMethod(qApp, "aboutToQuit", Qt::DirectConnection);
         program.reset();
     });
+    orlix::runner::joinAccessibilityBusWhenPresent();
     program->application.emplace(argc, argv);
     QApplication::setApplicationName(QStringLiteral("OrlixVPN"));
     QApplication::setOrganizationName(QStringLiteral("OrlixVPN"));

@@ -3,6 +3,7 @@
 #include "app/bootstrap/start_up.h"
 #include "app/di/configure_injection.h"
 #include "app/di/view_wiring.h"
+#include "app/main/accessible_quick_types.h"
 #include "app/main/after_first_frame.h"
 #include "app/main/root_view.h"
 #include "app/splash/still_splash.h"
@@ -42,6 +43,8 @@ extern "C" Q_DECL_EXPORT int orlix_app_main(orlix::platform::PluginRegistry *reg
     auto *window = qobject_cast<QQuickWindow *>(windowObject);
     if (!registry || !window)
         return fail(QStringLiteral("the runner handed over no plugin registry or no window"));
+    // Before the event loop, which may turn the accessibility layer on.
+    app::registerQuickTypesBeforeAccessibility();
     app::ViewServices views;
     try {
         auto &locator = ServiceLocator::instance();

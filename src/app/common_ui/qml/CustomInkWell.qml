@@ -120,9 +120,30 @@ Item {
             reveal();
     }
 
-    // A well with no tap, no state and no name of its own is decoration.
-    Accessible.ignored: root.tapAction === null && root.isEnabled === undefined
-                        && root.accessibleRole === Accessible.Button && root.accessibleName.length === 0
+    // Whether any of it is inside the sight of the list or page that scrolls
+    // it (true outside one). Its place is mapped, not bound: the positions
+    // that move it are read on the way up so that the binding follows them.
+    readonly property bool inSight: {
+        let moves = root.y + root.height;
+        for (let scroller = root.parent; scroller; scroller = scroller.parent) {
+            if (scroller.contentY === undefined || scroller.contentItem === undefined) {
+                moves += scroller.y;
+                continue;
+            }
+            moves += scroller.contentHeight + scroller.originY;
+            const top = root.mapToItem(scroller.contentItem, 0, 0).y;
+            return moves === moves && top + root.height > scroller.contentY
+                   && top < scroller.contentY + scroller.height;
+        }
+        return true;
+    }
+
+    // A well with no tap, no state and no name of its own is decoration. One
+    // scrolled out of sight is not on the screen for a screen reader either,
+    // unless it holds the keyboard focus (on its way into sight).
+    Accessible.ignored: (root.tapAction === null && root.isEnabled === undefined
+                         && root.accessibleRole === Accessible.Button && root.accessibleName.length === 0)
+                        || (!root.inSight && !root.activeFocus)
     Accessible.role: root.accessibleRole
     Accessible.name: root.publishedName
     Accessible.description: root.accessibleDescription

@@ -2,11 +2,16 @@ import QtQuick
 import Orlix.App
 
 // The framed message of a snack bar: green for success, red for an error.
+// A screen reader finds it as an alert named by its message while it shows,
+// and speaks it when it comes.
 Item {
     id: root
 
     property string text
     property int type: SnackBarType.Error
+
+    Accessible.role: Accessible.AlertMessage
+    Accessible.name: root.visible ? root.text : ""
 
     implicitHeight: box.height + 26
     implicitWidth: 300
