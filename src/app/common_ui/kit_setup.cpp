@@ -1,4 +1,5 @@
 #include "app/common_ui/kit_setup.h"
+#include "app/common_ui/shown_text_accessible.h"
 
 #include "app/common_ui/app_platform_config.h"
 #include "app/common_ui/circle_flags.h"
@@ -80,6 +81,7 @@ void installKit(QQmlEngine &engine)
 
     AppPlatformConfig::init();
     loadKitFonts();
+    publishShownTextOfInputs();
     const QString importPath = QStringLiteral("qrc:/qt/qml");
     if (!engine.importPathList().contains(importPath))
         engine.addImportPath(importPath);

@@ -9,8 +9,10 @@ namespace orlix::kit {
 
 // Readies an engine for the views: the import path of the compiled-in
 // modules, the image provider "kit", a network access that refuses every
-// request (OfflineViewsNetworkFactory) and, once per process, the fonts and
-// AppPlatformConfig. Safe to call again for the same or another engine.
+// request (OfflineViewsNetworkFactory) and, once per process, the fonts,
+// AppPlatformConfig and what screen readers are told of text inputs (their
+// shown text, publishShownTextOfInputs). Safe to call again for the same or
+// another engine.
 void installKit(QQmlEngine &engine);
 
 // Registers the bundled fonts once per process; answers the families that
