@@ -3,8 +3,8 @@
 screen reader finds of it over the desktop's accessibility bus while it
 starts: on the greeting the "Accept" button and the two documents' links,
 then (pressed through the bus, typed with the keyboard) on the sign-in page
-the named e-mail and password fields, and once signed in the connect button
-named for what it does now.
+the named e-mail and password fields (the password reads its mask), and
+once signed in the connect button named for what it does now.
 
     program_starts.py PROGRAM BACKEND-ADDRESS USER PASSWORD TEXTS-JSON
 
@@ -209,6 +209,13 @@ def one_start(arguments, texts, language, switch_on_later):
         type_text(user)
         act(secret, "SetFocus")
         type_text(password)
+        read = ""
+        deadline = time.monotonic() + STEP_LIMIT
+        while len(read) < len(password) and time.monotonic() < deadline:
+            read = secret.queryText().getText(0, -1)
+            time.sleep(0.05)
+        if read != read[:1] * len(password) or read[:1] in password:
+            raise Failure(f"the password field reads {read!r}, not its mask")
         act(sign_in, "Press")
         wait_for(process.pid, process, [("push button", texts["connectButtonTitle"])], "home")
     except Failure:

@@ -122,7 +122,8 @@ Item {
 
     // Whether any of it is inside the sight of the list or page that scrolls
     // it (true outside one). Its place is mapped, not bound: the positions
-    // that move it are read on the way up so that the binding follows them.
+    // that move it are summed on the way up (and the sum compared with itself)
+    // only so that the binding follows them.
     readonly property bool inSight: {
         let moves = root.y + root.height;
         for (let scroller = root.parent; scroller; scroller = scroller.parent) {
