@@ -163,7 +163,17 @@ def activate_window(pid):
     raise Failure("the program's window did not appear")
 
 
-def one_start(arguments, texts, language, switch_on_later):
+def wait_until_covered(pid, process, role, name, what):
+    """Reads the tree until that control is no longer on screen."""
+    deadline = time.monotonic() + STEP_LIMIT
+    while time.monotonic() < deadline:
+        if shown(read_tree(pid), role, name) is None:
+            return
+        time.sleep(0.1)
+    raise Failure(f"{what}: {role} {name!r} stays on screen under the page over it")
+
+
+def one_start(arguments, texts, language, switch_on_later, look_under=False):
     program, address, user, password = arguments
     home = tempfile.mkdtemp(prefix="orlix-a11y-")
     environment = dict(os.environ)
@@ -197,6 +207,13 @@ def one_start(arguments, texts, language, switch_on_later):
             ("link", texts["privacyPolicy"]),
         ], "the greeting")
         activate_window(process.pid)
+        if look_under:
+            # A document's page covers the greeting: nothing of it is on screen.
+            act(shown(read_tree(process.pid), "link", texts["termsOfUse"]), "Press")
+            (back,) = wait_for(process.pid, process, [("push button", texts["back"])], "the terms page")
+            wait_until_covered(process.pid, process, "push button", texts["accept"], "the terms page")
+            act(back, "Press")
+            (accept,) = wait_for(process.pid, process, [("push button", texts["accept"])], "the greeting again")
         act(accept, "Press")
         (proceed,) = wait_for(process.pid, process, [("push button", texts["continueButton"])], "the permission page")
         act(proceed, "Press")
@@ -218,6 +235,11 @@ def one_start(arguments, texts, language, switch_on_later):
             raise Failure(f"the password field reads {read!r}, not its mask")
         act(sign_in, "Press")
         wait_for(process.pid, process, [("push button", texts["connectButtonTitle"])], "home")
+        if look_under:
+            # The server list's page covers home.
+            (servers,) = wait_for(process.pid, process, [("page tab", "Servers")], "the sidebar")
+            act(servers, "Press")
+            wait_until_covered(process.pid, process, "push button", texts["connectButtonTitle"], "the servers page")
     except Failure:
         log.seek(0)
         sys.stderr.write("the program said:\n" + log.read()[-4000:] + "\n")
@@ -246,7 +268,8 @@ def main():
         began = time.monotonic()
         label = f"start {number} ({language}{', bus switched on after start' if later else ''})"
         try:
-            one_start((program, address, user, password), texts_in(texts_path, language), language, later)
+            one_start((program, address, user, password), texts_in(texts_path, language), language, later,
+                      look_under=number == 1)
             print(f"{label}: complete tree in {time.monotonic() - began:.1f} s", flush=True)
         except Failure as failure:
             failed += 1
