@@ -136,19 +136,12 @@ concept WholeNumber =
     std::integral<T> && (!std::same_as<T, bool>) && (sizeof(T) < sizeof(qint64) || std::is_signed_v<T>);
 // clang-format on
 
-// The constrained kinds keep their rules in an unconstrained class that the
-// specialisation derives from: clang (the fuzzing build) does not match
-// out-of-line members of a constrained partial specialisation.
-template <typename T>
-struct WholeNumberRules {
+template <WholeNumber T>
+struct ValueRules<T> {
     static T read(const Json &value, const Path &path);
     static Json write(T value);
     static QString text(T value) { return QString::number(value); }
     static size_t hash(T value) noexcept { return ::qHash(qint64(value)); }
-};
-
-template <WholeNumber T>
-struct ValueRules<T> : WholeNumberRules<T> {
 };
 
 template <>
@@ -235,16 +228,12 @@ template <Record R>
 size_t hash(const R &record, size_t seed = 0) noexcept;
 
 // A nested record: an object read by the record's own table.
-template <typename R>
-struct NestedRecordRules {
+template <Record R>
+struct ValueRules<R> {
     static R read(const Json &value, const Path &path);
     static Json write(const R &value);
     static QString text(const R &value) { return record::text(value); }
     static size_t hash(const R &value) noexcept { return record::hash(value); }
-};
-
-template <Record R>
-struct ValueRules<R> : NestedRecordRules<R> {
 };
 
 namespace detail {

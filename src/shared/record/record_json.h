@@ -25,15 +25,15 @@ inline Json ValueRules<bool>::write(bool value)
     return Json(value);
 }
 
-template <typename T>
-T WholeNumberRules<T>::read(const Json &value, const Path &path)
+template <WholeNumber T>
+T ValueRules<T>::read(const Json &value, const Path &path)
 {
     return static_cast<T>(
         readWholeNumber(value, path, qint64(std::numeric_limits<T>::min()), qint64(std::numeric_limits<T>::max())));
 }
 
-template <typename T>
-Json WholeNumberRules<T>::write(T value)
+template <WholeNumber T>
+Json ValueRules<T>::write(T value)
 {
     return Json(value);
 }
@@ -160,14 +160,14 @@ Json write(const R &record)
     return object;
 }
 
-template <typename R>
-R NestedRecordRules<R>::read(const Json &value, const Path &path)
+template <Record R>
+R ValueRules<R>::read(const Json &value, const Path &path)
 {
     return record::read<R>(value, path);
 }
 
-template <typename R>
-Json NestedRecordRules<R>::write(const R &value)
+template <Record R>
+Json ValueRules<R>::write(const R &value)
 {
     return record::write(value);
 }
