@@ -188,6 +188,42 @@ TEST_F(AuthScreens, ARefusedSignInShowsTheErrorAndStaysWithTheForm)
     EXPECT_EQ(app->onPage(u"signInButton"_s)->property("type").toInt(), int(ButtonType::Blue));
 }
 
+// A refused sign-in by keyboard: the focus stays with, or comes back to,
+// the control the person pressed, with its ring, and the next Tab goes on
+// from there instead of starting again at the first field.
+TEST_F(AuthScreens, ARefusedSignInByKeyboardKeepsTheFocusWhereThePersonWas)
+{
+    open(u"/auth"_s);
+    ASSERT_TRUE(AppScreenView::waitUntil([this] { return app->focusedControl() == u"authEmail"; }));
+    AppScreenView::typeInto(app->kit().window(), kAccountUser);
+    app->pressKeys({u"Tab"_s});
+    AppScreenView::typeInto(app->kit().window(), u"not the password"_s);
+    // Enter in the password (which lets go of the field), then Space on the
+    // button (which keeps it), each refused by the backend.
+    const struct {
+        QString key;
+        QString pressedOn;
+        QString nextAfterTab;
+    } presses[] = {
+        {u"Return"_s, u"authPassword"_s, u"signInButton"_s},
+        {u"Space"_s, u"signInButton"_s, u"registrationLink"_s},
+    };
+    for (const auto &press : presses) {
+        SCOPED_TRACE(press.pressedOn.toStdString());
+        ASSERT_EQ(app->focusedControl(), press.pressedOn);
+        const qsizetype snacksBefore = snackBarTexts().size();
+        app->pressKeys({press.key});
+        ASSERT_TRUE(AppScreenView::waitUntil([&] { return snackBarTexts().size() > snacksBefore; }));
+        ASSERT_TRUE(AppScreenView::waitUntil([this] { return !store()->methodIsLoading(); }));
+        app->kit().settle();
+        EXPECT_EQ(location(), u"/auth"_s);
+        EXPECT_EQ(app->focusedControl(), press.pressedOn);
+        EXPECT_TRUE(app->ringShown()) << "the ring marks where the focus is";
+        app->pressKeys({u"Tab"_s});
+        EXPECT_EQ(app->focusedControl(), press.nextAfterTab) << "Tab goes on from there";
+    }
+}
+
 TEST_F(AuthScreens, TheLinksMoveBetweenThePagesAndClearThePasswords)
 {
     open(u"/auth"_s);

@@ -217,6 +217,42 @@ TEST_F(SettingsScreens, TheLanguageRowOpensTheLanguagePage)
     EXPECT_EQ(router->location(), u"/settings_route"_s);
 }
 
+// By keyboard: Enter on the settings' language row opens the page with the
+// focus (and its ring) on the current language, not at the top of the page;
+// Up and Down move along the list in its order and stay put at its ends;
+// Enter picks the focused language.
+TEST_F(SettingsScreens, TheLanguagePageOpensOnTheCurrentLanguageAndArrowsMoveAlongIt)
+{
+    QQuickItem *settingsRow = app->onPage(u"languageRow"_s);
+    ASSERT_NE(settingsRow, nullptr);
+    for (int presses = 0; presses < 40 && app->focusedControl() != u"languageRow"; ++presses)
+        app->pressKeys({u"Tab"_s});
+    ASSERT_EQ(app->focusedControl(), u"languageRow"_s);
+    app->pressKeys({u"Return"_s});
+    ASSERT_EQ(router->location(), u"/language_change"_s);
+    const auto row = [](LanguageFlags language) { return u"languageRow:%1"_s.arg(int(language)); };
+    ASSERT_TRUE(AppScreenView::waitUntil([&] { return app->focusedControl() == row(LanguageFlags::English); }))
+        << app->focusedControl().toStdString();
+    EXPECT_TRUE(app->ringShown());
+
+    const struct {
+        QString key;
+        LanguageFlags focused;
+    } steps[] = {
+        {u"Up"_s, LanguageFlags::Russia},    {u"Up"_s, LanguageFlags::Russia},    {u"Down"_s, LanguageFlags::English},
+        {u"Down"_s, LanguageFlags::French},  {u"Down"_s, LanguageFlags::German},  {u"Down"_s, LanguageFlags::Spanish},
+        {u"Down"_s, LanguageFlags::Turkish}, {u"Down"_s, LanguageFlags::Turkish}, {u"Up"_s, LanguageFlags::Spanish},
+    };
+    for (const auto &step : steps) {
+        app->pressKeys({step.key});
+        EXPECT_EQ(app->focusedControl(), row(step.focused)) << step.key.toStdString();
+        EXPECT_TRUE(app->ringShown()) << step.key.toStdString();
+    }
+    app->pressKeys({u"Return"_s});
+    ASSERT_TRUE(AppScreenView::waitUntil([this] { return localeStore->selectedLanguage() == LanguageFlags::Spanish; }));
+    EXPECT_EQ(app->focusedControl(), row(LanguageFlags::Spanish)) << "the language changed, the focus stayed";
+}
+
 TEST_F(SettingsScreens, ALanguageRowChangesEveryTextAtOnce)
 {
     app->click(u"languageRow"_s);
