@@ -102,13 +102,9 @@ FocusKeeper::~FocusKeeper()
 bool FocusKeeper::eventFilter(QObject *watched, QEvent *event)
 {
     switch (event->type()) {
-    case QEvent::KeyPress:
-        setKeysInUse(true);
-        break;
     case QEvent::MouseButtonPress:
     case QEvent::TouchBegin:
     case QEvent::TabletPress:
-        setKeysInUse(false);
         // The person moved on with the pointer: a later failure is not the
         // noted control's.
         lastAction_.clear();
@@ -119,18 +115,10 @@ bool FocusKeeper::eventFilter(QObject *watched, QEvent *event)
     return QObject::eventFilter(watched, event);
 }
 
-void FocusKeeper::setKeysInUse(bool inUse)
-{
-    if (inUse == keysInUse_)
-        return;
-    keysInUse_ = inUse;
-    Q_EMIT keysInUseChanged();
-}
-
 void FocusKeeper::giveFocus(QQuickItem *item, bool ring) const
 {
     if (item)
-        item->forceActiveFocus(keysInUse_ || ring ? Qt::TabFocusReason : Qt::OtherFocusReason);
+        item->forceActiveFocus(KeyboardFocus::keysInUse() || ring ? Qt::TabFocusReason : Qt::OtherFocusReason);
 }
 
 bool FocusKeeper::ringShown(const QQuickItem *item)

@@ -9,23 +9,20 @@ class QQuickItem;
 namespace orlix {
 
 // `FocusKeeper`: where the keyboard focus goes back to, and whether it comes
-// back with the kit's ring. The keys are "in use" from a key press until the
-// next press of a pointer; focus handed back while they are comes with a Tab
-// reason, so the ring shows where the person is. A control that starts an
-// action from the keyboard (Enter in a field, Space on a button) is noted, so
-// that when the action fails the focus goes back to it rather than staying on
-// nothing, and the next Tab goes on from there.
+// back with the kit's ring. Focus handed back while the keys are in use
+// (KeyboardFocus::keysInUse) comes with a Tab reason, so the ring shows where
+// the person is. A control that starts an action from the keyboard (Enter in
+// a field, Space on a button) is noted, so that when the action fails the
+// focus goes back to it rather than staying on nothing, and the next Tab goes
+// on from there; a pointer press forgets it.
 class FocusKeeper : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
-    Q_PROPERTY(bool keysInUse READ keysInUse NOTIFY keysInUseChanged FINAL)
 
 public:
     explicit FocusKeeper(QObject *parent = nullptr);
     ~FocusKeeper() override;
-
-    bool keysInUse() const { return keysInUse_; }
 
     // Gives the item the active focus, with its ring when the keys are in
     // use or `ring` says so.
@@ -51,16 +48,10 @@ public:
     // whether it moved.
     Q_INVOKABLE bool moveInList(QQuickItem *row, bool forward) const;
 
-Q_SIGNALS:
-    void keysInUseChanged();
-
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void setKeysInUse(bool inUse);
-
-    bool keysInUse_ = false;
     QPointer<QQuickItem> lastAction_;
 };
 

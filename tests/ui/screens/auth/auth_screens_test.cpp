@@ -404,6 +404,37 @@ TEST_F(AuthScreens, TheSupportFooterAsksBeforeOpeningTheSite)
     EXPECT_EQ(siteOpens, 1);
 }
 
+// The same question by keyboard, as the dialog layer shows it: the focus
+// starts on "No", Tab goes left to right to "Ok" and round; Escape, or
+// "No" pressed with Space, closes it and the focus is back on the link with
+// its ring. Nothing is opened.
+TEST_F(AuthScreens, TheSiteQuestionByKeyboardGoesLeftToRightAndGivesTheFocusBack)
+{
+    open(u"/auth"_s);
+    for (const QString &closing : {u"Escape"_s, u"Space"_s}) {
+        SCOPED_TRACE(closing.toStdString());
+        for (int presses = 0; presses < 12 && app->focusedControl() != u"supportLink"; ++presses)
+            app->pressKeys({u"Tab"_s});
+        ASSERT_EQ(app->focusedControl(), u"supportLink"_s);
+        app->pressKeys({u"Return"_s});
+        ASSERT_TRUE(AppScreenView::waitUntil([this] { return openDialogs() == 1; }));
+        ASSERT_TRUE(AppScreenView::waitUntil([this] { return app->focusedControl() == u"alertCancel"; }))
+            << app->focusedControl().toStdString();
+        const double no = app->kit().window().activeFocusItem()->mapToScene(QPointF(0, 0)).x();
+        app->pressKeys({u"Tab"_s});
+        ASSERT_EQ(app->focusedControl(), u"alertOk"_s);
+        EXPECT_LT(no, app->kit().window().activeFocusItem()->mapToScene(QPointF(0, 0)).x()) << "left to right";
+        app->pressKeys({u"Tab"_s});
+        EXPECT_EQ(app->focusedControl(), u"alertCancel"_s) << "round, inside the dialog";
+        app->pressKeys({closing});
+        ASSERT_TRUE(AppScreenView::waitUntil([this] { return openDialogs() == 0; }));
+        app->kit().settle();
+        EXPECT_EQ(app->focusedControl(), u"supportLink"_s);
+        EXPECT_TRUE(app->ringShown());
+    }
+    EXPECT_EQ(siteOpens, 0);
+}
+
 TEST_F(AuthScreens, NoFooterWithoutAnAcceptableSiteLink)
 {
     siteLink = false;
