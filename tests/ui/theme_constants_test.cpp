@@ -197,8 +197,10 @@ TEST_F(ThemeConstants, TheFocusRingStandsOutFromEveryColourItCanLieOn)
         if (value.metaType().id() == QMetaType::QColor) {
             surfaces.append({QString::fromLatin1(property.name()), opaque(value.value<QColor>().rgba())});
         } else if (const auto gradient = AppLinearGradient::fromVariant(value)) {
-            surfaces.append({QString::fromLatin1(property.name()) + u" start", opaque(gradient->startColor)});
-            surfaces.append({QString::fromLatin1(property.name()) + u" end", opaque(gradient->endColor)});
+            surfaces.append(
+                {QString::fromLatin1(property.name()) + QStringLiteral(" start"), opaque(gradient->startColor)});
+            surfaces.append(
+                {QString::fromLatin1(property.name()) + QStringLiteral(" end"), opaque(gradient->endColor)});
         }
     }
     // Fixed colours of the views: server tabs, rows and their frame, the

@@ -113,7 +113,9 @@ Item {
     implicitWidth: container.childrenRect.width
     implicitHeight: container.childrenRect.height
 
-    activeFocusOnTab: enabledState && visible
+    // A well that holds the focus keeps its Tab stop until the focus leaves
+    // (a button busy with what it started, a row whose page is going).
+    activeFocusOnTab: enabledState || activeFocus
     Keys.onSpacePressed: function(event) { root.activate(true); event.accepted = true; }
     Keys.onReturnPressed: function(event) { root.activate(true); event.accepted = true; }
     Keys.onEnterPressed: function(event) { root.activate(true); event.accepted = true; }

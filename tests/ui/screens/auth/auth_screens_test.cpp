@@ -205,7 +205,7 @@ TEST_F(AuthScreens, ARefusedSignInByKeyboardKeepsTheFocusWhereThePersonWas)
         QString pressedOn;
         QString nextAfterTab;
     } presses[] = {
-        {u"Return"_s, u"authPassword"_s, u"signInButton"_s},
+        {u"Return"_s, u"authPassword"_s, u"passwordEye"_s},
         {u"Space"_s, u"signInButton"_s, u"registrationLink"_s},
     };
     for (const auto &press : presses) {
@@ -221,6 +221,8 @@ TEST_F(AuthScreens, ARefusedSignInByKeyboardKeepsTheFocusWhereThePersonWas)
         EXPECT_TRUE(app->ringShown()) << "the ring marks where the focus is";
         app->pressKeys({u"Tab"_s});
         EXPECT_EQ(app->focusedControl(), press.nextAfterTab) << "Tab goes on from there";
+        if (press.nextAfterTab == u"passwordEye")
+            app->pressKeys({u"Tab"_s});
     }
 }
 

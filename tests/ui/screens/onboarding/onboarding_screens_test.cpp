@@ -164,7 +164,7 @@ TEST_F(OnboardingScreens, EachConsentLinkHasItsOwnRingAndTheDocumentGivesTheFocu
         app->kit().texts().setLanguage(language);
         app->kit().settle();
         QMap<QString, QList<QRectF>> ringsByLink;
-        for (const QString href : {u"terms"_s, u"private-policy"_s}) {
+        for (const QString &href : {u"terms"_s, u"private-policy"_s}) {
             ASSERT_TRUE(tabTo(u"textLink:"_s + href)) << app->focusedControl().toStdString();
             QQuickItem *link = app->kit().window().activeFocusItem();
             EXPECT_TRUE(app->ringShown());

@@ -134,8 +134,8 @@ TEST_F(ListServersScreenTest, ArrowsWalkTheServerRowsAndKeepTheFocusAtTheEnds)
     const int titleRole = names.key("isTitle");
     QList<int> order;
     for (int line = 0; line < model->rowCount(); ++line) {
-        if (!model->data(model->index(line), titleRole).toBool())
-            order << model->data(model->index(line), idRole).toInt();
+        if (!model->data(model->index(line, 0), titleRole).toBool())
+            order << model->data(model->index(line, 0), idRole).toInt();
     }
     ASSERT_GT(order.size(), 30);
 

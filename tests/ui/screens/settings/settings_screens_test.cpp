@@ -225,9 +225,11 @@ TEST_F(SettingsScreens, TheLanguagePageOpensOnTheCurrentLanguageAndArrowsMoveAlo
 {
     QQuickItem *settingsRow = app->onPage(u"languageRow"_s);
     ASSERT_NE(settingsRow, nullptr);
-    for (int presses = 0; presses < 40 && app->focusedControl() != u"languageRow"; ++presses)
+    QQuickItem *settingsTap = settingsRow->findChild<QQuickItem *>(u"settingsRowTap"_s);
+    ASSERT_NE(settingsTap, nullptr);
+    for (int presses = 0; presses < 40 && !settingsTap->hasActiveFocus(); ++presses)
         app->pressKeys({u"Tab"_s});
-    ASSERT_EQ(app->focusedControl(), u"languageRow"_s);
+    ASSERT_TRUE(settingsTap->hasActiveFocus()) << app->focusedControl().toStdString();
     app->pressKeys({u"Return"_s});
     ASSERT_EQ(router->location(), u"/language_change"_s);
     const auto row = [](LanguageFlags language) { return u"languageRow:%1"_s.arg(int(language)); };

@@ -47,7 +47,7 @@ TEST(SupportRules, TheBellNamesItsPriorityInEachLanguage)
         EXPECT_EQ(support::priorityLabel(c.priority, *AppLocalizations::forLanguage(language), language), c.label)
             << c.priority;
     }
-    for (const QString language : {u"ru"_s, u"fr"_s, u"de"_s, u"es"_s, u"tr"_s}) {
+    for (const QString &language : {u"ru"_s, u"fr"_s, u"de"_s, u"es"_s, u"tr"_s}) {
         const AppLocalizations &texts = *AppLocalizations::forLanguage(language);
         const QString label = support::priorityLabel(3, texts, language);
         EXPECT_TRUE(label.contains(texts.priority().trimmed()) && label.contains(texts.high()))
