@@ -101,6 +101,17 @@ protected:
         app->kit().settle();
     }
 
+    // Presses Tab until the named control inside the row has the focus;
+    // answers the control, or null when Tab never got there.
+    QQuickItem *tabTo(const QString &row, const QString &control)
+    {
+        QQuickItem *item = app->onPage(row);
+        QQuickItem *target = item ? item->findChild<QQuickItem *>(control) : nullptr;
+        for (int presses = 0; target && presses < 40 && !target->hasActiveFocus(); ++presses)
+            app->pressKeys({u"Tab"_s});
+        return target && target->hasActiveFocus() ? target : nullptr;
+    }
+
     bool shown(const QString &row) const
     {
         QQuickItem *item = app->onPage(row);
@@ -172,13 +183,8 @@ TEST_F(SettingsScreens, TheKillSwitchAndAutoConnectFlipTheStoredValueOncePerTap)
 // screen readers), and Space or Enter flip it as a tap does.
 TEST_F(SettingsScreens, SpaceAndEnterFlipTheKillSwitch)
 {
-    QQuickItem *row = app->onPage(u"killSwitchRow"_s);
-    ASSERT_NE(row, nullptr);
-    QQuickItem *toggle = row->findChild<QQuickItem *>(u"toggleTap"_s);
-    ASSERT_NE(toggle, nullptr);
-    for (int presses = 0; presses < 40 && !toggle->hasActiveFocus(); ++presses)
-        app->pressKeys({u"Tab"_s});
-    ASSERT_TRUE(toggle->hasActiveFocus()) << "Tab reaches the switch; now on " << app->focusedControl().toStdString();
+    ASSERT_NE(tabTo(u"killSwitchRow"_s, u"toggleTap"_s), nullptr)
+        << "Tab reaches the switch; now on " << app->focusedControl().toStdString();
     const struct {
         QString key;
         bool on;
@@ -223,13 +229,7 @@ TEST_F(SettingsScreens, TheLanguageRowOpensTheLanguagePage)
 // Enter picks the focused language.
 TEST_F(SettingsScreens, TheLanguagePageOpensOnTheCurrentLanguageAndArrowsMoveAlongIt)
 {
-    QQuickItem *settingsRow = app->onPage(u"languageRow"_s);
-    ASSERT_NE(settingsRow, nullptr);
-    QQuickItem *settingsTap = settingsRow->findChild<QQuickItem *>(u"settingsRowTap"_s);
-    ASSERT_NE(settingsTap, nullptr);
-    for (int presses = 0; presses < 40 && !settingsTap->hasActiveFocus(); ++presses)
-        app->pressKeys({u"Tab"_s});
-    ASSERT_TRUE(settingsTap->hasActiveFocus()) << app->focusedControl().toStdString();
+    ASSERT_NE(tabTo(u"languageRow"_s, u"settingsRowTap"_s), nullptr) << app->focusedControl().toStdString();
     app->pressKeys({u"Return"_s});
     ASSERT_EQ(router->location(), u"/language_change"_s);
     const auto row = [](LanguageFlags language) { return u"languageRow:%1"_s.arg(int(language)); };
