@@ -174,13 +174,6 @@ double luminance(QRgb colour)
     return 0.2126 * channel(qRed(colour)) + 0.7152 * channel(qGreen(colour)) + 0.0722 * channel(qBlue(colour));
 }
 
-double contrast(QRgb a, QRgb b)
-{
-    const double la = luminance(a);
-    const double lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
 // The colour that covers most of the rectangle in the picture: behind a line
 // of text, its background.
 std::optional<QRgb> backgroundIn(const QImage &image, const QRect &area)
@@ -259,7 +252,7 @@ private:
         const QFont font = item->property("font").value<QFont>();
         const bool large = font.pixelSize() >= 24 || (font.pixelSize() >= 19 && font.weight() >= QFont::Bold);
         const double least = large ? 3.0 : 4.5;
-        const double reached = contrast(seen, *background);
+        const double reached = contrastRatio(seen, *background);
         if (reached + 1e-6 < least)
             faults_ << QStringLiteral("low contrast %1:1 (needs %2:1) of %3 on %4: %5")
                            .arg(reached, 0, 'f', 2)
@@ -293,6 +286,13 @@ QString shotRoot()
 }
 
 } // namespace
+
+double contrastRatio(QRgb a, QRgb b)
+{
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
 
 QStringList layoutFaults(QQuickWindow &window)
 {

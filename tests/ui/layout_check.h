@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QImage>
 #include <QString>
 #include <QStringList>
@@ -23,6 +24,10 @@ QStringList layoutFaults(QQuickWindow &window);
 // less than 4.5:1 contrast (3:1 for large text) against what is drawn behind
 // it, and a field's hint and error sharing one line.
 QStringList readabilityFaults(QQuickWindow &window, const QImage &image);
+
+// The contrast ratio of two opaque colours, 1 to 21, as the accessibility
+// guidelines reckon it.
+double contrastRatio(QRgb a, QRgb b);
 
 // The six languages of the interface, in the order the application offers them.
 const QStringList &interfaceLanguages();

@@ -8,6 +8,7 @@
 #include "support/shell_stores_making_nothing.h"
 
 #include "app/common_ui/app_enums.h"
+#include "app/common_ui/focus_keeper.h"
 #include "app/di/app_use_cases.h"
 #include "app/l10n/app_localizations.h"
 #include "app/navigation/app_navigation_service.h"
@@ -215,6 +216,63 @@ TEST_F(MainFlowView, TheInlineDialogsWorkByKeyboard)
     ASSERT_TRUE(AppScreenView::waitUntil([&] { return focused() == u"alertCancel"; }));
     key(Qt::Key_Return);
     EXPECT_EQ(mainStore->activeDialog(), ActiveDialog::None) << "Enter presses the focused \"No\"";
+}
+
+// Tab follows the order the buttons are drawn in, left to right ("No",
+// then "Ok"); closing the dialog by Escape or by its "No" gives the focus
+// back to the row that opened it, with the ring, so the person sees where
+// they are again.
+TEST_F(MainFlowView, TheDialogsFollowTheDrawnOrderAndGiveTheFocusBackToTheirOpener)
+{
+    show(SidebarItems::PersonalSettings);
+    const QString exitRow = QStringLiteral("menuRow:%1").arg(int(SettingsMenuItems::Exit));
+    const auto focusedIn = [this]() -> QString {
+        for (QQuickItem *up = view->window().activeFocusItem(); up; up = up->parentItem()) {
+            if (!up->objectName().isEmpty() && up->objectName() != u"cardInkWell")
+                return up->objectName();
+        }
+        return {};
+    };
+    const auto key = [this](Qt::Key key) {
+        QTest::keyClick(&view->window(), key);
+        view->settle();
+    };
+    const auto focusExitRow = [&] {
+        QQuickItem *row = item(exitRow);
+        ASSERT_NE(row, nullptr);
+        row->findChild<QQuickItem *>(QStringLiteral("cardInkWell"))->forceActiveFocus(Qt::TabFocusReason);
+        view->settle();
+        ASSERT_EQ(focusedIn(), exitRow);
+    };
+
+    focusExitRow();
+    key(Qt::Key_Return);
+    ASSERT_NE(view->find(QStringLiteral("logoutDialog")), nullptr);
+    ASSERT_TRUE(AppScreenView::waitUntil([&] { return focusedIn() == u"alertCancel"; })) << focusedIn().toStdString();
+    QList<double> lefts{view->window().activeFocusItem()->mapToScene(QPointF(0, 0)).x()};
+    key(Qt::Key_Tab);
+    EXPECT_EQ(focusedIn(), QStringLiteral("alertOk"));
+    lefts << view->window().activeFocusItem()->mapToScene(QPointF(0, 0)).x();
+    EXPECT_LT(lefts.first(), lefts.last()) << "Tab goes left to right";
+    key(Qt::Key_Backtab);
+    EXPECT_EQ(focusedIn(), QStringLiteral("alertCancel"));
+
+    const struct {
+        const char *how;
+        Qt::Key key;
+    } closings[] = {{"Escape", Qt::Key_Escape}, {"No by Space", Qt::Key_Space}};
+    for (const auto &closing : closings) {
+        SCOPED_TRACE(closing.how);
+        if (!view->find(QStringLiteral("logoutDialog"))) {
+            focusExitRow();
+            key(Qt::Key_Return);
+            ASSERT_TRUE(AppScreenView::waitUntil([&] { return focusedIn() == u"alertCancel"; }));
+        }
+        key(closing.key);
+        EXPECT_EQ(mainStore->activeDialog(), ActiveDialog::None);
+        ASSERT_TRUE(AppScreenView::waitUntil([&] { return focusedIn() == exitRow; })) << focusedIn().toStdString();
+        EXPECT_TRUE(FocusKeeper::ringShown(view->window().activeFocusItem())) << "with its ring";
+    }
 }
 
 TEST_F(MainFlowView, TapsReachTheStore)

@@ -6,13 +6,18 @@
 #include "app/common_ui/kit_rules_object.h"
 #include "app/common_ui/platform_config_object.h"
 #include "app/common_ui/theme_object.h"
+#include "layout_check.h"
 
 #include <QColor>
 #include <QFont>
+#include <QList>
+#include <QMetaProperty>
 #include <QPointF>
 #include <QVariantList>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace orlix {
 namespace {
@@ -160,6 +165,56 @@ TEST_F(ThemeConstants, SizesRadiiAndTimingsMatchTheGivenValues)
         EXPECT_DOUBLE_EQ(rules.property(n.property).toDouble(), n.value) << n.property;
     EXPECT_EQ(platform.property("settingsMenuSelectedArrow").toString(),
               QStringLiteral("assets/desktop_icons/bold_arrow_right.svg"));
+}
+
+// The focus ring is drawn on and beside every control of the kit: every
+// colour of the theme (the gradients' ends among them, translucent ones as
+// they come out over the window's dark blue) and the fixed colours the views
+// give, the blue of a switch that is on included. Against each, one of its
+// two lines reaches 3:1, and the two lines against each other as well, so
+// the ring is seen wherever it lies.
+TEST_F(ThemeConstants, TheFocusRingStandsOutFromEveryColourItCanLieOn)
+{
+    const QRgb outer = rules.focusRingOuterColor().rgba();
+    const QRgb inner = rules.focusRingInnerColor().rgba();
+    ASSERT_EQ(qAlpha(outer), 255);
+    ASSERT_EQ(qAlpha(inner), 255);
+    EXPECT_GE(test::contrastRatio(outer, inner), 3.0);
+    EXPECT_GE(rules.property("focusRingLineWidth").toDouble(), 2) << "each line at least 2 px";
+
+    const QRgb window = theme.darkBlue().rgb();
+    const auto opaque = [window](QRgb colour) {
+        const double alpha = qAlpha(colour) / 255.0;
+        const auto mix = [alpha](int top, int under) { return int(std::lround(top * alpha + under * (1 - alpha))); };
+        return qRgb(mix(qRed(colour), qRed(window)), mix(qGreen(colour), qGreen(window)),
+                    mix(qBlue(colour), qBlue(window)));
+    };
+    QList<std::pair<QString, QRgb>> surfaces;
+    const QMetaObject *meta = theme.metaObject();
+    for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i) {
+        const QMetaProperty property = meta->property(i);
+        const QVariant value = property.read(&theme);
+        if (value.metaType().id() == QMetaType::QColor) {
+            surfaces.append({QString::fromLatin1(property.name()), opaque(value.value<QColor>().rgba())});
+        } else if (const auto gradient = AppLinearGradient::fromVariant(value)) {
+            surfaces.append(
+                {QString::fromLatin1(property.name()) + QStringLiteral(" start"), opaque(gradient->startColor)});
+            surfaces.append(
+                {QString::fromLatin1(property.name()) + QStringLiteral(" end"), opaque(gradient->endColor)});
+        }
+    }
+    // Fixed colours of the views: server tabs, rows and their frame, the
+    // loading button, a disabled card's layer, a hovered control.
+    for (const QRgb fixed : {QRgb(0xFF3D83FF), QRgb(0xFF141624), QRgb(0xFF236DDF), QRgb(0xFF727272)})
+        surfaces.append({QColor(fixed).name(), fixed});
+    surfaces.append({QStringLiteral("hover"), opaque(rules.hoverColor().rgba())});
+    ASSERT_GT(surfaces.size(), 40);
+    for (const auto &[name, colour] : std::as_const(surfaces)) {
+        const double best = std::max(test::contrastRatio(outer, colour), test::contrastRatio(inner, colour));
+        EXPECT_GE(best, 3.0) << name.toStdString() << " " << QColor(colour).name().toStdString();
+    }
+    EXPECT_GE(test::contrastRatio(outer, theme.activeSwitchColor().rgb()), 3.0)
+        << "the outer line alone shows on a switch that is on";
 }
 
 TEST_F(ThemeConstants, SwatchShadesRunFromTenPercentToThePlainColour)

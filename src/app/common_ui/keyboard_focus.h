@@ -27,6 +27,11 @@ public:
 
     bool shown() const { return shown_; }
 
+    // Whether the person moves with the keys: from a key press until the
+    // next press of a pointer, anywhere in the program. Watched from the
+    // first control made on, so the key that opened a page counts.
+    static bool keysInUse();
+
 Q_SIGNALS:
     void shownChanged();
 

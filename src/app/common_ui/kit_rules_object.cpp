@@ -7,11 +7,10 @@
 #include "app/common_ui/kit_image_provider.h"
 #include "app/common_ui/kit_setup.h"
 #include "app/common_ui/labelled_text.h"
+#include "app/common_ui/text_link_boxes.h"
 #include "app/l10n/app_localizations.h"
 
 #include <QJSValue>
-#include <QTextBlock>
-#include <QTextDocument>
 #include <QTextDocumentFragment>
 
 namespace orlix {
@@ -105,6 +104,16 @@ QColor KitRulesObject::fieldErrorColor() const
     return QColor::fromRgba(0xFFFF6B6B);
 }
 
+QColor KitRulesObject::focusRingOuterColor() const
+{
+    return QColor::fromRgba(0xFF000000);
+}
+
+QColor KitRulesObject::focusRingInnerColor() const
+{
+    return QColor::fromRgba(0xFFFFFFFF);
+}
+
 QUrl KitRulesObject::asset(const QString &assetPath) const
 {
     return kit::assetUrl(assetPath);
@@ -156,28 +165,24 @@ QString KitRulesObject::plainText(const QString &text, bool markup) const
 
 QVariantList KitRulesObject::textLinks(const QString &text) const
 {
-    QTextDocument document;
-    document.setHtml(text);
     QVariantList links;
-    QString href;
-    QString words;
-    const auto flush = [&] {
-        if (!href.isEmpty() && !words.simplified().isEmpty())
-            links << QVariantMap{{QStringLiteral("href"), href}, {QStringLiteral("text"), words.simplified()}};
-        words.clear();
-    };
-    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
-        for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment) {
-            const QString target = fragment.fragment().charFormat().anchorHref();
-            if (target != href) {
-                flush();
-                href = target;
-            }
-            if (!target.isEmpty())
-                words += fragment.fragment().text();
-        }
+    for (const kit::TextLink &link : kit::textLinkBoxes(text, {}))
+        links << QVariantMap{{QStringLiteral("href"), link.href}, {QStringLiteral("text"), link.text}};
+    return links;
+}
+
+QVariantList KitRulesObject::textLinkBoxes(const QString &text, const QFont &font, double width,
+                                           int horizontalAlignment) const
+{
+    QVariantList links;
+    const auto found = kit::textLinkBoxes(text, {font, width, Qt::Alignment(horizontalAlignment)});
+    for (const kit::TextLink &link : found) {
+        QVariantList boxes;
+        for (const QRectF &box : link.boxes)
+            boxes << box;
+        links << QVariantMap{
+            {QStringLiteral("href"), link.href}, {QStringLiteral("text"), link.text}, {QStringLiteral("boxes"), boxes}};
     }
-    flush();
     return links;
 }
 

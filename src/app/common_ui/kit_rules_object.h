@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
 #include <QObject>
 #include <QString>
 #include <QUrl>
@@ -22,6 +23,12 @@ class KitRulesObject : public QObject {
     // A field's error under its text: the house red lightened until it reads
     // at 4.5:1 or better on every field surface of the kit.
     Q_PROPERTY(QColor fieldErrorColor READ fieldErrorColor CONSTANT FINAL)
+    // The focus ring: a dark line outside a white one. Whatever colour the
+    // ring lies on or beside, one of the two stands at least 4.5:1 from it,
+    // so the ring shows on a blue switch as on the dark panels.
+    Q_PROPERTY(QColor focusRingOuterColor READ focusRingOuterColor CONSTANT FINAL)
+    Q_PROPERTY(QColor focusRingInnerColor READ focusRingInnerColor CONSTANT FINAL)
+    Q_PROPERTY(double focusRingLineWidth MEMBER focusRingLineWidth_ CONSTANT FINAL)
     // The kit's fixed sizes and timings, read by the controls.
     Q_PROPERTY(int toggleDuration MEMBER toggleDuration_ CONSTANT FINAL)
     Q_PROPERTY(int iconButtonColorDuration MEMBER iconButtonColorDuration_ CONSTANT FINAL)
@@ -47,6 +54,8 @@ public:
     // The overlay of a hovered tap target on the desktop.
     QColor hoverColor() const;
     QColor fieldErrorColor() const;
+    QColor focusRingOuterColor() const;
+    QColor focusRingInnerColor() const;
 
     // Assets.
     Q_INVOKABLE QUrl asset(const QString &assetPath) const;
@@ -64,6 +73,11 @@ public:
     // The links of a styled or rich text in reading order, each
     // {href, text}; a link without words is left out.
     Q_INVOKABLE QVariantList textLinks(const QString &text) const;
+    // The same links with where each is drawn in a word-wrapped text item of
+    // that font, width and horizontal alignment: {href, text, boxes} with
+    // one rectangle a line, so each link gets a focus ring of its own.
+    Q_INVOKABLE QVariantList textLinkBoxes(const QString &text, const QFont &font, double width,
+                                           int horizontalAlignment) const;
     // A given text joined with a value as the language needs it (see
     // labelled_text.h); bindings pass Texts.localeName.
     Q_INVOKABLE QString labelled(const QString &label, const QString &value, const QString &language) const;
@@ -128,6 +142,7 @@ private:
     double loadingIndicatorSize_ = 30;
     double backdropOpacity_ = 0.8;
     double disabledCardOpacity_ = 0.6;
+    double focusRingLineWidth_ = 2;
 };
 
 } // namespace orlix

@@ -1,5 +1,6 @@
 #include "app/support/support_format.h"
 
+#include "app/common_ui/labelled_text.h"
 #include "app/l10n/app_localizations.h"
 #include "shared/utils/date_utils.h"
 
@@ -17,6 +18,13 @@ QColor priorityColor(qint64 priority)
     default:
         return QColor::fromRgba(0xFF434363);
     }
+}
+
+QString priorityLabel(qint64 priority, const AppLocalizations &texts, const QString &language)
+{
+    if (priority < supportOptionId(PriorityFeedback::low) || priority > supportOptionId(PriorityFeedback::critical))
+        return {};
+    return kit::labelled(texts.priority(), optionName(PriorityFeedback(priority), texts), language);
 }
 
 QString optionName(SupportDepartmentType department, const AppLocalizations &texts)

@@ -20,6 +20,11 @@ inline constexpr qint64 kClosedTicketState = 3;
 // The bell of a ticket row by the ticket's priority; unknown ones are grey.
 QColor priorityColor(qint64 priority);
 
+// What the bell of a ticket row says to a screen reader, which cannot see
+// its colour: "Priority" with the priority's name in the interface language;
+// empty for a priority the backend has no name for (the grey bell).
+QString priorityLabel(qint64 priority, const AppLocalizations &texts, const QString &language);
+
 QString optionName(SupportDepartmentType department, const AppLocalizations &texts);
 QString optionName(PriorityFeedback priority, const AppLocalizations &texts);
 

@@ -7,7 +7,8 @@
 namespace orlix {
 
 SupportPresenter::SupportPresenter(QObject *parent)
-    : QObject(parent), tickets_({QByteArrayLiteral("name"), QByteArrayLiteral("bellColor")}),
+    : QObject(parent),
+      tickets_({QByteArrayLiteral("name"), QByteArrayLiteral("bellColor"), QByteArrayLiteral("priorityLabel")}),
       messages_({QByteArrayLiteral("text"), QByteArrayLiteral("isSupport"), QByteArrayLiteral("time")})
 {
 }
@@ -65,6 +66,7 @@ void SupportPresenter::setLanguage(const QString &language)
     if (language == language_)
         return;
     language_ = language;
+    rebuildTickets();
     Q_EMIT languageChanged();
     Q_EMIT formChanged();
     Q_EMIT optionsChanged();
@@ -89,9 +91,11 @@ void SupportPresenter::rebuildTickets()
     QList<QVariantMap> rows;
     if (store_) {
         for (const TicketModel &ticket : store_->ticketsList().value())
-            rows << QVariantMap{{QStringLiteral("key"), ticket.id},
-                                {QStringLiteral("name"), ticket.name},
-                                {QStringLiteral("bellColor"), support::priorityColor(ticket.priority)}};
+            rows << QVariantMap{
+                {QStringLiteral("key"), ticket.id},
+                {QStringLiteral("name"), ticket.name},
+                {QStringLiteral("bellColor"), support::priorityColor(ticket.priority)},
+                {QStringLiteral("priorityLabel"), support::priorityLabel(ticket.priority, texts(), language_)}};
     }
     tickets_.setRows(rows);
 }

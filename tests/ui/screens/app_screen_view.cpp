@@ -1,5 +1,7 @@
 #include "app_screen_view.h"
 
+#include "app/common_ui/focus_keeper.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QKeySequence>
@@ -107,6 +109,9 @@ void AppScreenView::pressKeys(const QStringList &keys)
 QString AppScreenView::focusedControl() const
 {
     QQuickItem *item = view_->window().activeFocusItem();
+    // A card's tap target speaks for the card (a list row).
+    if (item && item->objectName() == u"cardInkWell" && item->parentItem())
+        return item->parentItem()->objectName();
     if (item && item->objectName() == u"inputText") {
         for (QQuickItem *up = item->parentItem(); up; up = up->parentItem()) {
             if (up->inherits("QQuickRectangle") && !up->objectName().isEmpty())
@@ -118,6 +123,11 @@ QString AppScreenView::focusedControl() const
             return item->objectName();
     }
     return {};
+}
+
+bool AppScreenView::ringShown() const
+{
+    return FocusKeeper::ringShown(view_->window().activeFocusItem());
 }
 
 bool AppScreenView::waitUntil(const std::function<bool()> &done, std::chrono::milliseconds limit)

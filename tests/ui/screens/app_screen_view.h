@@ -46,6 +46,8 @@ public:
     // around a focused text input, else the nearest named item; empty when
     // nothing has it.
     QString focusedControl() const;
+    // Whether the focused item shows the kit's focus ring.
+    bool ringShown() const;
 
     // Runs the event loop until `done` holds, at most `limit` of real time.
     static bool waitUntil(const std::function<bool()> &done,

@@ -8,7 +8,8 @@ import Orlix.App
 // While shown it holds the keyboard: the focus moves to the child's first
 // control, Tab and Shift+Tab go round the child's controls only, and Escape
 // runs `escapeAction` or, without one, counts as a click beside the child.
-// When it goes, the focus goes back to where it was.
+// When it goes, the focus goes back to what opened it, with its ring when it
+// had one or the keys are in use.
 Rectangle {
     id: root
 
@@ -16,6 +17,7 @@ Rectangle {
     // A function, or null: Escape then reports a click beside.
     property var escapeAction: null
     property Item focusBefore: null
+    property bool ringBefore: false
 
     signal backdropClicked()
 
@@ -54,7 +56,9 @@ Rectangle {
         if (!root.visible || (root.Window.activeFocusItem && root.holds(root.Window.activeFocusItem)))
             return;
         const current = root.Window.activeFocusItem;
-        root.focusBefore = current && !root.holds(current) ? current : null;
+        const opener = FocusKeeper.opener(current);
+        root.focusBefore = opener && !root.holds(opener) ? opener : null;
+        root.ringBefore = FocusKeeper.ringShown(root.focusBefore);
         const first = root.nextInside(root, true);
         if (first)
             first.forceActiveFocus(Qt.OtherFocusReason);
@@ -66,7 +70,7 @@ Rectangle {
         const before = root.focusBefore;
         root.focusBefore = null;
         if (before && before.visible && root.Window.activeFocusItem && root.holds(root.Window.activeFocusItem))
-            before.forceActiveFocus(Qt.OtherFocusReason);
+            FocusKeeper.giveFocus(before, root.ringBefore);
     }
 
     anchors.fill: parent

@@ -12,6 +12,8 @@ Item {
     property string accessibleName
     property int accessibleRole: Accessible.Button
     property bool selected: false
+    // The page this card opens with gives it the focus (a list's current row).
+    property bool takesPageFocus: false
     property bool isDisabledCard: false
     property real radius: KitRules.cardRadius
     // Left undefined: no ring.
@@ -65,6 +67,7 @@ Item {
         accessibleName: root.accessibleName
         accessibleRole: root.accessibleRole
         selected: root.selected
+        takesPageFocus: root.takesPageFocus
 
         Rectangle {
             objectName: "cardBody"

@@ -32,6 +32,8 @@ Item {
     property bool checked: false
     // A tab or a chosen row.
     property bool selected: false
+    // The page this well opens with gives it the focus (a list's current row).
+    property bool takesPageFocus: false
 
     readonly property bool enabledState: KitRules.inkWellEnabled(tapAction !== null, isEnabled)
     readonly property bool clickCursor: KitRules.inkWellShowsClickCursor(enabledState, showClickCursor)
@@ -64,10 +66,10 @@ Item {
         return parts.join(" ");
     }
 
-    // Up and Down (Left and Right among tabs) move to the neighbouring row
-    // (tab) in the focus order; answers whether there was one.
+    // Left and Right among tabs move to the neighbouring tab in the focus
+    // order; answers whether there was one.
     function moveAmongSiblings(forward) {
-        if (root.accessibleRole !== Accessible.ListItem && root.accessibleRole !== Accessible.PageTab)
+        if (root.accessibleRole !== Accessible.PageTab)
             return false;
         let next = root;
         for (let step = 0; step < 2000; ++step) {
@@ -97,21 +99,38 @@ Item {
         }
     }
 
-    function activate() {
+    // `byKeys`: pressed from the keyboard, so a failure of the action brings
+    // the focus back here.
+    function activate(byKeys) {
         const action = root.tapAction;
-        if (root.enabledState && action)
-            action();
+        if (!root.enabledState || !action)
+            return;
+        if (byKeys === true)
+            FocusKeeper.noteAction(root);
+        action();
     }
 
     implicitWidth: container.childrenRect.width
     implicitHeight: container.childrenRect.height
 
-    activeFocusOnTab: enabledState && visible
-    Keys.onSpacePressed: function(event) { root.activate(); event.accepted = true; }
-    Keys.onReturnPressed: function(event) { root.activate(); event.accepted = true; }
-    Keys.onEnterPressed: function(event) { root.activate(); event.accepted = true; }
-    Keys.onUpPressed: function(event) { event.accepted = root.accessibleRole === Accessible.ListItem && root.moveAmongSiblings(false); }
-    Keys.onDownPressed: function(event) { event.accepted = root.accessibleRole === Accessible.ListItem && root.moveAmongSiblings(true); }
+    // A well that holds the focus keeps its Tab stop until the focus leaves
+    // (a button busy with what it started, a row whose page is going).
+    activeFocusOnTab: enabledState || activeFocus
+    Keys.onSpacePressed: function(event) { root.activate(true); event.accepted = true; }
+    Keys.onReturnPressed: function(event) { root.activate(true); event.accepted = true; }
+    Keys.onEnterPressed: function(event) { root.activate(true); event.accepted = true; }
+    // A row keeps the arrows at either end of its list, where there is no
+    // row to go to.
+    Keys.onUpPressed: function(event) {
+        event.accepted = root.accessibleRole === Accessible.ListItem;
+        if (event.accepted)
+            FocusKeeper.moveInList(root, false);
+    }
+    Keys.onDownPressed: function(event) {
+        event.accepted = root.accessibleRole === Accessible.ListItem;
+        if (event.accepted)
+            FocusKeeper.moveInList(root, true);
+    }
     Keys.onLeftPressed: function(event) { event.accepted = root.accessibleRole === Accessible.PageTab && root.moveAmongSiblings(false); }
     Keys.onRightPressed: function(event) { event.accepted = root.accessibleRole === Accessible.PageTab && root.moveAmongSiblings(true); }
     readonly property bool keyboardFocused: root.KeyboardFocus.shown

@@ -43,6 +43,12 @@ Rectangle {
     readonly property string eyeIcon: KitRules.passwordEyeIcon(passwordToggle, input.text, obscured)
 
     Component.onCompleted: obscured = initiallyObscured
+    // A form's check failed on this field: the focus the form's submit let
+    // go of comes back to where the person was.
+    onErrorTextChanged: {
+        if (root.errorText.length > 0)
+            FocusKeeper.returnAfterError();
+    }
 
     implicitWidth: 300
     implicitHeight: errorText.length > 0 ? Math.max(KitRules.inputHeight, errorLabel.contentHeight + errorGap + 24)
@@ -149,8 +155,11 @@ Rectangle {
                 }
                 onAccepted: {
                     const action = root.editingCompleteAction;
-                    if (action)
+                    if (action) {
+                        // Should what Enter started fail, the focus comes back here.
+                        FocusKeeper.noteAction(input);
                         action();
+                    }
                     if (!root.keepsFocusOnComplete)
                         input.focus = false;
                 }

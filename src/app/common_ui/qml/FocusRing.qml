@@ -2,24 +2,26 @@ import QtQuick
 import Orlix.App
 
 // The kit's keyboard focus mark, drawn inside its parent's box so no clip
-// cuts it: a blue ring around a white one, so one of the two stands out on
-// dark and on light surfaces alike.
+// cuts it: a dark ring around a white one. Each reads at least 4.5:1 where
+// the other does not, so the mark shows on any surface of the kit, the blue
+// of a switch that is on included.
 Rectangle {
     id: ring
     objectName: "focusRing"
 
     anchors.fill: parent
     color: "transparent"
-    border.width: 2
-    border.color: UIThemes.blueText
+    border.width: KitRules.focusRingLineWidth
+    border.color: KitRules.focusRingOuterColor
     Accessible.ignored: true
 
     Rectangle {
+        objectName: "focusRingInner"
         anchors.fill: parent
-        anchors.margins: 2
-        radius: Math.max(0, ring.radius - 2)
+        anchors.margins: KitRules.focusRingLineWidth
+        radius: Math.max(0, ring.radius - KitRules.focusRingLineWidth)
         color: "transparent"
-        border.width: 1
-        border.color: "white"
+        border.width: KitRules.focusRingLineWidth
+        border.color: KitRules.focusRingInnerColor
     }
 }

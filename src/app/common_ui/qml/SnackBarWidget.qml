@@ -16,6 +16,10 @@ Item {
         content.x = 14;
         content.visible = true;
         hideTimer.restart();
+        // The action that failed let go of the focus (Enter leaves a field):
+        // it comes back to the control that started it.
+        if (content.type === SnackBarType.Error)
+            FocusKeeper.returnAfterError();
     }
 
     function dismiss() {

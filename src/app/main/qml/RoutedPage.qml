@@ -7,7 +7,9 @@ import Orlix.App
 // A page of the main shell stands inside the shell's frame (sidebar, panels,
 // inline dialogs). A screen reader finds it as a pane named by the page's
 // title; when it comes on top it takes the focus, on its first text field
-// when it has one, so the reader announces it and typing lands in the form.
+// (or the row it names) when it has one, so the reader announces it and
+// typing lands in the form. Come back on top, it gives the focus back to the
+// control that had it when a page was opened over it.
 Item {
     id: routed
 
@@ -34,9 +36,18 @@ Item {
         onTriggered: routed.takeFocus()
     }
 
+    // The control that had the focus when a page came over this one.
+    property Item focusBefore: null
+    property bool ringBefore: false
+
     onOnTopChanged: {
-        if (routed.onTop)
+        if (routed.onTop) {
             takeFocusLater.restart();
+            return;
+        }
+        const current = routed.Window.activeFocusItem;
+        routed.focusBefore = FocusKeeper.isControl(current) && routed.holds(current) ? current : null;
+        routed.ringBefore = FocusKeeper.ringShown(routed.focusBefore);
     }
     Component.onCompleted: {
         if (routed.onTop)
@@ -57,6 +68,12 @@ Item {
         const current = routed.Window.activeFocusItem;
         if (current && current !== routed && routed.holds(current))
             return;
+        const before = routed.focusBefore;
+        routed.focusBefore = null;
+        if (before && before.visible && routed.holds(before)) {
+            FocusKeeper.giveFocus(before, routed.ringBefore);
+            return;
+        }
         let next = routed;
         let first = null;
         for (let step = 0; step < 2000; ++step) {
@@ -66,7 +83,11 @@ Item {
             if (first === null)
                 first = next;
             if (routed.holds(next) && next.takesPageFocus === true) {
-                next.forceActiveFocus(Qt.OtherFocusReason);
+                // A field shows its cursor; a row shows its ring to the keys.
+                if (next.echoMode !== undefined)
+                    next.forceActiveFocus(Qt.OtherFocusReason);
+                else
+                    FocusKeeper.giveFocus(next);
                 return;
             }
         }

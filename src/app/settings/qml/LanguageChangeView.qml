@@ -3,7 +3,8 @@ import Orlix.App
 
 // "/language_change": the six interface languages, Russian first, each in
 // its own name; the current one ticked. A tap on any row (the ticked one too)
-// asks for that language, and every text follows at once.
+// asks for that language, and every text follows at once. The page opens
+// with the focus on the current language; Up and Down move along the list.
 AppScaffold {
     id: page
     objectName: "languageChangeView"
@@ -33,7 +34,11 @@ AppScaffold {
                 heightLeftWidget: 20
                 borderRadiusLeftWidget: 4
                 title: row.modelData.name
-                trailingIconPath: row.modelData.language === page.language ? "assets/desktop_icons/checkbox.svg" : ""
+                readonly property bool current: row.modelData.language === page.language
+                trailingIconPath: row.current ? "assets/desktop_icons/checkbox.svg" : ""
+                accessibleRole: Accessible.ListItem
+                selected: row.current
+                takesPageFocus: row.current
                 tapAction: function() { page.localeStore.requestLocalization(row.modelData.language); }
             }
         }

@@ -1,12 +1,17 @@
 import QtQuick
 import Orlix.App
 
-// One ticket: its name and a bell in its priority's colour.
+// One ticket: its name and a bell in its priority's colour. A screen reader,
+// which cannot see the colour, hears the priority with the name.
 CustomInkWell {
     id: root
 
     property string ticketName
     property color bell: "transparent"
+    // "Priority" and its value; empty for the grey bell of no priority.
+    property string priorityName
+
+    accessibleName: root.priorityName.length > 0 ? root.ticketName + ", " + root.priorityName : root.ticketName
 
     kind: CustomInkWellType.InkWell
     radius: 14
@@ -39,5 +44,8 @@ CustomInkWell {
         height: 18
         path: "assets/desktop_icons/bell.svg"
         color: root.bell
+        Accessible.role: Accessible.Graphic
+        Accessible.name: root.priorityName
+        Accessible.ignored: root.priorityName.length === 0
     }
 }

@@ -76,10 +76,12 @@ AppScaffold {
                     required property int index
                     required property string name
                     required property color bellColor
+                    required property string priorityLabel
                     objectName: "ticketRow:" + index
                     width: list.width - 10
                     ticketName: name
                     bell: bellColor
+                    priorityName: priorityLabel
                     tapAction: function() { root.store.requestOpenDetailsTicket(index); }
                 }
             }

@@ -188,6 +188,44 @@ TEST_F(AuthScreens, ARefusedSignInShowsTheErrorAndStaysWithTheForm)
     EXPECT_EQ(app->onPage(u"signInButton"_s)->property("type").toInt(), int(ButtonType::Blue));
 }
 
+// A refused sign-in by keyboard: the focus stays with, or comes back to,
+// the control the person pressed, with its ring, and the next Tab goes on
+// from there instead of starting again at the first field.
+TEST_F(AuthScreens, ARefusedSignInByKeyboardKeepsTheFocusWhereThePersonWas)
+{
+    open(u"/auth"_s);
+    ASSERT_TRUE(AppScreenView::waitUntil([this] { return app->focusedControl() == u"authEmail"; }));
+    AppScreenView::typeInto(app->kit().window(), kAccountUser);
+    app->pressKeys({u"Tab"_s});
+    AppScreenView::typeInto(app->kit().window(), u"not the password"_s);
+    // Enter in the password (which lets go of the field), then Space on the
+    // button (which keeps it), each refused by the backend.
+    const struct {
+        QString key;
+        QString pressedOn;
+        QString nextAfterTab;
+    } presses[] = {
+        {u"Return"_s, u"authPassword"_s, u"passwordEye"_s},
+        {u"Space"_s, u"signInButton"_s, u"registrationLink"_s},
+    };
+    for (const auto &press : presses) {
+        SCOPED_TRACE(press.pressedOn.toStdString());
+        ASSERT_EQ(app->focusedControl(), press.pressedOn);
+        const qsizetype snacksBefore = snackBarTexts().size();
+        app->pressKeys({press.key});
+        ASSERT_TRUE(AppScreenView::waitUntil([&] { return snackBarTexts().size() > snacksBefore; }));
+        ASSERT_TRUE(AppScreenView::waitUntil([this] { return !store()->methodIsLoading(); }));
+        app->kit().settle();
+        EXPECT_EQ(location(), u"/auth"_s);
+        EXPECT_EQ(app->focusedControl(), press.pressedOn);
+        EXPECT_TRUE(app->ringShown()) << "the ring marks where the focus is";
+        app->pressKeys({u"Tab"_s});
+        EXPECT_EQ(app->focusedControl(), press.nextAfterTab) << "Tab goes on from there";
+        if (press.nextAfterTab == u"passwordEye")
+            app->pressKeys({u"Tab"_s});
+    }
+}
+
 TEST_F(AuthScreens, TheLinksMoveBetweenThePagesAndClearThePasswords)
 {
     open(u"/auth"_s);
@@ -366,6 +404,37 @@ TEST_F(AuthScreens, TheSupportFooterAsksBeforeOpeningTheSite)
     qobject_cast<ConfirmationAlertDialogModel *>(topDialogModel())->confirm();
     closeTopDialog();
     EXPECT_EQ(siteOpens, 1);
+}
+
+// The same question by keyboard, as the dialog layer shows it: the focus
+// starts on "No", Tab goes left to right to "Ok" and round; Escape, or
+// "No" pressed with Space, closes it and the focus is back on the link with
+// its ring. Nothing is opened.
+TEST_F(AuthScreens, TheSiteQuestionByKeyboardGoesLeftToRightAndGivesTheFocusBack)
+{
+    open(u"/auth"_s);
+    for (const QString &closing : {u"Escape"_s, u"Space"_s}) {
+        SCOPED_TRACE(closing.toStdString());
+        for (int presses = 0; presses < 12 && app->focusedControl() != u"supportLink"; ++presses)
+            app->pressKeys({u"Tab"_s});
+        ASSERT_EQ(app->focusedControl(), u"supportLink"_s);
+        app->pressKeys({u"Return"_s});
+        ASSERT_TRUE(AppScreenView::waitUntil([this] { return openDialogs() == 1; }));
+        ASSERT_TRUE(AppScreenView::waitUntil([this] { return app->focusedControl() == u"alertCancel"; }))
+            << app->focusedControl().toStdString();
+        const double no = app->kit().window().activeFocusItem()->mapToScene(QPointF(0, 0)).x();
+        app->pressKeys({u"Tab"_s});
+        ASSERT_EQ(app->focusedControl(), u"alertOk"_s);
+        EXPECT_LT(no, app->kit().window().activeFocusItem()->mapToScene(QPointF(0, 0)).x()) << "left to right";
+        app->pressKeys({u"Tab"_s});
+        EXPECT_EQ(app->focusedControl(), u"alertCancel"_s) << "round, inside the dialog";
+        app->pressKeys({closing});
+        ASSERT_TRUE(AppScreenView::waitUntil([this] { return openDialogs() == 0; }));
+        app->kit().settle();
+        EXPECT_EQ(app->focusedControl(), u"supportLink"_s);
+        EXPECT_TRUE(app->ringShown());
+    }
+    EXPECT_EQ(siteOpens, 0);
 }
 
 TEST_F(AuthScreens, NoFooterWithoutAnAcceptableSiteLink)

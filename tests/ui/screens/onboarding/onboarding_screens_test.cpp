@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QMap>
 #include <QQuickItem>
 
 namespace orlix::test {
@@ -129,6 +130,75 @@ TEST_F(OnboardingScreens, TheConsentLinksOpenTheDocumentsOverTheGreeting)
     activateLink(u"terms"_s);
     EXPECT_EQ(flow->calls, (QStringList{u"document private-policy Privacy Policy"_s, u"document terms Terms of Use"_s,
                                         u"document terms Nutzungsbedingungen"_s}));
+}
+
+// Each consent link has a ring of its own, drawn round its own words (what
+// the text itself finds under the ring's middle is that link), in every
+// language; the two rings never meet. The documents page, left, gives the
+// focus back to the link that opened it, ring and all.
+TEST_F(OnboardingScreens, EachConsentLinkHasItsOwnRingAndTheDocumentGivesTheFocusBack)
+{
+    QQuickItem *consent = app->onPage(u"greetingConsent"_s);
+    ASSERT_NE(consent, nullptr);
+    const auto ringsOf = [&](QQuickItem *link) {
+        QList<QRectF> rings;
+        for (QQuickItem *child : link->childItems()) {
+            if (child->objectName() == u"linkRing" && child->isVisible())
+                rings << child->mapRectToItem(consent, child->boundingRect());
+        }
+        return rings;
+    };
+    const auto linkAt = [&](QPointF at) {
+        QString href;
+        QMetaObject::invokeMethod(consent, "linkAt", Q_RETURN_ARG(QString, href), Q_ARG(qreal, at.x()),
+                                  Q_ARG(qreal, at.y()));
+        return href;
+    };
+    const auto tabTo = [&](const QString &name) {
+        for (int presses = 0; presses < 40 && app->focusedControl() != name; ++presses)
+            app->pressKeys({u"Tab"_s});
+        return app->focusedControl() == name;
+    };
+    for (const QString &language : interfaceLanguages()) {
+        SCOPED_TRACE(language.toStdString());
+        app->kit().texts().setLanguage(language);
+        app->kit().settle();
+        QMap<QString, QList<QRectF>> ringsByLink;
+        for (const QString &href : {u"terms"_s, u"private-policy"_s}) {
+            ASSERT_TRUE(tabTo(u"textLink:"_s + href)) << app->focusedControl().toStdString();
+            QQuickItem *link = app->kit().window().activeFocusItem();
+            EXPECT_TRUE(app->ringShown());
+            const QList<QRectF> rings = ringsOf(link);
+            ASSERT_FALSE(rings.isEmpty()) << "the link's own ring";
+            for (const QRectF &ring : rings) {
+                EXPECT_LT(ring.width(), consent->width()) << "not round the whole text";
+                EXPECT_EQ(linkAt(ring.center()), href) << "the ring is round the link's words";
+            }
+            ringsByLink[href] = rings;
+        }
+        for (const QRectF &terms : ringsByLink[u"terms"_s])
+            for (const QRectF &policy : ringsByLink[u"private-policy"_s])
+                EXPECT_FALSE(terms.intersects(policy)) << "each link's ring stands apart";
+        app->pressKeys({u"Shift+Tab"_s});
+        EXPECT_TRUE(ringsOf(app->kit().window().activeFocusItem()).size() > 0);
+        EXPECT_TRUE(ringsOf(app->onPage(u"textLink:private-policy"_s)).isEmpty()) << "one ring at a time";
+    }
+    app->kit().texts().setLanguage(u"en");
+    app->kit().settle();
+
+    ASSERT_TRUE(tabTo(u"textLink:private-policy"_s));
+    app->pressKeys({u"Return"_s});
+    waitUntilStill();
+    ASSERT_EQ(router->location(), u"/agreement"_s);
+    ASSERT_TRUE(tabTo(u"documentBack"_s));
+    app->pressKeys({u"Return"_s});
+    waitUntilStill();
+    ASSERT_EQ(router->location(), u"/greeting"_s);
+    ASSERT_TRUE(AppScreenView::waitUntil([this] { return app->focusedControl() == u"textLink:private-policy"; }))
+        << app->focusedControl().toStdString();
+    EXPECT_TRUE(app->ringShown());
+    app->pressKeys({u"Tab"_s});
+    EXPECT_EQ(app->focusedControl(), u"greetingAccept"_s) << "Tab goes on from the link";
 }
 
 TEST_F(OnboardingScreens, AcceptingLeadsToTheNotificationRequestAndContinueAsks)

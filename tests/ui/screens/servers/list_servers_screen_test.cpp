@@ -7,6 +7,7 @@
 #include "ui/layout_check.h"
 #include "ui/screens/main_shell_over_backend.h"
 
+#include "app/common_ui/focus_keeper.h"
 #include "app/home/home_screen_state.h"
 #include "app/home/server_list_state.h"
 #include "app/stores/vpn_store.h"
@@ -117,6 +118,70 @@ TEST_F(ListServersScreenTest, APersonPicksAServerConnectsSeesItsCountryAndDiscon
     view->settle(500);
     EXPECT_EQ(item(QStringLiteral("statusTitle"))->property("text").toString(), QStringLiteral("Not connected"));
     EXPECT_EQ(item(QStringLiteral("yourIpAddress"))->property("text").toString(), QStringLiteral("203.0.113.7"));
+}
+
+// By keyboard: Down and Up walk the server rows in the list's order, over
+// the section titles and through rows the list makes only as they scroll
+// into sight; on the last row Down keeps the focus there (and on the first,
+// Up), with its ring.
+TEST_F(ListServersScreenTest, ArrowsWalkTheServerRowsAndKeepTheFocusAtTheEnds)
+{
+    openList();
+    ASSERT_EQ(servers->area(), ServerListState::Area::List);
+    QAbstractItemModel *model = servers->lines();
+    const QHash<int, QByteArray> names = model->roleNames();
+    const int idRole = names.key("serverId");
+    const int titleRole = names.key("isTitle");
+    QList<int> order;
+    for (int line = 0; line < model->rowCount(); ++line) {
+        if (!model->data(model->index(line, 0), titleRole).toBool())
+            order << model->data(model->index(line, 0), idRole).toInt();
+    }
+    ASSERT_GT(order.size(), 30);
+
+    const auto focusedServer = [this]() -> int {
+        for (QQuickItem *up = view->window().activeFocusItem(); up; up = up->parentItem()) {
+            if (up->objectName().startsWith(u"serverRow:"))
+                return up->objectName().mid(10).toInt();
+        }
+        return -1;
+    };
+    const auto press = [this](Qt::Key key) {
+        QTest::keyClick(&view->window(), key);
+        view->settle();
+    };
+    const auto focusRow = [this](int id) {
+        QQuickItem *row = item(QStringLiteral("serverRow:%1").arg(id));
+        ASSERT_NE(row, nullptr);
+        row->findChild<QQuickItem *>(QStringLiteral("cardInkWell"))->forceActiveFocus(Qt::TabFocusReason);
+        view->settle();
+    };
+
+    focusRow(order.first());
+    press(Qt::Key_Up);
+    EXPECT_EQ(focusedServer(), order.first()) << "Up on the first row keeps the focus";
+    for (int step = 1; step < 40; ++step) {
+        press(Qt::Key_Down);
+        ASSERT_EQ(focusedServer(), order.at(step)) << "Down number " << step;
+    }
+    press(Qt::Key_Up);
+    EXPECT_EQ(focusedServer(), order.at(38));
+
+    auto *list = qobject_cast<QQuickItem *>(item(QStringLiteral("serverList")));
+    ASSERT_NE(list, nullptr);
+    QMetaObject::invokeMethod(list, "positionViewAtEnd");
+    view->settle();
+    focusRow(order.at(order.size() - 3));
+    press(Qt::Key_Down);
+    press(Qt::Key_Down);
+    ASSERT_EQ(focusedServer(), order.last());
+    for (int presses = 0; presses < 3; ++presses) {
+        press(Qt::Key_Down);
+        EXPECT_EQ(focusedServer(), order.last()) << "Down on the last row keeps the focus";
+        EXPECT_TRUE(FocusKeeper::ringShown(view->window().activeFocusItem()));
+    }
+    press(Qt::Key_Up);
+    EXPECT_EQ(focusedServer(), order.at(order.size() - 2));
 }
 
 // The first server list fails to load, and the load stops there.

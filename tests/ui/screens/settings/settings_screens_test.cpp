@@ -101,6 +101,17 @@ protected:
         app->kit().settle();
     }
 
+    // Presses Tab until the named control inside the row has the focus;
+    // answers the control, or null when Tab never got there.
+    QQuickItem *tabTo(const QString &row, const QString &control)
+    {
+        QQuickItem *item = app->onPage(row);
+        QQuickItem *target = item ? item->findChild<QQuickItem *>(control) : nullptr;
+        for (int presses = 0; target && presses < 40 && !target->hasActiveFocus(); ++presses)
+            app->pressKeys({u"Tab"_s});
+        return target && target->hasActiveFocus() ? target : nullptr;
+    }
+
     bool shown(const QString &row) const
     {
         QQuickItem *item = app->onPage(row);
@@ -172,13 +183,8 @@ TEST_F(SettingsScreens, TheKillSwitchAndAutoConnectFlipTheStoredValueOncePerTap)
 // screen readers), and Space or Enter flip it as a tap does.
 TEST_F(SettingsScreens, SpaceAndEnterFlipTheKillSwitch)
 {
-    QQuickItem *row = app->onPage(u"killSwitchRow"_s);
-    ASSERT_NE(row, nullptr);
-    QQuickItem *toggle = row->findChild<QQuickItem *>(u"toggleTap"_s);
-    ASSERT_NE(toggle, nullptr);
-    for (int presses = 0; presses < 40 && !toggle->hasActiveFocus(); ++presses)
-        app->pressKeys({u"Tab"_s});
-    ASSERT_TRUE(toggle->hasActiveFocus()) << "Tab reaches the switch; now on " << app->focusedControl().toStdString();
+    ASSERT_NE(tabTo(u"killSwitchRow"_s, u"toggleTap"_s), nullptr)
+        << "Tab reaches the switch; now on " << app->focusedControl().toStdString();
     const struct {
         QString key;
         bool on;
@@ -215,6 +221,38 @@ TEST_F(SettingsScreens, TheLanguageRowOpensTheLanguagePage)
     expectCleanInAllLanguages(app->kit(), u"screens"_s, u"language_change"_s);
     app->click(u"appBarBack"_s);
     EXPECT_EQ(router->location(), u"/settings_route"_s);
+}
+
+// By keyboard: Enter on the settings' language row opens the page with the
+// focus (and its ring) on the current language, not at the top of the page;
+// Up and Down move along the list in its order and stay put at its ends;
+// Enter picks the focused language.
+TEST_F(SettingsScreens, TheLanguagePageOpensOnTheCurrentLanguageAndArrowsMoveAlongIt)
+{
+    ASSERT_NE(tabTo(u"languageRow"_s, u"settingsRowTap"_s), nullptr) << app->focusedControl().toStdString();
+    app->pressKeys({u"Return"_s});
+    ASSERT_EQ(router->location(), u"/language_change"_s);
+    const auto row = [](LanguageFlags language) { return u"languageRow:%1"_s.arg(int(language)); };
+    ASSERT_TRUE(AppScreenView::waitUntil([&] { return app->focusedControl() == row(LanguageFlags::English); }))
+        << app->focusedControl().toStdString();
+    EXPECT_TRUE(app->ringShown());
+
+    const struct {
+        QString key;
+        LanguageFlags focused;
+    } steps[] = {
+        {u"Up"_s, LanguageFlags::Russia},    {u"Up"_s, LanguageFlags::Russia},    {u"Down"_s, LanguageFlags::English},
+        {u"Down"_s, LanguageFlags::French},  {u"Down"_s, LanguageFlags::German},  {u"Down"_s, LanguageFlags::Spanish},
+        {u"Down"_s, LanguageFlags::Turkish}, {u"Down"_s, LanguageFlags::Turkish}, {u"Up"_s, LanguageFlags::Spanish},
+    };
+    for (const auto &step : steps) {
+        app->pressKeys({step.key});
+        EXPECT_EQ(app->focusedControl(), row(step.focused)) << step.key.toStdString();
+        EXPECT_TRUE(app->ringShown()) << step.key.toStdString();
+    }
+    app->pressKeys({u"Return"_s});
+    ASSERT_TRUE(AppScreenView::waitUntil([this] { return localeStore->selectedLanguage() == LanguageFlags::Spanish; }));
+    EXPECT_EQ(app->focusedControl(), row(LanguageFlags::Spanish)) << "the language changed, the focus stayed";
 }
 
 TEST_F(SettingsScreens, ALanguageRowChangesEveryTextAtOnce)

@@ -10,6 +10,8 @@
 namespace orlix {
 namespace {
 
+using namespace Qt::StringLiterals;
+
 const AppLocalizations &english()
 {
     return *AppLocalizations::forLanguage(u"en");
@@ -23,6 +25,34 @@ TEST(SupportRules, TheBellTakesThePriorityColourAndGreyForAnythingElse)
     };
     for (const auto &[priority, colour] : cases)
         EXPECT_EQ(support::priorityColor(priority).rgba(), colour) << priority;
+}
+
+// The bell's words for a screen reader: the priority's name after
+// "Priority" (before it in Turkish, where it reads "high priority"), and
+// nothing for a priority without a name.
+TEST(SupportRules, TheBellNamesItsPriorityInEachLanguage)
+{
+    const struct {
+        qint64 priority;
+        const char *language;
+        QString label;
+    } cases[] = {
+        {1, "en", u"Priority Low"_s},  {2, "en", u"Priority Medium"_s},
+        {3, "en", u"Priority High"_s}, {4, "en", u"Priority Critical"_s},
+        {0, "en", QString()},          {5, "en", QString()},
+        {-1, "en", QString()},         {7, "ru", QString()},
+    };
+    for (const auto &c : cases) {
+        const QString language = QString::fromLatin1(c.language);
+        EXPECT_EQ(support::priorityLabel(c.priority, *AppLocalizations::forLanguage(language), language), c.label)
+            << c.priority;
+    }
+    for (const QString &language : {u"ru"_s, u"fr"_s, u"de"_s, u"es"_s, u"tr"_s}) {
+        const AppLocalizations &texts = *AppLocalizations::forLanguage(language);
+        const QString label = support::priorityLabel(3, texts, language);
+        EXPECT_TRUE(label.contains(texts.priority().trimmed()) && label.contains(texts.high()))
+            << language.toStdString() << ": " << label.toStdString();
+    }
 }
 
 TEST(SupportRules, TheFormIsCheckedSubjectTextDepartmentPriorityInThatOrder)

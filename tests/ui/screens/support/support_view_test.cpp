@@ -7,9 +7,12 @@
 #include "ui/layout_check.h"
 #include "ui/screens/app_screen_view.h"
 
+#include "app/l10n/app_localizations.h"
 #include "app/services/support/support_service.h"
+#include "app/support/support_format.h"
 #include "app/support/support_store.h"
 
+#include <QAccessible>
 #include <QQuickItem>
 #include <QTcpServer>
 #include <QTest>
@@ -113,6 +116,31 @@ TEST_F(SupportScreens, TicketRowsRingTheirPriorityBells)
     EXPECT_EQ(text(view->find(QStringLiteral("ticketRow:0")), QStringLiteral("ticketName")),
               QStringLiteral("Cannot connect from the office"));
     expectCleanInAllLanguages(*view, QStringLiteral("screens"), QStringLiteral("support_tickets"));
+
+    // The colour is not all: a screen reader hears the priority with the
+    // ticket's name, in the interface language (the low one too, whose bell
+    // is as grey as that of no priority).
+    const std::pair<qint64, qint64> priorities[] = {{31, 2}, {32, 1}, {33, 4}, {34, 3}};
+    for (const QString &language : interfaceLanguages()) {
+        view->texts().setLanguage(language);
+        view->settle();
+        const AppLocalizations &texts = *AppLocalizations::forLanguage(language);
+        for (const auto &[id, priority] : priorities) {
+            SCOPED_TRACE(QStringLiteral("%1 ticket %2").arg(language).arg(id).toStdString());
+            QQuickItem *row = view->find(QStringLiteral("ticketRow:%1").arg(rowIndexOf(id)));
+            ASSERT_NE(row, nullptr);
+            const QString label = support::priorityLabel(priority, texts, language);
+            ASSERT_FALSE(label.isEmpty());
+            const QString name = row->property("accessibleName").toString();
+            EXPECT_TRUE(name.startsWith(text(row, QStringLiteral("ticketName")))) << name.toStdString();
+            EXPECT_TRUE(name.endsWith(label)) << name.toStdString();
+            QAccessibleInterface *bell =
+                QAccessible::queryAccessibleInterface(child(row, QStringLiteral("ticketBell")));
+            ASSERT_NE(bell, nullptr);
+            EXPECT_EQ(bell->text(QAccessible::Name), label);
+        }
+    }
+    view->texts().setLanguage(QStringLiteral("en"));
 }
 
 TEST_F(SupportScreens, TheSearchWaitsASecondAfterTheLastLetterThenShowsItsTickets)
