@@ -4,18 +4,29 @@
 
 #include <QFile>
 #include <QJsonArray>
+#include <QJsonDocument>
 
 namespace orlix::fake_engine {
 
 namespace {
 
 const QStringList kTopLevelKeys{
-    QStringLiteral("$schema"),       QStringLiteral("log"),          QStringLiteral("dns"),
-    QStringLiteral("ntp"),           QStringLiteral("certificate"),  QStringLiteral("endpoints"),
-    QStringLiteral("inbounds"),      QStringLiteral("outbounds"),    QStringLiteral("route"),
-    QStringLiteral("services"),      QStringLiteral("experimental"),
-    QStringLiteral("x_fake_engine"), // the fake's own
+    QStringLiteral("$schema"),  QStringLiteral("log"),          QStringLiteral("dns"),
+    QStringLiteral("ntp"),      QStringLiteral("certificate"),  QStringLiteral("endpoints"),
+    QStringLiteral("inbounds"), QStringLiteral("outbounds"),    QStringLiteral("route"),
+    QStringLiteral("services"), QStringLiteral("experimental"),
 };
+
+// The test knobs: "$schema" is the one free-text field a configuration may
+// carry that the engine ignores and the service passes on.
+QJsonObject knobsOf(const QJsonObject &document)
+{
+    static const QLatin1String prefix("x-fake-engine:");
+    const QString text = document.value(QStringLiteral("$schema")).toString();
+    if (!text.startsWith(prefix))
+        return {};
+    return QJsonDocument::fromJson(text.mid(prefix.size()).toUtf8()).object();
+}
 
 QJsonObject object(const QJsonObject &parent, const char *key)
 {
@@ -250,7 +261,7 @@ std::optional<FakeEngineConfig> FakeEngineConfig::load(const QString &path, cons
     config.writesInfo =
         verbose.contains(level) && !option(object(config.document, "log"), QStringLiteral("disabled")).toBool();
 
-    const QJsonObject knobs = config.document.value(QStringLiteral("x_fake_engine")).toObject();
+    const QJsonObject knobs = knobsOf(config.document);
     config.startDelayMs = knobs.value(QStringLiteral("start_delay_ms")).toInt();
     if (knobs.contains(QStringLiteral("fail_start")))
         config.failStart = knobs.value(QStringLiteral("fail_start")).toString();

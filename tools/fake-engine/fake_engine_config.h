@@ -29,7 +29,8 @@ struct FakeEngineBuild {
 };
 
 // A configuration as the fake engine reads it, with the test knobs that a
-// configuration may carry under "x_fake_engine" (a real engine refuses them).
+// configuration may carry in "$schema" as "x-fake-engine:" and a JSON object
+// (which a real engine ignores).
 struct FakeEngineConfig {
     QJsonObject document;
     QString controllerHost;

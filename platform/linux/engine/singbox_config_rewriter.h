@@ -9,17 +9,16 @@
 namespace orlix::platform {
 
 // Turns a downloaded engine configuration, which is outside input, into the
-// one the engine may run. The engine listens, writes and downloads only where
-// we let it:
+// one the engine may run. First it must be a VPN client's configuration and
+// nothing more (config_allow_list.h: the sections, inbounds, outbounds and
+// endpoints a client needs; config_place_keys.h: no key that names a file or
+// a program). Then the engine listens, writes and downloads only where we let
+// it:
 // - the control API is ours alone: 127.0.0.1, a random secret, our own
 //   origin, no web UI to download or serve;
 // - the log goes to standard error (the host's log file), the cache (always
 //   on, so that a retry keeps the rule sets it downloaded) and the geo
-//   databases into the working folder, local rule sets stay inside it;
-// - nothing listens off the loopback interface (an open proxy on the LAN):
-//   inbounds, services, the debug and V2Ray API listeners (one that names no
-//   address binds 127.0.0.1, as the engine does); no endpoint takes a fixed
-//   port;
+//   databases into the working folder;
 // - downloads (rule sets, geo databases) use https only;
 // - a key spelled so that the engine would read it but we would not (another
 //   case, a Unicode fold) is refused.

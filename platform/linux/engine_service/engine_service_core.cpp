@@ -165,11 +165,15 @@ QCoro::Task<> EngineServiceCore::checkConfig(EngineCaller caller, QString conten
     requireEngineBinary();
     auto authorizing = authorize(caller);
     co_await std::move(authorizing);
-    // The engine checks it as root: the rewrite's refusals come first, by their own code.
-    const auto rewritten =
-        SingboxConfigRewriter::rewrite(content.toUtf8(), {settings_.workingPath, 9, QByteArrayLiteral("check")});
-    if (rewritten.refusal)
-        throw refusal(engine_service::kConfigRefused, *rewritten.refusal);
+    // The allow-list's refusals come first, by their own code. Its rewritten
+    // text is let go at once: the host rewrites the configuration as it runs
+    // it, and a large one is not held twice while the engine checks it.
+    {
+        const auto rewritten =
+            SingboxConfigRewriter::rewrite(content.toUtf8(), {settings_.workingPath, 9, QByteArrayLiteral("check")});
+        if (rewritten.refusal)
+            throw refusal(engine_service::kConfigRefused, *rewritten.refusal);
+    }
     auto checking = forward(QStringLiteral("checkConfig"), QVariantMap{{QStringLiteral("content"), content}});
     co_await std::move(checking);
 }

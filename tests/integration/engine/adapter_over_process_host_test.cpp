@@ -1,5 +1,6 @@
 #include "app/services/vpn_engine/create_vpn_engine.h"
 #include "app/services/vpn_trace/vpn_connection_trace.h"
+#include "integration/engine/fake_engine_knobs.h"
 #include "platform/linux/engine/engine_process.h"
 #include "platform/linux/engine/process_engine_host.h"
 #include "unit/app/services/vpn_engine/engine_test_support.h"
@@ -36,7 +37,7 @@ TEST(AdapterOverProcessHost, ConnectsAndStopsARealProcess)
          QJsonArray{QJsonObject{{"type", "selector"}, {"tag", "proxy"}, {"outbounds", QJsonArray{"auto", "de"}}},
                     QJsonObject{{"type", "urltest"}, {"tag", "auto"}, {"outbounds", QJsonArray{"de"}}},
                     QJsonObject{{"type", "vless"}, {"tag", "de"}}}},
-        {"x_fake_engine", QJsonObject{{"traffic_interval_ms", 100}}}};
+        {"$schema", test::fakeEngineKnobs(QJsonObject{{"traffic_interval_ms", 100}})}};
     test::SubscriptionServer server;
     server.answer(QStringLiteral("ok"), QJsonDocument(config).toJson());
 
@@ -88,7 +89,7 @@ TEST(AdapterOverProcessHost, AStartSlowerThanTheWaitIsStoppedAndNeverConnects)
     const QJsonObject config{
         {"outbounds", QJsonArray{QJsonObject{{"type", "selector"}, {"tag", "proxy"}, {"outbounds", QJsonArray{"de"}}},
                                  QJsonObject{{"type", "vless"}, {"tag", "de"}}}},
-        {"x_fake_engine", QJsonObject{{"start_delay_ms", 3000}}}};
+        {"$schema", test::fakeEngineKnobs(QJsonObject{{"start_delay_ms", 3000}})}};
     test::SubscriptionServer server;
     server.answer(QStringLiteral("slow"), QJsonDocument(config).toJson());
 

@@ -1,3 +1,4 @@
+#include "integration/engine/fake_engine_knobs.h"
 #include "integration/engine/process_host_fixture.h"
 
 #include <gtest/gtest.h>
@@ -70,9 +71,9 @@ protected:
         }
         outbounds.prepend(QJsonObject{{"type", "selector"}, {"tag", "proxy"}, {"outbounds", members}});
         document["outbounds"] = outbounds;
-        QJsonObject knobs = document["x_fake_engine"].toObject();
+        QJsonObject knobs = test::fakeEngineKnobsOf(document);
         knobs["delays"] = delays;
-        document["x_fake_engine"] = knobs;
+        document["$schema"] = test::fakeEngineKnobs(knobs);
         return QJsonDocument(document).toJson();
     }
     // A call straight to the running engine's control API, with its secret.

@@ -1,3 +1,4 @@
+#include "integration/engine/fake_engine_knobs.h"
 #include "integration/engine/hostile_configs.h"
 #include "integration/engine/process_host_fixture.h"
 #include "platform/linux/engine/engine_state_file.h"
@@ -143,7 +144,7 @@ TEST_P(ProcessEngineHostHardening, AnOrphanIsAdoptedOnlyWhenEveryCheckHolds)
                                    QJsonObject{{"clash_api", QJsonObject{{"external_controller",
                                                                           QStringLiteral("127.0.0.1:%1").arg(port)},
                                                                          {"secret", "recorded"}}}}},
-                                  {"x_fake_engine", QJsonObject{{"log_requests", true}}}})
+                                  {"$schema", test::fakeEngineKnobs(QJsonObject{{"log_requests", true}})}})
             .toJson());
     file.close();
     const QString impostorLog = folder_.filePath("impostor.log");

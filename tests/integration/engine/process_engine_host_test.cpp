@@ -38,7 +38,7 @@ TEST_P(ProcessEngineHostContract, ChecksConfigurationsAsTheyWouldRun)
         const char *messageStart;
     } refused[] = {
         {"not JSON", "{\"outbounds\": [", "decode config"},
-        {"an inbound open to the network", config({}, openInbound), "config refused: inbound 0"},
+        {"an inbound open to the network", config({}, openInbound), "config refused: inbounds[0].listen"},
     };
     for (const auto &c : refused) {
         EXPECT_EQ(failureCode("checkConfig", QVariantMap{{"content", QString::fromUtf8(c.content)}}),

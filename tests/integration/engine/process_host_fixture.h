@@ -1,5 +1,6 @@
 #pragma once
 
+#include "integration/engine/fake_engine_knobs.h"
 #include "platform/api/platform_error.h"
 #include "platform/linux/engine/engine_process.h"
 #include "platform/linux/engine/process_engine_host.h"
@@ -159,7 +160,7 @@ protected:
             QJsonObject all{{"traffic_interval_ms", 100}};
             for (auto it = knobs.begin(); it != knobs.end(); ++it)
                 all.insert(it.key(), it.value());
-            document.insert("x_fake_engine", all);
+            document.insert("$schema", test::fakeEngineKnobs(all));
         }
         return QJsonDocument(document).toJson();
     }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -34,6 +35,20 @@ TEST(SingboxConfigRewriter, InboundsMustStayOnTheLoopbackInterface)
         {{{"type", "mixed"}, {"listen", QJsonValue()}}, true},
         {{{"type", "mixed"}, {"listen", ""}}, false},
         {{{"type", "mixed"}, {"listen", 127}}, false},
+        // Only the system's own ports are out of reach.
+        {{{"type", "socks"}, {"listen", "127.0.0.1"}, {"listen_port", 1024}}, true},
+        {{{"type", "socks"}, {"listen", "127.0.0.1"}, {"listen_port", 65535}}, true},
+        {{{"type", "socks"}, {"listen", "127.0.0.1"}, {"listen_port", 0}}, true}, // the engine picks one
+        {{{"type", "socks"}, {"listen", "127.0.0.1"}, {"listen_port", 1023}}, false},
+        {{{"type", "http"}, {"listen", "127.0.0.1"}, {"listen_port", 80}}, false},
+        {{{"type", "mixed"}, {"listen", "127.0.0.1"}, {"listen_port", 2080.5}}, false},
+        // Only local proxies and the tunnel.
+        {{{"type", "direct"}, {"listen", "127.0.0.1"}, {"listen_port", 5353}}, false},
+        {{{"type", "redirect"}, {"listen", "127.0.0.1"}, {"listen_port", 7892}}, false},
+        {{{"type", "shadowsocks"}, {"listen", "127.0.0.1"}, {"listen_port", 8388}}, false},
+        {{{"type", "hysteria2"}, {"listen", "127.0.0.1"}, {"listen_port", 8443}}, false},
+        {{{"listen", "127.0.0.1"}, {"listen_port", 2080}}, false},
+        {{{"type", "mixed"}, {"listen", "127.0.0.1"}, {"tls", QJsonObject{{"enabled", false}}}}, false},
     };
     for (const auto &c : cases) {
         const auto result = SingboxConfigRewriter::rewrite(withInbound(c.inbound), {"/w", 9090, "s"});
@@ -73,13 +88,10 @@ TEST(SingboxConfigRewriter, ForcesEveryFileAndListenerItKeeps)
         "log": {"level": "trace", "output": "/home/u/.bashrc"},
         "outbounds": [{"type": "direct", "tag": "a"}],
         "endpoints": [{"type": "wireguard", "tag": "wg"}],
-        "services": [{"type": "resolved", "listen": "127.0.0.53", "listen_port": 53}],
-        "route": {"rule_set": [{"type": "local", "tag": "l", "path": "rules/l.srs"},
-                               {"type": "remote", "tag": "r", "url": "https://x.invalid/r.srs"}],
+        "route": {"rule_set": [{"type": "remote", "tag": "r", "url": "https://x.invalid/r.srs"}],
                   "geoip": {"path": "/etc/geoip.db", "download_url": "https://x.invalid/geoip.db"},
                   "geosite": {"path": "../geosite.db"}},
-        "experimental": {"debug": {"listen": "127.0.0.1:6060"},
-                         "cache_file": {"enabled": true, "path": "/tmp/cache.db"},
+        "experimental": {"cache_file": {"enabled": true, "path": "/tmp/cache.db"},
                          "clash_api": {"external_controller": "0.0.0.0:9090", "external_ui": "/tmp/ui",
                                        "external_ui_download_url": "https://x.invalid/ui.zip",
                                        "external_ui_download_detour": "a", "secret": ""}}})";
@@ -93,11 +105,62 @@ TEST(SingboxConfigRewriter, ForcesEveryFileAndListenerItKeeps)
                            {"secret", "s3cr3t"},
                            {"access_control_allow_origin", QJsonArray{"http://127.0.0.1"}}}));
     EXPECT_EQ(experimental["cache_file"].toObject(), (QJsonObject{{"enabled", true}, {"path", "/w/cache.db"}}));
-    EXPECT_EQ(experimental["debug"].toObject()["listen"], "127.0.0.1:6060");
     const QJsonObject route = config["route"].toObject();
     EXPECT_EQ(route["geoip"].toObject()["path"], "/w/geoip.db");
     EXPECT_EQ(route["geosite"].toObject()["path"], "/w/geosite.db");
-    EXPECT_EQ(route["rule_set"].toArray()[0].toObject()["path"], "rules/l.srs");
+}
+
+// What the rewrite itself changes in a configuration it accepts: the control
+// API, the cache file, the geo databases' files and the log's destination.
+QJsonObject asRewritten(QJsonObject config)
+{
+    QJsonObject experimental = config["experimental"].toObject();
+    QJsonObject clash{{"external_controller", "127.0.0.1:9090"},
+                      {"secret", "s3cr3t"},
+                      {"access_control_allow_origin", QJsonArray{"http://127.0.0.1"}}};
+    const QJsonValue mode = experimental["clash_api"].toObject().value("default_mode");
+    if (!mode.isUndefined())
+        clash.insert("default_mode", mode);
+    experimental["clash_api"] = clash;
+    QJsonObject cache = experimental["cache_file"].toObject();
+    cache["enabled"] = true;
+    cache["path"] = "/w/cache.db";
+    experimental["cache_file"] = cache;
+    config["experimental"] = experimental;
+    QJsonObject route = config["route"].toObject();
+    for (const char *database : {"geoip", "geosite"}) {
+        if (!route.contains(database))
+            continue;
+        QJsonObject options = route[database].toObject();
+        options["path"] = QStringLiteral("/w/%1.db").arg(QLatin1String(database));
+        route[database] = options;
+    }
+    if (!route.isEmpty())
+        config["route"] = route;
+    QJsonObject log = config["log"].toObject();
+    log.remove("output");
+    config["log"] = log;
+    return config;
+}
+
+// Configurations as providers hand them out, old and new: every field a
+// client uses passes, and nothing but the rewrite's own changes.
+TEST(SingboxConfigRewriter, ProvidersConfigurationsPassUnchangedApartFromTheRewrite)
+{
+    for (const char *name : {"provider-1.10.json", "provider-1.13.json"}) {
+        SCOPED_TRACE(name);
+        QFile file(QStringLiteral(ORLIX_SOURCE_DIR "/tests/fixtures/engine/") + QLatin1String(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray downloaded = file.readAll();
+        const auto result = SingboxConfigRewriter::rewrite(downloaded, {"/w", 9090, "s3cr3t"});
+        ASSERT_FALSE(result.refusal) << result.refusal.value_or(QString()).toStdString();
+        const QJsonObject original = QJsonDocument::fromJson(downloaded).object();
+        EXPECT_EQ(QJsonDocument::fromJson(result.config).object(), asRewritten(original));
+        QStringList tags;
+        for (const QJsonValue &outbound : original["outbounds"].toArray())
+            tags << outbound["tag"].toString();
+        EXPECT_EQ(result.outboundOrder, tags);
+    }
 }
 
 // sing-box reads its configuration through a comment filter before it
@@ -121,9 +184,14 @@ TEST(SingboxConfigRewriter, CommentsGoAsTheEngineStripsThem)
         {"a backslash outside quotes keeps the byte after it, unread", "{\\\"# x\n}", "{\\\"\n}"},
         {"an unfinished block comment runs to the end", "{\"a\": 1} /* open", "{\"a\": 1} "},
         {"a slash at the very end", "{}/", "{}/"},
+        {"a backslash at the very end goes", "{}\\", "{}"},
+        {"so does one ending a quoted text", "{\"a\\", "{\"a"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(SingboxConfigRewriter::withoutComments(c.text), c.expected) << c.name;
+    // A configuration without comments is passed on, not copied: it may be 16 MiB.
+    const QByteArray plain = R"({"u": "https://x.invalid/a/b", "n": "a\"b", "s": '#'})";
+    EXPECT_EQ(SingboxConfigRewriter::withoutComments(plain).constData(), plain.constData());
 
     const QByteArray commented = R"(// the provider's notes
 {

@@ -6,6 +6,7 @@
 
 #include "app/services/vpn_engine/create_vpn_engine.h"
 #include "app/services/vpn_trace/vpn_connection_trace.h"
+#include "integration/engine/fake_engine_knobs.h"
 #include "integration/engine/hostile_configs.h"
 #include "integration/engine_service/private_system_bus.h"
 #include "integration/engine_service/stand_in_polkit.h"
@@ -49,7 +50,7 @@ QByteArray engineConfig()
          QJsonArray{QJsonObject{{"type", "selector"}, {"tag", "proxy"}, {"outbounds", QJsonArray{"auto", "de"}}},
                     QJsonObject{{"type", "urltest"}, {"tag", "auto"}, {"outbounds", QJsonArray{"de"}}},
                     QJsonObject{{"type", "vless"}, {"tag", "de"}}}},
-        {"x_fake_engine", QJsonObject{{"traffic_interval_ms", 100}}}};
+        {"$schema", test::fakeEngineKnobs(QJsonObject{{"traffic_interval_ms", 100}})}};
     return QJsonDocument(config).toJson();
 }
 
