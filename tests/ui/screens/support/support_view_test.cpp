@@ -364,6 +364,41 @@ TEST_F(SupportScreens, AFailedSendKeepsTheInput)
     EXPECT_EQ(store->messageTicketList().value().size(), 2);
 }
 
+// A ticket named with one word longer than the panel: the chat's title takes
+// its two lines, broken within the word, and ends with an ellipsis.
+TEST_F(SupportScreens, ALongChatTitleTakesTwoLinesAndEndsWithAnEllipsis)
+{
+    const QString name = QString(40, u'x') + QStringLiteral("Verbindungsabbruch") + QString(80, u'y');
+    router->go(QStringLiteral("/support"));
+    store->openCreateTicket();
+    store->setTicketSubjectText(name);
+    store->setTicketText(QStringLiteral("It drops."));
+    bool created = false;
+    QObject::connect(store.get(), &SupportStore::ticketCreated, [&created] { created = true; });
+    store->submitTicketForm();
+    ASSERT_TRUE(waitFor([&] { return created && store->ticketsList().value().size() == 5; }));
+    int row = -1;
+    const QList<TicketModel> tickets = store->ticketsList().value();
+    for (int i = 0; i < tickets.size(); ++i)
+        if (tickets.at(i).name == name)
+            row = i;
+    ASSERT_GE(row, 0);
+    store->requestOpenDetailsTicket(row);
+    ASSERT_TRUE(waitFor([&] { return router->location() == u"/ticket_chat"; }));
+    ASSERT_TRUE(advanceUntil([&] { return !store->isLoadingMessagesTicket(); }));
+    auto chat = show(QStringLiteral("ChatScreen"));
+    ASSERT_TRUE(chat->root());
+    chat->grab();
+    QQuickItem *title = chat->find(QStringLiteral("appBarTitle"));
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->property("text").toString(), name);
+    EXPECT_EQ(title->property("lineCount").toInt(), 2);
+    EXPECT_TRUE(title->property("truncated").toBool());
+    const QRectF drawn = title->mapRectToScene(title->boundingRect());
+    EXPECT_LE(drawn.right(), chat->root()->width());
+    expectCleanInAllLanguages(*chat, QStringLiteral("screens"), QStringLiteral("support_chat_long_title"));
+}
+
 // A ticket whose subject and message carry what a hostile backend sends: a
 // picture on a loopback server, markup, a right-to-left override and a bell.
 // Through the backend, the stores and the views, the row, the chat's title
