@@ -75,6 +75,12 @@ bool isList(Kind kind)
     return kind == Kind::ul || kind == Kind::ol;
 }
 
+bool isTablePart(Kind kind)
+{
+    return kind == Kind::tr || kind == Kind::td || kind == Kind::th || kind == Kind::thead || kind == Kind::tbody ||
+           kind == Kind::tfoot;
+}
+
 // Attributes beyond these many on one element are left out; Qt reads a few.
 constexpr int kMaxAttributes = 32;
 
@@ -308,13 +314,22 @@ private:
         if (known == knownElements().cend())
             return;
         const Element element = *known;
+        const bool isVoid = element.isVoid || closed;
+        // The parts of a table that was left out go with it; and past the
+        // budget nothing ends the element the text goes on in.
+        if ((isTablePart(element.kind) && !leftOutTables_.empty()) || elements_ >= kMaxDocumentElements) {
+            leaveOut(name, element, isVoid);
+            return;
+        }
         closeImplied(element.kind);
         if (insideLeftOut())
             return;
-        const bool isVoid = element.isVoid || closed;
         const int lists = int(
             std::count_if(open_.cbegin(), open_.cend(), [](const OpenElement &e) { return isList(e.element.kind); }));
-        if (elements_ >= kMaxDocumentElements || (!isVoid && int(open_.size()) >= kMaxDocumentDepth) ||
+        // A table needs room for a row and a cell in it: text in a table
+        // outside its cells is not shown.
+        const int room = element.kind == Kind::table ? 3 : 1;
+        if (elements_ + room > kMaxDocumentElements || (!isVoid && int(open_.size()) + room > kMaxDocumentDepth) ||
             (!isVoid && isList(element.kind) && lists >= kMaxListNesting)) {
             leaveOut(name, element, isVoid);
             return;
@@ -338,6 +353,8 @@ private:
     // hidden: it is left out with the tag, up to the element's end.
     void leaveOut(const QString &name, const Element &element, bool isVoid)
     {
+        if (element.kind == Kind::table && !isVoid)
+            leftOutTables_.push_back(open_.size());
         if (element.display == Display::hidden) {
             if (!isVoid)
                 open_.push_back(OpenElement{name, element, QString(), 0, true});
@@ -446,6 +463,17 @@ private:
     // open inside it; one that matches nothing open is left out.
     void close(const QString &name)
     {
+        const auto known = knownElements().constFind(name);
+        if (!leftOutTables_.empty() && known != knownElements().cend()) {
+            // The innermost open table is one left out: its end, and the ends
+            // of its parts, are left out with it.
+            if (known->kind == Kind::table) {
+                leftOutTables_.pop_back();
+                return;
+            }
+            if (isTablePart(known->kind))
+                return;
+        }
         for (qsizetype i = qsizetype(open_.size()) - 1; i >= 0; --i) {
             if (open_[i].name == name) {
                 popTo(i);
@@ -456,6 +484,9 @@ private:
 
     void popTo(qsizetype depth)
     {
+        // A table left out inside an element that ends ends with it.
+        while (!leftOutTables_.empty() && leftOutTables_.back() > std::size_t(depth))
+            leftOutTables_.pop_back();
         while (qsizetype(open_.size()) > depth) {
             if (!open_.back().leftOut)
                 out_ += QLatin1String("</") + open_.back().name + u'>';
@@ -482,6 +513,8 @@ private:
     QString out_;
     std::vector<OpenElement> open_;
     std::vector<std::pair<qsizetype, qsizetype>> styleRanges_;
+    // Tables left out, by the number of elements open around each.
+    std::vector<std::size_t> leftOutTables_;
     int braces_ = 0;
     int elements_ = 0;
     int deepest_ = 0;

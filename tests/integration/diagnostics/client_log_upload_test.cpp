@@ -225,7 +225,8 @@ TEST_F(ClientLogUploadTest, AnEntryNoBatchCanCarryGoesAndTheGoodOnesUpload)
 {
     runSync(local->append(record(QStringLiteral("huge"), 2'000'000), 10'000'000, true));
     runSync(local->append(record(QStringLiteral("huge too"), 300'000), 10'000'000, true));
-    fill(5);
+    for (int i = 0; i < 5; ++i)
+        runSync(local->append(record(QStringLiteral("r%1").arg(i)), 10'000'000, true));
     EXPECT_EQ(send(), ClientLogSendResult::sent);
     const QList<QByteArray> sent = backend.batches();
     ASSERT_EQ(sent.size(), 1);

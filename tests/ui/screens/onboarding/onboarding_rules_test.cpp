@@ -338,8 +338,9 @@ TEST(SafeDocumentHtml, HostileNestingAndRepetitionReachQtsReaderBounded)
         const QString safe = safeDocumentHtml(c.html);
         EXPECT_LT(timer.elapsed(), 5000);
         EXPECT_TRUE(safe.contains(c.shown)) << safe.right(300).toStdString();
-        if (!c.hidden.isEmpty())
+        if (!c.hidden.isEmpty()) {
             EXPECT_FALSE(safe.contains(c.hidden)) << safe.right(300).toStdString();
+        }
         EXPECT_EQ(outsideWhitelist(safe), QString()) << safe.left(400).toStdString();
     }
 }
