@@ -86,6 +86,26 @@ protected:
 
     int requestsTo(const QString &line) { return int(seenRequests().count(line)); }
 
+    // Sends the ticket form with this subject and message; the new ticket's
+    // row (the first whose name holds `marker`), or -1.
+    int createTicket(const QString &subject, const QString &message, const QString &marker)
+    {
+        router->go(QStringLiteral("/support"));
+        store->openCreateTicket();
+        store->setTicketSubjectText(subject);
+        store->setTicketText(message);
+        bool created = false;
+        QObject::connect(store.get(), &SupportStore::ticketCreated, [&created] { created = true; });
+        store->submitTicketForm();
+        if (!waitFor([&] { return created && store->ticketsList().value().size() == 5; }))
+            return -1;
+        const QList<TicketModel> tickets = store->ticketsList().value();
+        for (int i = 0; i < tickets.size(); ++i)
+            if (tickets.at(i).name.contains(marker))
+                return i;
+        return -1;
+    }
+
     int rowIndexOf(qint64 ticketId)
     {
         const QList<TicketModel> tickets = store->ticketsList().value();
@@ -369,19 +389,7 @@ TEST_F(SupportScreens, AFailedSendKeepsTheInput)
 TEST_F(SupportScreens, ALongChatTitleTakesTwoLinesAndEndsWithAnEllipsis)
 {
     const QString name = QString(40, u'x') + QStringLiteral("Verbindungsabbruch") + QString(80, u'y');
-    router->go(QStringLiteral("/support"));
-    store->openCreateTicket();
-    store->setTicketSubjectText(name);
-    store->setTicketText(QStringLiteral("It drops."));
-    bool created = false;
-    QObject::connect(store.get(), &SupportStore::ticketCreated, [&created] { created = true; });
-    store->submitTicketForm();
-    ASSERT_TRUE(waitFor([&] { return created && store->ticketsList().value().size() == 5; }));
-    int row = -1;
-    const QList<TicketModel> tickets = store->ticketsList().value();
-    for (int i = 0; i < tickets.size(); ++i)
-        if (tickets.at(i).name == name)
-            row = i;
+    const int row = createTicket(name, QStringLiteral("It drops."), QStringLiteral("Verbindungsabbruch"));
     ASSERT_GE(row, 0);
     store->requestOpenDetailsTicket(row);
     ASSERT_TRUE(waitFor([&] { return router->location() == u"/ticket_chat"; }));
@@ -420,20 +428,7 @@ TEST_F(SupportScreens, ServerTextIsShownAsPlainTextAndFetchesNothing)
     const QString shown =
         QStringLiteral("<img src=\"http://127.0.0.1:%1/p.png\"><b>Slow</b> evening").arg(picture.serverPort());
 
-    router->go(QStringLiteral("/support"));
-    store->openCreateTicket();
-    store->setTicketSubjectText(hostile);
-    store->setTicketText(hostile);
-    bool created = false;
-    QObject::connect(store.get(), &SupportStore::ticketCreated, [&created] { created = true; });
-    store->submitTicketForm();
-    ASSERT_TRUE(waitFor([&] { return created && store->ticketsList().value().size() == 5; }));
-
-    int row = -1;
-    const QList<TicketModel> tickets = store->ticketsList().value();
-    for (int i = 0; i < tickets.size(); ++i)
-        if (tickets.at(i).name.contains(QStringLiteral("evening")))
-            row = i;
+    const int row = createTicket(hostile, hostile, QStringLiteral("evening"));
     ASSERT_GE(row, 0);
     auto list = show(QStringLiteral("TicketsView"));
     list->grab();
