@@ -61,7 +61,8 @@ QCoro::Task<std::variant<ClientLogBatchData, ClientLogSendResult>> nextBatch(std
             entries.append(ClientLogEntryData::fromJson(entry));
         deviceId = jsonString(buffer->at("device_id"));
         const qint64 room = parts->builder->entryRoom(appData, deviceId, maxBytes, reasonName);
-        if (dropped || ClientLogBatchBuilder::entryBytes(entries.first()) <= room)
+        // Without room for any entry, no entry is at fault.
+        if (dropped || room <= 0 || ClientLogBatchBuilder::entryBytes(entries.first()) <= room)
             break;
         co_await parts->local->dropUnsendable(entries.first().seq, room,
                                               overflowTrigger(entries.first(), parts->clock));

@@ -137,8 +137,8 @@ void collectFrames(Dwfl *session, std::uintptr_t pc, std::vector<SourceFrame> &f
 // Reads the file and line of each return address from the debug information
 // of the files mapped into this process. Only what the addresses need is
 // read (the address ranges of the units, then the lines of the units they
-// fall in), and all of it is given back when the text is made: a trace
-// costs no memory afterwards, however large the debug information.
+// fall in), and all of it is let go when the text is made: however large the
+// debug information, a trace keeps none of it.
 std::vector<SourceFrame> sourceFrames(const std::vector<std::uintptr_t> &pcs)
 {
     std::vector<SourceFrame> frames;
