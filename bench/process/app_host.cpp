@@ -80,6 +80,7 @@ int runAppHost(int argc, char *argv[], const HostOptions &options)
         say("hidden");
     });
     commands.on("show-connect", [&session] { session.showAndConnect(); });
+    commands.on("reload-tickets", [&session] { session.reloadTickets(); });
     commands.on("usage", [] { say(usageLine()); });
     commands.on("quit", [] { std::_Exit(0); });
 

@@ -28,6 +28,7 @@ int startupBench(const BenchSetup &setup, int pairs);
 int memoryBench(const BenchSetup &setup, int pairs);
 // `settle`: seconds between each change and its measurement.
 int idleBench(const BenchSetup &setup, int seconds, int settle);
+int firstErrorBench(const BenchSetup &setup, int runs);
 
 // The conditions of the run: platform, load average, niceness.
 void printConditions(const char *what);

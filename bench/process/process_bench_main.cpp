@@ -5,6 +5,7 @@
 //   orlix-bench-process startup [pairs=10]
 //   orlix-bench-process memory [pairs=3]
 //   orlix-bench-process idle [seconds=60] [settle-seconds=5]
+//   orlix-bench-process first-error [runs=3]
 //
 // The application is hosted by this program itself (--host): it does the
 // runner's steps in process and loads libOrlixApp.so from beside it, with
@@ -32,7 +33,8 @@ constexpr auto kPassword = "demo-password";
 
 int usage()
 {
-    std::fputs("usage: orlix-bench-process startup [pairs=10] | memory [pairs=3] | idle [seconds=60] [settle=5]\n",
+    std::fputs("usage: orlix-bench-process startup [pairs=10] | memory [pairs=3] | idle [seconds=60] [settle=5] | "
+               "first-error [runs=3]\n",
                stderr);
     return 64;
 }
@@ -89,5 +91,7 @@ int main(int argc, char *argv[])
         return memoryBench(setup, count ? count : 3);
     if (which == "idle")
         return idleBench(setup, count ? count : 60, settle);
+    if (which == "first-error")
+        return firstErrorBench(setup, count ? count : 3);
     return usage();
 }

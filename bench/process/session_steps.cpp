@@ -96,4 +96,21 @@ void SessionSteps::showAndConnect()
     });
 }
 
+void SessionSteps::reloadTickets()
+{
+    QObject *support = object(QStringLiteral("AppRoot.router.mainScope.store('supportStore')"));
+    if (!support) {
+        say("error the support store is gone");
+        return;
+    }
+    QMetaObject::invokeMethod(support, "requestRefreshTickets");
+    QPointer<QObject> guarded(support);
+    pollUntil([guarded] {
+        if (!guarded || guarded->property("isLoadingTickets").toBool())
+            return false;
+        say("reloaded");
+        return true;
+    });
+}
+
 } // namespace orlix::bench

@@ -32,6 +32,10 @@ public:
     // Shows the window as the tray does, presses the connect button and says
     // "connected <address>" once the home screen shows the tunnel up.
     void showAndConnect();
+    // Reloads the support tickets as the ticket list's pull does and says
+    // "reloaded" once the reply is in (with the backend told to fail it, the
+    // client logs the failure with its stack).
+    void reloadTickets();
 
 private:
     // An expression in the QML root's context, as a view would write it.

@@ -130,7 +130,9 @@ private:
         Shape shape{item, Kind::text, drawn, drawn & scrollClip, layer};
         if (shape.visible.isEmpty())
             return;
-        if (item->property("truncated").toBool())
+        // A text that its screen shows on one line (or a few), cut with an
+        // ellipsis when longer, says so with `ellipsisAllowed`.
+        if (item->property("truncated").toBool() && !item->property("ellipsisAllowed").toBool())
             faults_ << QStringLiteral("elided: ") + describe(shape);
         else if (!contains(hardClip, drawn))
             faults_ << QStringLiteral("clipped: ") + describe(shape);

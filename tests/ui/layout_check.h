@@ -14,7 +14,9 @@ namespace orlix::test {
 class KitView;
 
 // What a person would see as wrong in a drawn scene: a visible text that is
-// elided or cut short, a text cut by an item that clips it or by the window,
+// elided or cut short (unless it has a true `ellipsisAllowed` property: a
+// text its screen cuts with an ellipsis), a text cut by an item that clips it
+// or by the window,
 // two visible texts that overlap, and a text or control that lies partly
 // over another control. Popups and the overlay count as layers of their own.
 QStringList layoutFaults(QQuickWindow &window);

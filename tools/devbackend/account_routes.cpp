@@ -149,7 +149,7 @@ void addAccountRoutes(DevBackendServer &server, BackendState &state, AccountDemo
     // The location numbers come as texts, as this backend's geo lookup
     // writes them; the client reads them leniently.
     area->route(server, QStringLiteral("GET"), "/user/info",
-                [](const ApiRequest &, const BackendUser &, AccountAreaData &) {
+                [ip = sizes.userIp](const ApiRequest &, const BackendUser &, AccountAreaData &) {
                     return ApiReply::ok(Json{{"_status", "OK"},
                                              {"browser", ""},
                                              {"city", "Berlin"},
@@ -157,7 +157,7 @@ void addAccountRoutes(DevBackendServer &server, BackendState &state, AccountDemo
                                              {"country_code", "DE"},
                                              {"country_code_3", "DEU"},
                                              {"country_id", "1"},
-                                             {"ip", "203.0.113.7"},
+                                             {"ip", ip},
                                              {"latitude", "52.52"},
                                              {"longitude", 13.405},
                                              {"platform", "desktop"},

@@ -49,7 +49,11 @@ int main(int argc, char **argv)
         QStringLiteral("french-servers"),
         QStringLiteral("Free servers in France, the crowd that pages the catalogue (0 to %1).").arg(kMostFrenchServers),
         QStringLiteral("N"), QString::number(kDefaultFrenchServers));
-    parser.addOptions({portOption, userOption, passwordOption, historyOption, couponsOption, frenchOption});
+    const QCommandLineOption userIpOption(QStringLiteral("user-ip"),
+                                          QStringLiteral("The address the demo account is seen from (IPv4 or IPv6)."),
+                                          QStringLiteral("ADDRESS"), QStringLiteral("203.0.113.7"));
+    parser.addOptions(
+        {portOption, userOption, passwordOption, historyOption, couponsOption, frenchOption, userIpOption});
     addManifestOptions(parser);
     if (!parser.parse(QCoreApplication::arguments())) {
         complain(parser.errorText());
@@ -86,6 +90,11 @@ int main(int argc, char **argv)
         complain(QStringLiteral("--french-servers needs a number from 0 to %1").arg(kMostFrenchServers));
         return kBadUsage;
     }
+    const QString userIp = parser.value(userIpOption);
+    if (QHostAddress(userIp).isNull()) {
+        complain(QStringLiteral("--user-ip needs an IPv4 or IPv6 address"));
+        return kBadUsage;
+    }
     const QString user = parser.value(userOption);
     const QString password = parser.value(passwordOption);
     if (user.isEmpty() || password.isEmpty()) {
@@ -98,7 +107,7 @@ int main(int argc, char **argv)
     addServiceRoutes(server);
     addControlRoutes(server, state);
     addAuthRoutes(server, state);
-    addAccountRoutes(server, state, AccountDemoSizes{historyDays, coupons});
+    addAccountRoutes(server, state, AccountDemoSizes{historyDays, coupons, userIp.toStdString()});
     addRegistrationRoutes(server, state);
     addMainRoutes(server);
     addCatalogRoutes(server);

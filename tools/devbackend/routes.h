@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <string>
+
 class QCommandLineParser;
 
 namespace orlix::devbackend {
@@ -17,10 +19,12 @@ void addServiceRoutes(DevBackendServer &server);
 void addControlRoutes(DevBackendServer &server, BackendState &state);
 void addAuthRoutes(DevBackendServer &server, BackendState &state);
 // How much demo data each account starts with: days of connection history
-// (two connections a day) and partner coupons.
+// (two connections a day) and partner coupons; and the address the account
+// is seen from.
 struct AccountDemoSizes {
     int historyDays = 20;
     int coupons = 1;
+    std::string userIp = "203.0.113.7";
 };
 void addAccountRoutes(DevBackendServer &server, BackendState &state, AccountDemoSizes sizes);
 void addRegistrationRoutes(DevBackendServer &server, BackendState &state);

@@ -1,5 +1,6 @@
 #include "app/onboarding/document_html.h"
 
+#include "app/onboarding/document_markup.h"
 #include "app/onboarding/inert_text_document.h"
 #include "app/services/main/outside_links.h"
 #include "shared/utils/display_text.h"
@@ -169,7 +170,7 @@ QString safeDocumentHtml(const QString &html, const QColor &linkColor, QList<QUr
     if (html.size() > kMaxDocumentChars)
         return {};
     InertTextDocument read;
-    read.setHtml(html);
+    read.setHtml(boundedDocumentMarkup(html));
     if (refusedResources)
         *refusedResources = read.requestedResources();
     // The read document is only read from here on: nothing of it changes

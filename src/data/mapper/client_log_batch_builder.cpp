@@ -23,19 +23,14 @@ std::optional<ClientLogBatchData> ClientLogBatchBuilder::build(const ClientLogAp
     if (entries.isEmpty())
         return std::nullopt;
 
-    ClientLogBatchData batch;
-    batch.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    batch.deviceId = deviceId;
-    batch.sentAt = formatIsoTime(clock_.nowUtc());
-    batch.reason = reason;
-    batch.app = app;
+    ClientLogBatchData batch = emptyBatch(app, deviceId, reason);
     qint64 size = jsonText(batch.toJson()).toUtf8().size();
 
     const qint64 limit = std::min(maxEntries, kMaxEntriesPerBatch);
     for (const ClientLogEntryData &entry : entries) {
         if (qint64(batch.logs.size()) >= limit)
             break;
-        const qint64 cost = entry.toText().toUtf8().size() + (batch.logs.isEmpty() ? 0 : 1);
+        const qint64 cost = entryBytes(entry) + (batch.logs.isEmpty() ? 0 : 1);
         if (size + cost > maxBytes)
             break;
         batch.logs.append(entry);
@@ -44,6 +39,31 @@ std::optional<ClientLogBatchData> ClientLogBatchBuilder::build(const ClientLogAp
     if (batch.logs.isEmpty())
         throw StateError(QStringLiteral("Client log entry exceeds batch size limit"));
     batch.text = jsonText(batch.toJson()).toUtf8();
+    return batch;
+}
+
+qint64 ClientLogBatchBuilder::entryRoom(const ClientLogAppData &app, const QString &deviceId, qint64 maxBytes,
+                                        const QString &reason) const
+{
+    // The id and the time are written at a fixed length: any batch of this
+    // information is as long as this one.
+    return maxBytes - jsonText(emptyBatch(app, deviceId, reason).toJson()).toUtf8().size();
+}
+
+qint64 ClientLogBatchBuilder::entryBytes(const ClientLogEntryData &entry)
+{
+    return entry.toText().toUtf8().size();
+}
+
+ClientLogBatchData ClientLogBatchBuilder::emptyBatch(const ClientLogAppData &app, const QString &deviceId,
+                                                     const QString &reason) const
+{
+    ClientLogBatchData batch;
+    batch.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    batch.deviceId = deviceId;
+    batch.sentAt = formatIsoTime(clock_.nowUtc());
+    batch.reason = reason;
+    batch.app = app;
     return batch;
 }
 

@@ -26,7 +26,16 @@ public:
                                             const QList<ClientLogEntryData> &entries, qint64 maxBytes,
                                             qint64 maxEntries, const QString &reason) const;
 
+    // The largest entry (in entryBytes) that a batch of at most `maxBytes`
+    // with this information can carry; below 0 when not even an empty one fits.
+    qint64 entryRoom(const ClientLogAppData &app, const QString &deviceId, qint64 maxBytes,
+                     const QString &reason) const;
+    // What an entry adds to a batch's JSON text, without a separating comma.
+    static qint64 entryBytes(const ClientLogEntryData &entry);
+
 private:
+    ClientLogBatchData emptyBatch(const ClientLogAppData &app, const QString &deviceId, const QString &reason) const;
+
     Clock &clock_;
 };
 

@@ -89,20 +89,24 @@ Json ClientLogEntryData::toJson() const
     return json;
 }
 
-ClientLogEntryData makeOverflow(qint64 seq, const ClientLogRecord &trigger, qint64 dropped)
+ClientLogRecord overflowRecord(const ClientLogRecord &trigger, qint64 dropped)
 {
-    ClientLogEntryData marker;
-    marker.seq = seq;
-    marker.timestamp = formatIsoTime(trigger.timestamp);
+    ClientLogRecord marker;
+    marker.timestamp = trigger.timestamp;
     marker.sessionId = trigger.sessionId;
     marker.level = ClientLogLevel::warn;
-    marker.type = clientLogTypeName(ClientLogType::state);
+    marker.type = ClientLogType::state;
     marker.name = QStringLiteral("buffer_overflow");
     marker.screen = trigger.screen;
     Json data = Json::object();
     data["dropped"] = dropped;
     marker.data = data;
     return marker;
+}
+
+ClientLogEntryData makeOverflow(qint64 seq, const ClientLogRecord &trigger, qint64 dropped)
+{
+    return ClientLogEntryData::fromRecord(seq, overflowRecord(trigger, dropped));
 }
 
 } // namespace orlix

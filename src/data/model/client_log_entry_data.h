@@ -32,7 +32,9 @@ struct ClientLogEntryData {
     QString toText() const { return jsonText(toJson()); }
 };
 
-// The overflow marker that an append leaves when it removed or refused entries.
+// The overflow marker that an append leaves when it removed or refused entries:
+// `dropped` of them, at the time, session and screen of `trigger`.
+ClientLogRecord overflowRecord(const ClientLogRecord &trigger, qint64 dropped);
 ClientLogEntryData makeOverflow(qint64 seq, const ClientLogRecord &trigger, qint64 dropped);
 
 } // namespace orlix

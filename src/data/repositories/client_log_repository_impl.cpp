@@ -5,6 +5,7 @@
 #include "data/source/local/client_logs/client_log_local_data_source.h"
 #include "data/source/remote/client_logs/client_log_api_service.h"
 #include "shared/async/clock.h"
+#include "shared/utils/iso_time.h"
 
 namespace orlix {
 
@@ -18,6 +19,17 @@ struct ClientLogRepositoryImpl::Parts {
 namespace {
 
 using Parts = ClientLogRepositoryImpl::Parts;
+
+// What the overflow marker of a dropped entry takes from it: its time,
+// session and screen.
+ClientLogRecord overflowTrigger(const ClientLogEntryData &entry, Clock &clock)
+{
+    ClientLogRecord trigger;
+    trigger.timestamp = parseIsoTime(entry.timestamp).value_or(clock.nowUtc());
+    trigger.sessionId = entry.sessionId;
+    trigger.screen = entry.screen;
+    return trigger;
+}
 
 // Finds or makes the batch to send: the pending one, else a new one from the
 // oldest entries, stored as pending before it goes out. None with the result
@@ -34,15 +46,30 @@ QCoro::Task<std::variant<ClientLogBatchData, ClientLogSendResult>> nextBatch(std
     if (pending)
         co_return std::move(*pending);
 
-    const std::optional<Json> buffer = co_await parts->local->readBuffer(maxEntries, maxBytes);
-    if (!buffer || buffer->at("logs").empty())
-        co_return ClientLogSendResult::empty;
+    const ClientLogAppData appData = ClientLogAppInfoDataMapper::toData(app);
+    const QString reasonName = clientLogSendReasonName(reason);
     QList<ClientLogEntryData> entries;
-    for (const Json &entry : buffer->at("logs"))
-        entries.append(ClientLogEntryData::fromJson(entry));
+    QString deviceId;
+    // An oldest entry that no batch can carry would hold back every upload
+    // for good: it goes, with the entries like it, and the rest is read again.
+    for (bool dropped = false;;) {
+        const std::optional<Json> buffer = co_await parts->local->readBuffer(maxEntries, maxBytes);
+        if (!buffer || buffer->at("logs").empty())
+            co_return ClientLogSendResult::empty;
+        entries.clear();
+        for (const Json &entry : buffer->at("logs"))
+            entries.append(ClientLogEntryData::fromJson(entry));
+        deviceId = jsonString(buffer->at("device_id"));
+        const qint64 room = parts->builder->entryRoom(appData, deviceId, maxBytes, reasonName);
+        // Without room for any entry, no entry is at fault.
+        if (dropped || room <= 0 || ClientLogBatchBuilder::entryBytes(entries.first()) <= room)
+            break;
+        co_await parts->local->dropUnsendable(entries.first().seq, room,
+                                              overflowTrigger(entries.first(), parts->clock));
+        dropped = true;
+    }
     std::optional<ClientLogBatchData> batch =
-        parts->builder->build(ClientLogAppInfoDataMapper::toData(app), jsonString(buffer->at("device_id")), entries,
-                              maxBytes, maxEntries, clientLogSendReasonName(reason));
+        parts->builder->build(appData, deviceId, entries, maxBytes, maxEntries, reasonName);
     if (!batch)
         co_return ClientLogSendResult::empty;
     const bool saved = co_await parts->local->savePendingBatch(*batch);
@@ -142,9 +169,10 @@ ClientLogRepositoryImpl::ClientLogRepositoryImpl(std::shared_ptr<ClientLogLocalD
 {
 }
 
-QCoro::Task<> ClientLogRepositoryImpl::append(ClientLogRecord record, qint64 budgetBytes, bool markerAllowed)
+QCoro::Task<> ClientLogRepositoryImpl::append(ClientLogRecord record, qint64 budgetBytes, bool markerAllowed,
+                                              qint64 entryMaxBytes)
 {
-    return parts_->local->append(std::move(record), budgetBytes, markerAllowed);
+    return parts_->local->append(std::move(record), budgetBytes, markerAllowed, entryMaxBytes);
 }
 
 QCoro::Task<> ClientLogRepositoryImpl::clear()

@@ -25,7 +25,7 @@ public:
                             std::shared_ptr<ClientLogBatchBuilder> builder,
                             std::shared_ptr<ClientLogRemoteDataSource> remote, Clock &clock);
 
-    QCoro::Task<> append(ClientLogRecord record, qint64 budgetBytes, bool markerAllowed) override;
+    QCoro::Task<> append(ClientLogRecord record, qint64 budgetBytes, bool markerAllowed, qint64 entryMaxBytes) override;
     QCoro::Task<> clear() override;
     QCoro::Task<qint64> count() override;
     QCoro::Task<std::optional<ClientLogBuffer>> readBuffer() override;

@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QString>
 
+#include <algorithm>
 #include <optional>
 
 namespace orlix {
@@ -134,12 +135,17 @@ struct CachedAppConfig {
     // would have the configuration fetched, and the preference file
     // rewritten, every second.
     static constexpr qint64 kMinTtlSec = 60;
+    // A longer one counts as this long: it outlasts any run of the program,
+    // and date arithmetic holds it (10^16 s, turned into milliseconds,
+    // overflows; a date that far off is no date at all, and a configuration
+    // that ends on no date counted as expired for good).
+    static constexpr qint64 kMaxTtlSec = 100LL * 366 * 24 * 3600;
 
     RemoteAppConfig config;
     QDateTime fetchedAt; // UTC
 
-    // The time to live that counts, never below kMinTtlSec.
-    qint64 effectiveTtlSec() const { return config.ttl < kMinTtlSec ? kMinTtlSec : config.ttl; }
+    // The time to live that counts, from kMinTtlSec to kMaxTtlSec.
+    qint64 effectiveTtlSec() const { return std::clamp(config.ttl, kMinTtlSec, kMaxTtlSec); }
     // Expired when the clock stands before the fetch (it was set back), at or
     // after the end of the time to live, or at or after the logs override.
     bool isExpired(const QDateTime &now) const;

@@ -28,8 +28,10 @@ public:
     virtual ~ClientLogRepository() = default;
 
     // Stores the record within `budgetBytes`; `markerAllowed` lets an
-    // overflow marker be written when entries had to go.
-    virtual QCoro::Task<> append(ClientLogRecord record, qint64 budgetBytes, bool markerAllowed) = 0;
+    // overflow marker be written when entries had to go. A record whose entry
+    // is larger than `entryMaxBytes` (what one batch can carry) is refused.
+    virtual QCoro::Task<> append(ClientLogRecord record, qint64 budgetBytes, bool markerAllowed,
+                                 qint64 entryMaxBytes) = 0;
     // Empties the buffer and its upload state; numbering goes on.
     virtual QCoro::Task<> clear() = 0;
     virtual QCoro::Task<qint64> count() = 0;

@@ -3,8 +3,11 @@
 #include <QRegularExpression>
 #include <QStringList>
 
-#include <backtrace.h>
 #include <cxxabi.h>
+#include <dwarf.h>
+#include <elfutils/libdwfl.h>
+#include <execinfo.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdint>
@@ -42,42 +45,114 @@ QString demangled(const char *name)
     return QString::fromUtf8(status == 0 && readable ? readable.get() : name);
 }
 
-// The debug information of the program and its libraries, read on the first
-// text() and kept (libbacktrace frees nothing, by design).
-backtrace_state *debugInfo()
-{
-    static backtrace_state *const state = backtrace_create_state(nullptr, /*threaded=*/1, nullptr, nullptr);
-    return state;
-}
-
-void ignoreError(void *, const char *, int) {}
-
 struct SourceFrame {
     QString path; // empty when the frame has no debug information
     int line = 0;
+    int column = 0;
     QString function;
     std::uintptr_t pc = 0;
 };
 
-int collectRaw(void *data, std::uintptr_t pc)
+// Only the debug information inside the program's own files is read: a
+// separate file is never looked for (elfutils would ask a debuginfod server
+// on the network where the system names one).
+int noSeparateDebugInfo(Dwfl_Module *, void **, const char *, Dwarf_Addr, const char *, const char *, GElf_Word,
+                        char **)
 {
-    auto *frames = static_cast<std::vector<std::uintptr_t> *>(data);
-    frames->push_back(pc);
-    return frames->size() >= kMaxRawFrames ? 1 : 0;
+    return -1;
 }
 
-int collectSource(void *data, std::uintptr_t pc, const char *file, int line, const char *function)
+QString functionOf(Dwarf_Die *scope)
 {
-    auto *frames = static_cast<std::vector<SourceFrame> *>(data);
-    if (file)
-        frames->push_back(SourceFrame{sourcePath(file), line, demangled(function), pc});
-    return 0;
+    Dwarf_Attribute attribute;
+    for (const unsigned name :
+         {unsigned(DW_AT_linkage_name), unsigned(DW_AT_MIPS_linkage_name), unsigned(DW_AT_name)}) {
+        if (const char *text = dwarf_formstring(dwarf_attr_integrate(scope, name, &attribute)))
+            return demangled(text);
+    }
+    return QStringLiteral("??");
 }
 
-void collectSymbol(void *data, std::uintptr_t pc, const char *symbol, std::uintptr_t, std::uintptr_t)
+std::optional<Dwarf_Word> number(Dwarf_Die *die, unsigned name)
 {
-    auto *frames = static_cast<std::vector<SourceFrame> *>(data);
-    frames->push_back(SourceFrame{QString(), 0, demangled(symbol), pc});
+    Dwarf_Attribute attribute;
+    Dwarf_Word value = 0;
+    if (dwarf_formudata(dwarf_attr(die, name, &attribute), &value) != 0)
+        return std::nullopt;
+    return value;
+}
+
+// The frames of one return address, innermost first: a function inlined
+// into its caller is a frame of its own, at the line it was called from.
+void collectFrames(Dwfl *session, std::uintptr_t pc, std::vector<SourceFrame> &frames)
+{
+    // The return address is past the call; the call is the instruction before.
+    const Dwarf_Addr address = pc - 1;
+    Dwfl_Module *module = dwfl_addrmodule(session, address);
+    if (!module) {
+        frames.push_back(SourceFrame{QString(), 0, 0, QStringLiteral("??"), pc});
+        return;
+    }
+    Dwarf_Addr bias = 0;
+    Dwarf_Die *unit = dwfl_module_addrdie(module, address, &bias);
+    Dwfl_Line *line = unit ? dwfl_module_getsrc(module, address) : nullptr;
+    int lineNumber = 0;
+    int column = 0;
+    const char *file = line ? dwfl_lineinfo(line, nullptr, &lineNumber, &column, nullptr, nullptr) : nullptr;
+    if (!file) {
+        frames.push_back(SourceFrame{QString(), 0, 0, demangled(dwfl_module_addrname(module, address)), pc});
+        return;
+    }
+    Dwarf_Die *scopes = nullptr;
+    const int count = dwarf_getscopes(unit, address - bias, &scopes);
+    Dwarf_Files *files = nullptr;
+    if (dwarf_getsrcfiles(unit, &files, nullptr) != 0)
+        files = nullptr;
+    QString path = sourcePath(file);
+    bool ended = false;
+    for (int i = 0; i < count && !ended; ++i) {
+        Dwarf_Die *scope = &scopes[i];
+        const int tag = dwarf_tag(scope);
+        if (tag != DW_TAG_inlined_subroutine && tag != DW_TAG_subprogram)
+            continue;
+        frames.push_back(SourceFrame{path, lineNumber, column, functionOf(scope), pc});
+        ended = tag == DW_TAG_subprogram;
+        if (ended)
+            break;
+        const std::optional<Dwarf_Word> callFile = number(scope, DW_AT_call_file);
+        const char *caller = files && callFile ? dwarf_filesrc(files, *callFile, nullptr, nullptr) : nullptr;
+        if (!caller) {
+            ended = true;
+            break;
+        }
+        path = sourcePath(caller);
+        lineNumber = int(number(scope, DW_AT_call_line).value_or(0));
+        column = int(number(scope, DW_AT_call_column).value_or(0));
+    }
+    std::free(scopes);
+    if (!ended)
+        frames.push_back(SourceFrame{path, lineNumber, column, demangled(dwfl_module_addrname(module, address)), pc});
+}
+
+// Reads the file and line of each return address from the debug information
+// of the files mapped into this process. Only what the addresses need is
+// read (the address ranges of the units, then the lines of the units they
+// fall in), and all of it is let go when the text is made: however large the
+// debug information, a trace keeps none of it.
+std::vector<SourceFrame> sourceFrames(const std::vector<std::uintptr_t> &pcs)
+{
+    std::vector<SourceFrame> frames;
+    char *debugInfoPath = nullptr;
+    const Dwfl_Callbacks callbacks{dwfl_linux_proc_find_elf, noSeparateDebugInfo, nullptr, &debugInfoPath};
+    Dwfl *session = dwfl_begin(&callbacks);
+    if (!session)
+        return frames;
+    if (dwfl_linux_proc_report(session, ::getpid()) == 0 && dwfl_report_end(session, nullptr, nullptr) == 0) {
+        for (const std::uintptr_t pc : pcs)
+            collectFrames(session, pc, frames);
+    }
+    dwfl_end(session);
+    return frames;
 }
 
 } // namespace
@@ -90,13 +165,7 @@ struct StackTrace::Frames {
 
     void render() const
     {
-        std::vector<SourceFrame> frames;
-        for (const std::uintptr_t pc : pcs) {
-            const size_t before = frames.size();
-            backtrace_pcinfo(debugInfo(), pc, collectSource, ignoreError, &frames);
-            if (frames.size() == before)
-                backtrace_syminfo(debugInfo(), pc, collectSymbol, ignoreError, &frames);
-        }
+        const std::vector<SourceFrame> frames = sourceFrames(pcs);
         // The frames above the place the trace was taken for (the error's own
         // constructors, the capture itself) say nothing. That place is the
         // first frame on its line, else the first within a few lines of it (a
@@ -121,7 +190,11 @@ struct StackTrace::Frames {
             const QString number = QLatin1Char('#') + QString::number(lines.size()) + QLatin1Char(' ');
             // Column 0 is how the debug information spells "not known".
             if (!frame.path.isEmpty())
-                lines << number + QStringLiteral("%1:%2:0 in %3").arg(frame.path).arg(frame.line).arg(frame.function);
+                lines << number + QStringLiteral("%1:%2:%3 in %4")
+                                      .arg(frame.path)
+                                      .arg(frame.line)
+                                      .arg(frame.column)
+                                      .arg(frame.function);
             else
                 lines << number + QStringLiteral("0x%1 in %2").arg(frame.pc, 0, 16).arg(frame.function);
         }
@@ -133,8 +206,11 @@ StackTrace StackTrace::capture(std::source_location where)
 {
     auto frames = std::make_shared<Frames>();
     frames->where = where;
-    frames->pcs.reserve(kMaxRawFrames);
-    backtrace_simple(debugInfo(), /*skip=*/1, collectRaw, ignoreError, &frames->pcs);
+    std::array<void *, kMaxRawFrames + 1> raw{};
+    const int taken = ::backtrace(raw.data(), int(raw.size()));
+    // The first is this function's own.
+    for (int i = 1; i < taken; ++i)
+        frames->pcs.push_back(reinterpret_cast<std::uintptr_t>(raw[std::size_t(i)]));
     StackTrace trace;
     trace.frames_ = std::move(frames);
     return trace;

@@ -14,6 +14,8 @@
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 
+#include <limits>
+
 namespace orlix::test {
 namespace {
 
@@ -307,6 +309,54 @@ TEST_F(AppConfigStoreTest, EndOfTheConfigurationDecidesTheNextRefresh)
     const int before = requests();
     runSync(store->refreshOnResume());
     EXPECT_EQ(requests(), before + 1);
+}
+
+// The lifetime table over the whole road: whatever the backend sends, the
+// configuration is published, cached and read back, and the next fetch comes
+// at its end, never a minute later again and again.
+TEST_F(AppConfigStoreTest, EveryTimeToLiveEndsOnADateAndWaitsForIt)
+{
+    backend.scriptConfig(script({configReply(200, config(3600))}));
+    initialize();
+    struct Case {
+        qint64 ttl;
+        std::optional<milliseconds> delay; // none: the reply is refused, a failure's pause follows
+    };
+    const Case cases[] = {
+        {0, std::nullopt},
+        {1, seconds(60)},
+        {3600, seconds(3600)},
+        {1'000'000'000'000'000, Scheduler::kMaxInterval},
+        {10'000'000'000'000'000, Scheduler::kMaxInterval},
+        {std::numeric_limits<qint64>::max(), Scheduler::kMaxInterval},
+        {-1, std::nullopt},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.ttl);
+        backend.scriptConfig(script({configReply(200, config(c.ttl))}));
+        store->invalidate();
+        refresh();
+        if (!c.delay) {
+            EXPECT_FALSE(store->cachedConfig()) << "\"Invalid app configuration\"";
+            EXPECT_EQ(store->scheduledDelay(), milliseconds(seconds(60)));
+            continue;
+        }
+        ASSERT_TRUE(store->cachedConfig());
+        EXPECT_EQ(store->cachedConfig()->config.ttl, c.ttl);
+        EXPECT_EQ(store->scheduledDelay(), *c.delay);
+        // Current now and a moment before its end: a resume asks for nothing.
+        const int before = requests();
+        runSync(store->refreshOnResume());
+        time.advance(seconds(59));
+        runSync(store->refreshOnResume());
+        EXPECT_EQ(requests(), before);
+        // The stored copy reads back the same for the next start.
+        rebuild();
+        backend.scriptConfig(script({}, configReply(503)));
+        initialize();
+        ASSERT_TRUE(store->cachedConfig());
+        EXPECT_EQ(store->cachedConfig()->config.ttl, c.ttl);
+    }
 }
 
 TEST_F(AppConfigStoreTest, ATimeToLiveUnderAMinuteCountsAsAMinute)

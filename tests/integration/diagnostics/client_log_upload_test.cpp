@@ -218,12 +218,50 @@ TEST_F(ClientLogUploadTest, OneRunAtATimeAndAtMostThirtyBatches)
     EXPECT_EQ(runSync(local->count()), 0);
 }
 
-TEST_F(ClientLogUploadTest, OversizedOldestEntryMakesEveryPassUnavailable)
+// An entry that no batch can carry (a valid 2 MB one, as an older build or
+// a larger batch limit left it) ahead of good ones: it goes with a marker in
+// its place, and the good ones upload on the next flush.
+TEST_F(ClientLogUploadTest, AnEntryNoBatchCanCarryGoesAndTheGoodOnesUpload)
 {
-    runSync(local->append(record(QStringLiteral("huge"), 300000), 10'000'000, true));
-    EXPECT_EQ(send(), ClientLogSendResult::unavailable);
-    EXPECT_TRUE(backend.batches().isEmpty());
+    runSync(local->append(record(QStringLiteral("huge"), 2'000'000), 10'000'000, true));
+    runSync(local->append(record(QStringLiteral("huge too"), 300'000), 10'000'000, true));
+    for (int i = 0; i < 5; ++i)
+        runSync(local->append(record(QStringLiteral("r%1").arg(i)), 10'000'000, true));
+    EXPECT_EQ(send(), ClientLogSendResult::sent);
+    const QList<QByteArray> sent = backend.batches();
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_LE(sent.first().size(), 262144);
+    const Json logs = Json::parse(sent.first().toStdString()).at("logs");
+    QStringList names;
+    for (const Json &entry : logs)
+        names << jsonString(entry.at("name"));
+    EXPECT_EQ(names.join(u','), QStringLiteral("r0,r1,r2,r3,r4,buffer_overflow"));
+    const Json &marker = logs.back();
+    EXPECT_EQ(jsonText(marker.at("data")), QStringLiteral(R"({"dropped":2})"));
+    EXPECT_EQ(marker.at("level"), "warn");
+    EXPECT_EQ(marker.at("type"), "state");
+    EXPECT_EQ(marker.at("session_id"), "session");
+    EXPECT_EQ(marker.at("ts"), "2023-11-14T22:13:20.000Z"); // the dropped entry's time
+    EXPECT_EQ(runSync(local->count()), 0);
+
+    // Without room for any batch there is nothing to drop: no limit, no upload.
+    runSync(local->append(record(QStringLiteral("later")), 1'000'000, true));
     EXPECT_EQ(runSync(repository->send(info, 0, 10, ClientLogSendReason::launch)), ClientLogSendResult::unavailable);
+    EXPECT_EQ(runSync(local->count()), 1);
+}
+
+// What the recording side writes is refused at once when no batch could
+// carry it, with the marker in its place.
+TEST_F(ClientLogUploadTest, ARecordLargerThanABatchIsRefusedAtAppend)
+{
+    fill(2);
+    runSync(local->append(record(QStringLiteral("huge"), 300'000), 10'000'000, true, 262144));
+    EXPECT_EQ(runSync(local->count()), 3);
+    EXPECT_EQ(send(), ClientLogSendResult::sent);
+    const Json logs = Json::parse(backend.batches().last().toStdString()).at("logs");
+    ASSERT_EQ(logs.size(), 3u);
+    EXPECT_EQ(logs.at(2).at("name"), "buffer_overflow");
+    EXPECT_EQ(jsonText(logs.at(2).at("data")), QStringLiteral(R"({"dropped":1})"));
 }
 
 } // namespace

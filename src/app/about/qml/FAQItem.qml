@@ -33,7 +33,8 @@ Rectangle {
             text: root.question
             font: UIThemes.caption12Medium
             color: "white"
-            wrapMode: Text.WordWrap
+            // A word longer than the line is broken, not run under the arrow.
+            wrapMode: Text.Wrap
         }
 
         AssetIcon {
@@ -72,7 +73,7 @@ Rectangle {
             font: UIThemes.caption10Regular
             color: UIThemes.greyTextColor
             horizontalAlignment: Text.AlignLeft
-            wrapMode: Text.WordWrap
+            wrapMode: Text.Wrap
         }
     }
 }

@@ -29,8 +29,11 @@ Item {
         accessibleName: Texts.back
     }
 
+    // Its lines end with an ellipsis when the title is longer; a word longer
+    // than a line is broken.
     Text {
         objectName: "appBarTitle"
+        readonly property bool ellipsisAllowed: true
         anchors.left: back.visible ? back.right : parent.left
         anchors.leftMargin: back.visible ? 25 : 0
         anchors.right: trailingLoader.left
@@ -41,7 +44,7 @@ Item {
         color: "white"
         elide: Text.ElideRight
         maximumLineCount: root.maxTitleLines
-        wrapMode: Text.WordWrap
+        wrapMode: Text.Wrap
     }
 
     Loader {

@@ -34,6 +34,8 @@ Item {
         HomeAddressLine {
             objectName: "homeAddressLine"
             anchors.horizontalCenter: parent.horizontalCenter
+            // The cards' margins.
+            maximumWidth: column.width - 28
             visible: root.home !== null && root.home.addressVisible
             home: root.home
         }

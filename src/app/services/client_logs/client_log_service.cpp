@@ -38,9 +38,9 @@ bool isUnavailable(const std::exception_ptr &failure)
 }
 
 QCoro::Task<> saveRecord(std::shared_ptr<SaveClientLogUseCase> save, QPointer<ClientLogService> service,
-                         ClientLogRecord record, qint64 budget, bool markerAllowed)
+                         ClientLogRecord record, qint64 budget, bool markerAllowed, qint64 entryMaxBytes)
 {
-    co_await save->execute(record, budget, markerAllowed);
+    co_await save->execute(record, budget, markerAllowed, entryMaxBytes);
     if (service)
         Q_EMIT service->recordSaved();
 }
@@ -116,9 +116,13 @@ void ClientLogService::record(const QString &name, ClientLogType type, std::opti
     // The marker is a warn entry: no room for it when only errors are kept.
     const bool markerAllowed = minimumLevel_ != ClientLogLevel::error;
     const qint64 budget = bufferBudget_;
+    // A record no batch could carry would never leave the buffer.
+    const qint64 entryMaxBytes = batchBytes_;
     auto save = useCases_.save;
     QPointer<ClientLogService> self(this);
-    enqueue([save, self, made, budget, markerAllowed] { return saveRecord(save, self, made, budget, markerAllowed); });
+    enqueue([save, self, made, budget, markerAllowed, entryMaxBytes] {
+        return saveRecord(save, self, made, budget, markerAllowed, entryMaxBytes);
+    });
 }
 
 void ClientLogService::enqueue(std::function<QCoro::Task<>()> action)

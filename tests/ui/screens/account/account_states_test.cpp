@@ -150,9 +150,14 @@ TEST_F(AccountStates, TheFaqTurnsTheLogoWhileLoadingThenWrapsLongQuestionsAndAns
     entry.question = QStringLiteral("Can I use one account on a laptop, a phone and a tablet at the same time, "
                                     "and what happens when I sign in on a sixth device?");
     entry.answer = QString(12, u' ').replace(u' ', QStringLiteral("Every device counts until it is signed out. "));
+    // A question and an answer of one word longer than the card is wide.
+    FaqModel longWord;
+    longWord.id = 8;
+    longWord.question = QString(160, u'W');
+    longWord.answer = QString(400, u'w');
     PaginationModel<FaqModel> page;
-    page.items = {entry};
-    page.total = 1;
+    page.items = {longWord, entry};
+    page.total = 2;
     page.maxResults = 25;
     page.page = 1;
     faqRepository->faq.reply(page);
@@ -162,6 +167,18 @@ TEST_F(AccountStates, TheFaqTurnsTheLogoWhileLoadingThenWrapsLongQuestionsAndAns
     ASSERT_NE(item, nullptr);
     view->click(item->findChild<QQuickItem *>(QStringLiteral("faqHeader")));
     view->settle(350);
+    QQuickItem *wordy = view->find(QStringLiteral("faqItem:en_8"));
+    ASSERT_NE(wordy, nullptr);
+    view->click(wordy->findChild<QQuickItem *>(QStringLiteral("faqHeader")));
+    view->settle(350);
+    const auto sceneRect = [wordy](const char *name) {
+        QQuickItem *part = wordy->findChild<QQuickItem *>(QLatin1String(name));
+        return part->mapRectToScene(part->boundingRect());
+    };
+    // The question is broken within the word and stays clear of the arrow.
+    EXPECT_LE(sceneRect("faqQuestion").right(), sceneRect("faqArrow").left());
+    EXPECT_GT(wordy->findChild<QQuickItem *>(QStringLiteral("faqQuestion"))->property("lineCount").toInt(), 1);
+    EXPECT_LE(sceneRect("faqAnswer").right(), wordy->mapRectToScene(wordy->boundingRect()).right());
     expectCleanInAllLanguages(*view, QStringLiteral("screens"), QStringLiteral("faq_long"));
 }
 

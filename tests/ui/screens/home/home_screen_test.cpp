@@ -86,6 +86,32 @@ TEST_F(HomeScreenTest, EachStateIsCleanInAllLanguages)
     expectCleanInAllLanguages(*view, QStringLiteral("screens"), QStringLiteral("home_error"));
 }
 
+// The backend sees the user from a full-length IPv6 address: the flag stays
+// whole and the address ends with an ellipsis inside the panel.
+class HomeScreenSeenFromALongAddress : public HomeScreenTest {
+protected:
+    HomeScreenSeenFromALongAddress() { backendArguments << QStringLiteral("--user-ip") << kAddress; }
+    const QString kAddress = QStringLiteral("2001:0db8:85a3:0000:0000:8a2e:0370:7334");
+};
+
+TEST_F(HomeScreenSeenFromALongAddress, TheFlagStaysWholeAndTheAddressEndsWithAnEllipsis)
+{
+    const auto sceneRect = [](QQuickItem *shown) { return shown->mapRectToScene(shown->boundingRect()); };
+    for (const QString &language : interfaceLanguages()) {
+        SCOPED_TRACE(language.toStdString());
+        view->texts().setLanguage(language);
+        view->settle();
+        EXPECT_EQ(text(QStringLiteral("yourIpAddress")), kAddress);
+        QQuickItem *address = item(QStringLiteral("yourIpAddress"));
+        EXPECT_TRUE(address->property("truncated").toBool());
+        const QRectF screen = sceneRect(item(QStringLiteral("homeScreen")));
+        EXPECT_TRUE(screen.contains(sceneRect(item(QStringLiteral("homeAddressFlag")))));
+        EXPECT_TRUE(screen.contains(sceneRect(address)));
+        EXPECT_LE(sceneRect(item(QStringLiteral("homeAddressFlag"))).right(), sceneRect(address).left());
+    }
+    expectCleanInAllLanguages(*view, QStringLiteral("screens"), QStringLiteral("home_long_address"));
+}
+
 TEST_F(HomeScreenTest, APersonConnectsSeesTheTunnelsCountryAndDisconnects)
 {
     // Before: the user's own address and country, the automatic server.

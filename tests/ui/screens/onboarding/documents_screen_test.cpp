@@ -20,7 +20,9 @@
 #include "unit/app/network_errors/recording_navigation.h"
 #include "unit/app/services/catalog/scripted_catalog_backend.h"
 
+#include <QElapsedTimer>
 #include <QQuickItem>
+#include <QTest>
 
 namespace orlix::test {
 namespace {
@@ -132,6 +134,27 @@ TEST_F(DocumentsScreen, LinesShimmerOnlyWhileTheDocumentIsPrepared)
     openDocument(u"terms"_s, u"Terms of Use"_s);
     EXPECT_EQ(app->onPage(u"documentLoading"_s), nullptr) << "prepared: no placeholder shown";
     EXPECT_TRUE(app->onPage(u"documentText"_s)->isVisible());
+}
+
+// A hostile backend's terms, nested 100,000 deep just under the size cap:
+// the page shows them in bounded time instead of freezing the window.
+TEST_F(DocumentsScreen, ADeeplyNestedDocumentIsShownWithoutFreezingTheWindow)
+{
+    QString nested;
+    for (int i = 0; i < 100000; ++i)
+        nested += u"<ul><li>"_s;
+    documents->documents[u"terms"_s] = u"<p>Before</p>"_s + nested + u"deep"_s;
+    runSync(catalog->fetchAgreement());
+    QElapsedTimer timer;
+    timer.start();
+    openDocument(u"terms"_s, u"Terms of Use"_s);
+    for (int waited = 0; waited < 20000 && !shownHtml().contains(u"deep"_s); waited += 10)
+        QTest::qWait(10);
+    ASSERT_TRUE(shownHtml().contains(u"deep"_s));
+    EXPECT_TRUE(shownHtml().contains(u"Before"_s));
+    EXPECT_FALSE(app->kit().grab().isNull());
+    // Measured at a fraction of a second; the bound allows a busy machine.
+    EXPECT_LT(timer.elapsed(), 10000);
 }
 
 TEST_F(DocumentsScreen, TheKeyChoosesTheDocumentAndAnyOtherKeyIsTheTerms)

@@ -3,6 +3,7 @@
 
 #include "app/onboarding/document_content.h"
 #include "app/onboarding/document_html.h"
+#include "app/onboarding/document_markup.h"
 #include "app/onboarding/inert_text_document.h"
 #include "app/onboarding/onboarding_rules.h"
 
@@ -275,6 +276,119 @@ TEST(SafeDocumentHtml, HostileSizesAndNestingNeitherCrashNorHang)
     for (int i = 0; i < 20000; ++i)
         many += u"<script>"_s;
     EXPECT_FALSE(safeDocumentHtml(many).contains(u"script"_s));
+}
+
+QString repeated(const QString &unit, qsizetype times)
+{
+    QString text;
+    text.reserve(unit.size() * times);
+    for (qsizetype i = 0; i < times; ++i)
+        text += unit;
+    return text;
+}
+
+// Nesting and repetition far beyond any real document, each under the size
+// cap: Qt's reader gets them in a shape whose reading time its length bounds
+// (the shape is the work bound; the time is only a generous check of it, for
+// a busy machine of two cores).
+TEST(SafeDocumentHtml, HostileNestingAndRepetitionReachQtsReaderBounded)
+{
+    struct Case {
+        const char *name;
+        QString html;
+        QString shown;  // must be in the result
+        QString hidden; // must not be
+    };
+    const Case cases[] = {
+        {"100,000 nested lists", repeated(u"<ul><li>"_s, 100000) + u"deep"_s, u"deep"_s, {}},
+        {"100,000 nested ordered lists", repeated(u"<ol><li>"_s, 100000) + u"deep"_s, u"deep"_s, {}},
+        {"100,000 nested bold and italic", repeated(u"<b><i>"_s, 100000) + u"deep"_s, u"<b><i>deep</i></b>"_s, {}},
+        {"60,000 nested tables", repeated(u"<table><tr><td>"_s, 60000) + u"deep"_s, u"deep"_s, {}},
+        {"100,000 nested divs", repeated(u"<div>"_s, 100000) + u"deep"_s, u"deep"_s, {}},
+        {"30,000 nested styled spans",
+         repeated(u"<span style=\"font-style:italic\">"_s, 30000) + u"deep"_s,
+         u"<i>deep</i>"_s,
+         {}},
+        {"100,000 nested scripts", u"<p>seen</p>"_s + repeated(u"<script>"_s, 100000) + u"unseen"_s, u"seen"_s,
+         u"unseen"_s},
+        {"100,000 items of one list", u"<ul>"_s + repeated(u"<li>w</li>"_s, 100000) + u"</ul>"_s, u"<li>w</li>"_s, {}},
+        {"200,000 items never closed", u"<ol>"_s + repeated(u"<li>w"_s, 200000), u"<li>w</li>"_s, {}},
+        {"200,000 cells never closed", u"<table><tr>"_s + repeated(u"<td>w"_s, 200000), u"w"_s, {}},
+        {"100,000 paragraphs", repeated(u"<p>w</p>"_s, 100000) + u"<p>end</p>"_s, u"<p>w</p>"_s, {}},
+        {"20,000 style rules over 40,000 paragraphs",
+         u"<style>"_s + repeated(u".c{font-weight:bold}"_s, 20000) + u"</style>"_s +
+             repeated(u"<p class=c>w</p>"_s, 40000),
+         u"<p>w</p>"_s,
+         {}},
+        {"500,000 attributes", u"<p "_s + repeated(u"a "_s, 500000) + u">text</p>"_s, u"text"_s, {}},
+        {"90,000 comments", repeated(u"<!-- c -->x"_s, 90000), u"x"_s, u"c"_s},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_LE(c.html.size(), kMaxDocumentChars);
+        DocumentMarkupShape shape;
+        boundedDocumentMarkup(c.html, &shape);
+        EXPECT_LE(shape.deepest, kMaxDocumentDepth);
+        EXPECT_LE(shape.elements, kMaxDocumentElements);
+        EXPECT_LE(shape.longestList, kMaxListItems);
+        EXPECT_TRUE(!shape.stylesKept || shape.styleWork <= kMaxStyleWork) << shape.styleWork;
+
+        QElapsedTimer timer;
+        timer.start();
+        const QString safe = safeDocumentHtml(c.html);
+        EXPECT_LT(timer.elapsed(), 5000);
+        EXPECT_TRUE(safe.contains(c.shown)) << safe.right(300).toStdString();
+        if (!c.hidden.isEmpty()) {
+            EXPECT_FALSE(safe.contains(c.hidden)) << safe.right(300).toStdString();
+        }
+        EXPECT_EQ(outsideWhitelist(safe), QString()) << safe.left(400).toStdString();
+    }
+}
+
+// A void element left open no longer hides what follows it.
+TEST(SafeDocumentHtml, VoidElementsHideNothingAfterThem)
+{
+    for (const QString &element :
+         {u"<link rel=stylesheet href=x>"_s, u"<LINK rel=\"stylesheet\" href=\"https://x.example/s.css\">"_s,
+          u"<meta charset=utf-8>"_s, u"<meta name=qrichtext content=1>"_s, u"<base href=https://x.example/>"_s,
+          u"<img src=x>"_s, u"<br>"_s, u"<hr>"_s, u"<input value=x>"_s, u"<col span=2>"_s, u"<area href=x>"_s,
+          u"<embed src=x>"_s, u"<param name=x>"_s, u"<source src=x>"_s, u"<track src=x>"_s, u"<wbr>"_s}) {
+        SCOPED_TRACE(element.toStdString());
+        const QString safe = safeDocumentHtml(u"<p>P1</p>"_s + element + u"<p>P3</p>"_s);
+        EXPECT_TRUE(safe.contains(u"<p>P1</p>"_s)) << safe.toStdString();
+        EXPECT_TRUE(safe.contains(u"<p>P3</p>"_s)) << safe.toStdString();
+    }
+    EXPECT_EQ(boundedDocumentMarkup(u"<p>P1</p><link rel=stylesheet href=x><p>P3</p>"_s),
+              u"<p>P1</p><link rel=\"stylesheet\" href=\"x\" /><p>P3</p>"_s);
+}
+
+// Within the bounds the rewrite changes nothing Qt's reader sees: a document
+// as a backend writes it (optional end tags, comments, entities, a style
+// sheet, tables, a definition list) reads the same before and after it.
+TEST(SafeDocumentHtml, ARealDocumentMeansTheSameToQtAfterTheRewrite)
+{
+    const QString documents[] = {
+        u"<html><head><meta charset=\"utf-8\"><title>Terms</title>"_s
+        "<style>.b{font-weight:bold} p + p {font-style:italic}</style></head><body>"
+        "<h1>Terms of Use</h1><!-- updated --> <p>Intro <span class=b>bold</span> &amp; more &copy; 2024</p>"
+        "<p>Second<br>line</p><ol><li>One<li>Two<ul><li>a<li>b</ul><li>Three</ol>"
+        "<table border=1><tr><th>H<td>c1<td>c2<tr><td>r2</table>"
+        "<p>Unclosed <b>bold <i>both</b> after</p><p>Link <a href='https://x.example/?a=1&amp;b=2'>here</a> and "
+        "<a href=https://y.example/t>there</a>.<dl><dt>term<dd>def<dt>t2<dd>d2</dl><pre>  pre\n  text</pre>"
+        "<blockquote>Quote</blockquote><div>Div <font color=red>red</font></div></body></html>",
+        u"<p>a<p>b<p>c</p>"_s,
+        u"<ul><li>x<li>y</ul><p>after"_s,
+        u"text <b>b</b> <u>u</u> <em>em</em> <strong>s</strong> <section>unknown</section>"_s,
+        u"<h2>A</h2><p style=\"font-weight:600\">styled</p><p align=center title='it\\'s'>c</p>"_s,
+    };
+    for (const QString &html : documents) {
+        SCOPED_TRACE(html.left(60).toStdString());
+        InertTextDocument original;
+        original.setHtml(html);
+        InertTextDocument rewritten;
+        rewritten.setHtml(boundedDocumentMarkup(html));
+        EXPECT_EQ(rewritten.toHtml(), original.toHtml());
+    }
 }
 
 TEST(DocumentLinks, OnlyHttpsAddressesOpen)

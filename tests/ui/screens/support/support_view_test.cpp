@@ -89,6 +89,26 @@ protected:
 
     int requestsTo(const QString &line) { return int(seenRequests().count(line)); }
 
+    // Sends the ticket form with this subject and message; the new ticket's
+    // row (the first whose name holds `marker`), or -1.
+    int createTicket(const QString &subject, const QString &message, const QString &marker)
+    {
+        router->go(QStringLiteral("/support"));
+        store->openCreateTicket();
+        store->setTicketSubjectText(subject);
+        store->setTicketText(message);
+        bool created = false;
+        QObject::connect(store.get(), &SupportStore::ticketCreated, [&created] { created = true; });
+        store->submitTicketForm();
+        if (!waitFor([&] { return created && store->ticketsList().value().size() == 5; }))
+            return -1;
+        const QList<TicketModel> tickets = store->ticketsList().value();
+        for (int i = 0; i < tickets.size(); ++i)
+            if (tickets.at(i).name.contains(marker))
+                return i;
+        return -1;
+    }
+
     int rowIndexOf(qint64 ticketId)
     {
         const QList<TicketModel> tickets = store->ticketsList().value();
@@ -392,6 +412,29 @@ TEST_F(SupportScreens, AFailedSendKeepsTheInput)
     EXPECT_EQ(store->messageTicketList().value().size(), 2);
 }
 
+// A ticket named with one word longer than the panel: the chat's title takes
+// its two lines, broken within the word, and ends with an ellipsis.
+TEST_F(SupportScreens, ALongChatTitleTakesTwoLinesAndEndsWithAnEllipsis)
+{
+    const QString name = QString(40, u'x') + QStringLiteral("Verbindungsabbruch") + QString(80, u'y');
+    const int row = createTicket(name, QStringLiteral("It drops."), QStringLiteral("Verbindungsabbruch"));
+    ASSERT_GE(row, 0);
+    store->requestOpenDetailsTicket(row);
+    ASSERT_TRUE(waitFor([&] { return router->location() == u"/ticket_chat"; }));
+    ASSERT_TRUE(advanceUntil([&] { return !store->isLoadingMessagesTicket(); }));
+    auto chat = show(QStringLiteral("ChatScreen"));
+    ASSERT_TRUE(chat->root());
+    chat->grab();
+    QQuickItem *title = chat->find(QStringLiteral("appBarTitle"));
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->property("text").toString(), name);
+    EXPECT_EQ(title->property("lineCount").toInt(), 2);
+    EXPECT_TRUE(title->property("truncated").toBool());
+    const QRectF drawn = title->mapRectToScene(title->boundingRect());
+    EXPECT_LE(drawn.right(), chat->root()->width());
+    expectCleanInAllLanguages(*chat, QStringLiteral("screens"), QStringLiteral("support_chat_long_title"));
+}
+
 // A ticket whose subject and message carry what a hostile backend sends: a
 // picture on a loopback server, markup, a right-to-left override and a bell.
 // Through the backend, the stores and the views, the row, the chat's title
@@ -413,20 +456,7 @@ TEST_F(SupportScreens, ServerTextIsShownAsPlainTextAndFetchesNothing)
     const QString shown =
         QStringLiteral("<img src=\"http://127.0.0.1:%1/p.png\"><b>Slow</b> evening").arg(picture.serverPort());
 
-    router->go(QStringLiteral("/support"));
-    store->openCreateTicket();
-    store->setTicketSubjectText(hostile);
-    store->setTicketText(hostile);
-    bool created = false;
-    QObject::connect(store.get(), &SupportStore::ticketCreated, [&created] { created = true; });
-    store->submitTicketForm();
-    ASSERT_TRUE(waitFor([&] { return created && store->ticketsList().value().size() == 5; }));
-
-    int row = -1;
-    const QList<TicketModel> tickets = store->ticketsList().value();
-    for (int i = 0; i < tickets.size(); ++i)
-        if (tickets.at(i).name.contains(QStringLiteral("evening")))
-            row = i;
+    const int row = createTicket(hostile, hostile, QStringLiteral("evening"));
     ASSERT_GE(row, 0);
     auto list = show(QStringLiteral("TicketsView"));
     list->grab();

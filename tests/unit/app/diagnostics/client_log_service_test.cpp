@@ -98,6 +98,8 @@ TEST_F(ClientLogServiceTest, PolicyLimitsAreClamped)
     service->logLaunch(time.nowUtc());
     settle();
     EXPECT_EQ(config.logs->budgets, QList<qint64>{262144});
+    // A record is refused when no batch of the policy could carry it.
+    EXPECT_EQ(config.logs->entryLimits, QList<qint64>{16384});
     EXPECT_EQ(runSync(service->send(ClientLogSendReason::periodic)), ClientLogSendResult::sent);
     EXPECT_EQ(config.logs->sendLimits, (QList<std::pair<qint64, qint64>>{{16384, 10}}));
 }

@@ -41,13 +41,14 @@ public:
 // Keeps what would go to the buffer, in memory.
 class RecordingClientLogRepository final : public ClientLogRepository {
 public:
-    QCoro::Task<> append(ClientLogRecord record, qint64 budgetBytes, bool markerAllowed) override
+    QCoro::Task<> append(ClientLogRecord record, qint64 budgetBytes, bool markerAllowed, qint64 entryMaxBytes) override
     {
         if (failAppends)
             throw StateError(QStringLiteral("box is gone"));
         appended.append(record);
         budgets.append(budgetBytes);
         markers.append(markerAllowed);
+        entryLimits.append(entryMaxBytes);
         co_return;
     }
     QCoro::Task<> clear() override
@@ -77,6 +78,7 @@ public:
     QList<ClientLogRecord> appended;
     QList<qint64> budgets;
     QList<bool> markers;
+    QList<qint64> entryLimits;
     QList<ClientLogSendReason> sends;
     QList<std::pair<qint64, qint64>> sendLimits;
     std::optional<QString> deviceId = QStringLiteral("device-1");

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace orlix {
 namespace {
 
@@ -30,6 +32,10 @@ TEST(AppConfigDataTest, TimeToLiveMustBeAnIntegerAboveZero)
         }
     }
     EXPECT_EQ(AppConfigData::fromJson(parse(R"({"config_ttl_sec": 3600})")).configTtlSec, 3600);
+    EXPECT_EQ(AppConfigData::fromJson(parse(R"({"config_ttl_sec": 10000000000000000})")).configTtlSec,
+              10'000'000'000'000'000);
+    EXPECT_EQ(AppConfigData::fromJson(parse(R"({"config_ttl_sec": 9223372036854775807})")).configTtlSec,
+              std::numeric_limits<qint64>::max());
 }
 
 TEST(AppConfigDataTest, SectionsTakeTheirDefaults)
@@ -149,6 +155,40 @@ TEST(CachedAppConfigTest, ExpiryRules)
     EXPECT_FALSE(cached.isExpired(fetched.addSecs(99)));
     EXPECT_TRUE(cached.isExpired(fetched.addSecs(100)));
     EXPECT_EQ(cached.validUntil(), fetched.addSecs(100));
+}
+
+// Whatever time to live the backend sends, the configuration ends on a real
+// date: one below a minute counts as a minute, one beyond a century as a
+// century (it outlasts the run; as milliseconds it would overflow a date).
+TEST(CachedAppConfigTest, TimeToLiveTable)
+{
+    const QDateTime fetched = QDateTime::fromMSecsSinceEpoch(1'700'000'000'000, Qt::UTC);
+    constexpr qint64 kCentury = CachedAppConfig::kMaxTtlSec;
+    struct Case {
+        qint64 ttl;
+        qint64 counted;
+    };
+    const Case cases[] = {
+        {0, 60},
+        {1, 60},
+        {3600, 3600},
+        {1'000'000'000'000'000, kCentury},
+        {10'000'000'000'000'000, kCentury},
+        {std::numeric_limits<qint64>::max(), kCentury},
+        {-1, 60},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.ttl);
+        CachedAppConfig cached{RemoteAppConfig{}, fetched};
+        cached.config.ttl = c.ttl;
+        EXPECT_EQ(cached.effectiveTtlSec(), c.counted);
+        ASSERT_TRUE(cached.validUntil().isValid());
+        EXPECT_EQ(cached.validUntil(), fetched.addSecs(c.counted));
+        EXPECT_FALSE(cached.isExpired(fetched.addSecs(59)));
+        EXPECT_EQ(cached.isExpired(fetched.addSecs(3600)), c.counted <= 3600);
+        EXPECT_EQ(cached.isExpired(fetched.addYears(50)), c.counted < kCentury);
+        EXPECT_TRUE(cached.isExpired(fetched.addSecs(c.counted)));
+    }
 }
 
 } // namespace

@@ -6,6 +6,8 @@
 
 #include <QCryptographicHash>
 
+#include <limits>
+
 namespace orlix::test {
 namespace {
 
@@ -128,8 +130,9 @@ struct EvictionCase {
     int newPadding;   // padding of the appended entry
     bool markerAllowed;
     qint64 budget;
-    const char *after;             // the names in the buffer afterwards
-    std::optional<qint64> dropped; // the marker's count, when one is written
+    const char *after;                                         // the names in the buffer afterwards
+    std::optional<qint64> dropped;                             // the marker's count, when one is written
+    qint64 entryMaxBytes = std::numeric_limits<qint64>::max(); // what one batch can carry
 };
 
 TEST_F(ClientLogBufferTest, EvictionTable)
@@ -145,6 +148,12 @@ TEST_F(ClientLogBufferTest, EvictionTable)
         // The mended case: the entry cannot fit beside a pending batch larger
         // than the budget; only it is refused, nothing older is lost.
         {"pending batch above the budget keeps the buffer", int(5 * e), 100, true, 4 * e, "e1,e2,e3", std::nullopt},
+        // An entry no batch could carry would never leave the buffer.
+        {"entry larger than a batch carries is refused alone", 0, 5000, true, 1'000'000, "e1,e2,e3,buffer_overflow", 1,
+         1000},
+        {"... silently without a marker", 0, 5000, false, 1'000'000, "e1,e2,e3", std::nullopt, 1000},
+        {"entry as large as a batch carries is kept", 0, 100, true, 1'000'000, "e1,e2,e3,new", std::nullopt,
+         entryBytes(4, record(QStringLiteral("new"), 100))},
     };
     for (const EvictionCase &c : cases) {
         SCOPED_TRACE(c.name);
@@ -164,7 +173,8 @@ TEST_F(ClientLogBufferTest, EvictionTable)
             ASSERT_EQ(batch.text.size(), c.pendingBytes);
             ASSERT_TRUE(runSync(source->savePendingBatch(batch)));
         }
-        runSync(source->append(record(QStringLiteral("new"), c.newPadding), c.budget, c.markerAllowed));
+        runSync(
+            source->append(record(QStringLiteral("new"), c.newPadding), c.budget, c.markerAllowed, c.entryMaxBytes));
 
         const Json logs = runSync(source->readBuffer())->at("logs");
         QStringList names;

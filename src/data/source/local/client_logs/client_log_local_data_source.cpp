@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <limits>
 #include <map>
 #include <optional>
 #include <variant>
@@ -324,10 +325,10 @@ struct ClientLogLocalDataSource::State {
 
     // Before an append that must evict more than one step's worth, the
     // oldest entries go a step at a time. Gives how many went.
-    QCoro::Task<qint64> evictAhead(qint64 budget, qint64 entryBytes)
+    QCoro::Task<qint64> evictAhead(qint64 budget, qint64 entryBytes, qint64 entryMaxBytes)
     {
         const qint64 pending = pendingBytes();
-        if (entryBytes + pending > budget)
+        if (entryBytes + pending > budget || entryBytes > entryMaxBytes)
             co_return 0; // the entry is refused; nothing needs to go
         qint64 evicted = 0;
         for (;;) {
@@ -359,7 +360,8 @@ struct ClientLogLocalDataSource::State {
         std::vector<std::pair<qint64, qint64>> added; // sequence number, bytes
     };
 
-    AppendPlan planAndWrite(const ClientLogRecord &record, qint64 budget, bool markerAllowed, qint64 evictedAhead)
+    AppendPlan planAndWrite(const ClientLogRecord &record, qint64 budget, bool markerAllowed, qint64 entryMaxBytes,
+                            qint64 evictedAhead)
     {
         AppendPlan plan;
         // The number is taken from the file, within the transaction: another
@@ -381,9 +383,10 @@ struct ClientLogLocalDataSource::State {
         auto next = index.begin();
         qint64 dropped = evictedAhead;
         bool kept = true;
-        if (entryBytes + pending > budget) {
-            // Nothing that could be evicted makes room for it: refuse only
-            // this entry rather than emptying the buffer for nothing.
+        if (entryBytes + pending > budget || entryBytes > entryMaxBytes) {
+            // Nothing that could be evicted makes room for it, or no batch
+            // could carry it: refuse only this entry rather than emptying
+            // the buffer for nothing.
             kept = false;
             dropped += 1;
             total -= entryBytes;
@@ -439,13 +442,13 @@ struct ClientLogLocalDataSource::State {
         return plan;
     }
 
-    QCoro::Task<> append(ClientLogRecord record, qint64 budget, bool markerAllowed)
+    QCoro::Task<> append(ClientLogRecord record, qint64 budget, bool markerAllowed, qint64 entryMaxBytes)
     {
         const qint64 likelyBytes = utf8Size(ClientLogEntryData::fromRecord(nextSeq, record).toText());
-        const qint64 evictedAhead = co_await evictAhead(budget, likelyBytes);
+        const qint64 evictedAhead = co_await evictAhead(budget, likelyBytes, entryMaxBytes);
         for (int attempt = 1;; ++attempt) {
             AppendPlan plan;
-            box->transaction([&] { plan = planAndWrite(record, budget, markerAllowed, evictedAhead); });
+            box->transaction([&] { plan = planAndWrite(record, budget, markerAllowed, entryMaxBytes, evictedAhead); });
             if (plan.needsReservationUpTo == 0) {
                 forget(plan.evicted);
                 for (const auto &[seq, bytes] : plan.added) {
@@ -460,6 +463,28 @@ struct ClientLogLocalDataSource::State {
             // The block is reserved before any of its numbers is used.
             co_await reserveUpTo(plan.needsReservationUpTo);
         }
+    }
+
+    // Entries no batch can carry: `first` and every entry larger than
+    // `entryMaxBytes`. An overflow marker in their place tells how many went.
+    QCoro::Task<qint64> dropUnsendable(qint64 first, qint64 entryMaxBytes, ClientLogRecord trigger)
+    {
+        std::vector<qint64> seqs;
+        QStringList keys;
+        for (const auto &[seq, bytes] : index) {
+            if (seq == first || bytes > entryMaxBytes) {
+                seqs.push_back(seq);
+                keys << entryKey(seq);
+            }
+        }
+        if (seqs.empty())
+            co_return 0;
+        box->remove(keys);
+        forget(seqs);
+        // The marker takes far less than what went, so no budget applies.
+        constexpr qint64 kNoLimit = std::numeric_limits<qint64>::max();
+        co_await append(overflowRecord(trigger, qint64(seqs.size())), kNoLimit, false, kNoLimit);
+        co_return qint64(seqs.size());
     }
 
     // Gives the room of deleted entries back to the file system and cuts the
@@ -661,12 +686,22 @@ QString ClientLogLocalDataSource::defaultBoxFile()
         .filePath(QLatin1String(kBoxName) + QStringLiteral(".sqlite"));
 }
 
-QCoro::Task<> ClientLogLocalDataSource::append(ClientLogRecord record, qint64 budgetBytes, bool markerAllowed)
+QCoro::Task<> ClientLogLocalDataSource::append(ClientLogRecord record, qint64 budgetBytes, bool markerAllowed,
+                                               qint64 entryMaxBytes)
 {
-    auto body = [record, budgetBytes, markerAllowed](State &state) {
-        return state.append(record, budgetBytes, markerAllowed);
+    auto body = [record, budgetBytes, markerAllowed, entryMaxBytes](State &state) {
+        return state.append(record, budgetBytes, markerAllowed, entryMaxBytes);
     };
     return State::serial<void>(state_, std::move(body));
+}
+
+QCoro::Task<qint64> ClientLogLocalDataSource::dropUnsendable(qint64 first, qint64 entryMaxBytes,
+                                                             ClientLogRecord trigger)
+{
+    auto body = [first, entryMaxBytes, trigger](State &state) {
+        return state.dropUnsendable(first, entryMaxBytes, trigger);
+    };
+    return State::serial<qint64>(state_, std::move(body));
 }
 
 QCoro::Task<std::optional<Json>> ClientLogLocalDataSource::readBuffer(std::optional<qint64> maxEntries,

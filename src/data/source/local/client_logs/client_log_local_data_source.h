@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QString>
 
+#include <limits>
 #include <memory>
 #include <optional>
 
@@ -52,7 +53,14 @@ public:
 
     static QString defaultBoxFile();
 
-    QCoro::Task<> append(ClientLogRecord record, qint64 budgetBytes, bool markerAllowed);
+    // An entry larger than `entryMaxBytes` is refused as one larger than
+    // the budget is: it counts as dropped for the overflow marker.
+    QCoro::Task<> append(ClientLogRecord record, qint64 budgetBytes, bool markerAllowed,
+                         qint64 entryMaxBytes = std::numeric_limits<qint64>::max());
+    // Deletes `first` and every entry larger than `entryMaxBytes`, and leaves
+    // an overflow marker (with the time, session and screen of `trigger`) in
+    // their place. Gives how many went.
+    QCoro::Task<qint64> dropUnsendable(qint64 first, qint64 entryMaxBytes, ClientLogRecord trigger);
     // None when empty, else {"device_id", "logs": [entry objects in order]}.
     // The first entry is always given, whatever `maxBytes` says.
     QCoro::Task<std::optional<Json>> readBuffer(std::optional<qint64> maxEntries = std::nullopt,
