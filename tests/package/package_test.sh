@@ -102,22 +102,27 @@ EOF
   for package in sing-box; do
     grep -qx "$package" <<<"$depends" && fail "Depends names the engine $package, which is installed separately"
   done
+  # The engine service is reached over the system bus; the postinst makes the
+  # engine's user with adduser where systemd-sysusers is missing.
+  [[ ", $(field Depends), " == *", default-dbus-system-bus | dbus-system-bus, "* ]] ||
+    fail "Depends does not name the system bus (default-dbus-system-bus | dbus-system-bus): $(field Depends)"
+  grep -qx adduser <<<"$depends" || fail "Depends lacks adduser, which the postinst may run"
   [ "$(field Recommends)" = "polkitd, gnome-keyring | kwalletmanager, qt6-wayland" ] ||
     fail "Recommends is '$(field Recommends)'"
   [ "$(field Suggests)" = "sing-box" ] || fail "Suggests is '$(field Suggests)'"
 }
 
-# The maintainer scripts: a postinst and a postrm and nothing else in the
-# control archive (no triggers, no conffiles, nothing run before unpacking).
+# The maintainer scripts: a postinst, a prerm and a postrm and nothing else in
+# the control archive (no triggers, no conffiles, nothing run before unpacking).
 control_members() {
   local members
   members=$(dpkg-deb --ctrl-tarfile "$deb" | tar -t | sed 's#^\./##' | grep -v '^$' | sort | tr '\n' ' ')
-  [ "$members" = "control md5sums postinst postrm " ] ||
-    fail "control archive holds '$members', expected control, md5sums, postinst and postrm"
+  [ "$members" = "control md5sums postinst postrm prerm " ] ||
+    fail "control archive holds '$members', expected control, md5sums, postinst, postrm and prerm"
   local mode path
   while read -r mode _ _ _ _ path; do
     case "${path#./}" in
-      postinst | postrm) [ "$mode" = "-rwxr-xr-x" ] || fail "$path has mode $mode, expected -rwxr-xr-x" ;;
+      postinst | postrm | prerm) [ "$mode" = "-rwxr-xr-x" ] || fail "$path has mode $mode, expected -rwxr-xr-x" ;;
     esac
   done < <(dpkg-deb --ctrl-tarfile "$deb" | tar -tv)
 }
