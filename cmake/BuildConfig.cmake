@@ -32,7 +32,10 @@ set(ORLIX_SETCAP_PATH "/usr/sbin/setcap" CACHE STRING "Absolute path of setcap, 
 # first executable one wins, separated by ':') and its working folder.
 set(ORLIX_SERVICE_SINGBOX_PATHS "/usr/bin/sing-box:/usr/local/bin/sing-box" CACHE STRING
     "Absolute paths, separated by ':', where the engine service looks for sing-box")
-set(ORLIX_SERVICE_WORKING_FOLDER "/run/orlixvpn" CACHE STRING "The engine service's working folder (root only)")
+set(ORLIX_SERVICE_WORKING_FOLDER "/run/orlixvpn" CACHE STRING
+    "The engine service's working folder: its unit's runtime folder, under /run")
+# The system user the service runs sing-box as; the package's sysusers file makes it.
+set(ORLIX_SERVICE_ENGINE_USER "orlixvpn-engine" CACHE STRING "The system user the engine service runs sing-box as")
 set(ORLIX_APP_VERSION "${PROJECT_VERSION}" CACHE STRING "Application version text")
 set(ORLIX_BUILD_NUMBER "1" CACHE STRING "Application build number (decimal digits)")
 # Without a numeric build no configuration is fetched and no client log is sent.
@@ -106,6 +109,20 @@ foreach(_path IN LISTS _service_engines ORLIX_SERVICE_WORKING_FOLDER)
     message(FATAL_ERROR "ORLIX_SERVICE_SINGBOX_PATHS and ORLIX_SERVICE_WORKING_FOLDER hold absolute paths only, not '${_path}'")
   endif()
 endforeach()
+# The unit gives the service this folder (RuntimeDirectory=) and nothing else
+# writable: it must be one folder right under /run.
+if(NOT ORLIX_SERVICE_WORKING_FOLDER MATCHES "^/run/[a-z0-9][a-z0-9._-]*$")
+  message(FATAL_ERROR "ORLIX_SERVICE_WORKING_FOLDER must be a folder right under /run (/run/NAME), not '${ORLIX_SERVICE_WORKING_FOLDER}'")
+endif()
+string(REGEX REPLACE "^/run/" "" ORLIX_SERVICE_RUNTIME_DIRECTORY "${ORLIX_SERVICE_WORKING_FOLDER}")
+# A system user name as Debian's adduser accepts it (and never root).
+if(NOT ORLIX_SERVICE_ENGINE_USER MATCHES "^[a-z_][a-z0-9_-]*$" OR ORLIX_SERVICE_ENGINE_USER STREQUAL "root")
+  message(FATAL_ERROR "ORLIX_SERVICE_ENGINE_USER must be a system user name (a-z, 0-9, '_', '-'), not root, not '${ORLIX_SERVICE_ENGINE_USER}'")
+endif()
+string(LENGTH "${ORLIX_SERVICE_ENGINE_USER}" _engine_user_length)
+if(_engine_user_length GREATER 32)
+  message(FATAL_ERROR "ORLIX_SERVICE_ENGINE_USER is longer than 32 characters")
+endif()
 foreach(_tool ORLIX_PKEXEC_PATH ORLIX_SETCAP_PATH)
   if(NOT IS_ABSOLUTE "${${_tool}}")
     message(FATAL_ERROR "${_tool} must be an absolute path, not '${${_tool}}'")

@@ -1,8 +1,11 @@
 // orlixvpn-engine: the VPN engine as a system service. Started by D-Bus
 // activation (through its systemd unit) as root, it owns the sing-box process
-// for the whole system and lets polkit decide who may start it.
+// for the whole system and lets polkit decide who may start it. sing-box
+// itself never runs as root: it runs as the package's system user with only
+// the capabilities a tunnel needs.
 
 #include "platform/api/platform_error.h"
+#include "platform/linux/engine/engine_account.h"
 #include "platform/linux/engine/process_engine_host.h"
 #include "platform/linux/engine_service/engine_service_bus.h"
 #include "platform/linux/engine_service/engine_service_core.h"
@@ -28,6 +31,9 @@
 #endif
 #ifndef ORLIX_SERVICE_WORKING_FOLDER
 #define ORLIX_SERVICE_WORKING_FOLDER "/run/orlixvpn"
+#endif
+#ifndef ORLIX_SERVICE_ENGINE_USER
+#define ORLIX_SERVICE_ENGINE_USER "orlixvpn-engine"
 #endif
 
 namespace {
@@ -85,7 +91,7 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("orlixvpn-engine"));
 
-    // Both options are for whoever starts the program, which on a system is
+    // The options are for whoever starts the program, which on a system is
     // the unit file (root); a caller on the bus has no say in them.
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("OrlixVPN engine service (system D-Bus)"));
@@ -97,8 +103,13 @@ int main(int argc, char *argv[])
                                     QStringLiteral("The sing-box binary (default: the first of %1).")
                                         .arg(QStringLiteral(ORLIX_SERVICE_SINGBOX_PATHS)),
                                     QStringLiteral("path"));
+    const QCommandLineOption engineUser(QStringLiteral("engine-user"),
+                                        QStringLiteral("The system user sing-box runs as (default: %1; never root).")
+                                            .arg(QStringLiteral(ORLIX_SERVICE_ENGINE_USER)),
+                                        QStringLiteral("name"), QStringLiteral(ORLIX_SERVICE_ENGINE_USER));
     parser.addOption(folder);
     parser.addOption(engine);
+    parser.addOption(engineUser);
     parser.process(app);
 
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0) {
@@ -121,6 +132,16 @@ int main(int argc, char *argv[])
                                      : QStringLiteral(ORLIX_SERVICE_SINGBOX_PATHS).split(u':', Qt::SkipEmptyParts);
     orlix::platform::ProcessEngineHostOptions options;
     options.binaryPath = firstExecutable(binaries);
+    // Never empty here: the service runs no engine as itself (root).
+    options.engineUser = parser.value(engineUser);
+    if (options.engineUser.isEmpty()) {
+        std::fprintf(stderr, "orlixvpn-engine: --engine-user names no user\n");
+        return 1;
+    }
+    if (!orlix::platform::engine_account::find(options.engineUser))
+        std::fprintf(stderr,
+                     "orlixvpn-engine: the engine's user %s does not exist (or is root); no engine will start\n",
+                     qPrintable(options.engineUser));
     // Declared first: it outlives the rules over it, and its end stops an
     // engine still running (a stop of the service ends the tunnel with it).
     orlix::platform::ProcessEngineHost host(options);

@@ -46,6 +46,8 @@ need checkbashisms devscripts
 need man man-db
 need dbus-daemon dbus
 need xmllint libxml2-utils
+need systemd-analyze systemd
+need systemd-sysusers systemd
 
 # CPack's own step would build every target first; the test packs what the
 # build already made, so it stays quick and never races a running build.
@@ -100,22 +102,27 @@ EOF
   for package in sing-box; do
     grep -qx "$package" <<<"$depends" && fail "Depends names the engine $package, which is installed separately"
   done
+  # The engine service is reached over the system bus; the postinst makes the
+  # engine's user with adduser where systemd-sysusers is missing.
+  [[ ", $(field Depends), " == *", default-dbus-system-bus | dbus-system-bus, "* ]] ||
+    fail "Depends does not name the system bus (default-dbus-system-bus | dbus-system-bus): $(field Depends)"
+  grep -qx adduser <<<"$depends" || fail "Depends lacks adduser, which the postinst may run"
   [ "$(field Recommends)" = "polkitd, gnome-keyring | kwalletmanager, qt6-wayland" ] ||
     fail "Recommends is '$(field Recommends)'"
   [ "$(field Suggests)" = "sing-box" ] || fail "Suggests is '$(field Suggests)'"
 }
 
-# The maintainer scripts: a postinst and a postrm and nothing else in the
-# control archive (no triggers, no conffiles, nothing run before unpacking).
+# The maintainer scripts: a postinst, a prerm and a postrm and nothing else in
+# the control archive (no triggers, no conffiles, nothing run before unpacking).
 control_members() {
   local members
   members=$(dpkg-deb --ctrl-tarfile "$deb" | tar -t | sed 's#^\./##' | grep -v '^$' | sort | tr '\n' ' ')
-  [ "$members" = "control md5sums postinst postrm " ] ||
-    fail "control archive holds '$members', expected control, md5sums, postinst and postrm"
+  [ "$members" = "control md5sums postinst postrm prerm " ] ||
+    fail "control archive holds '$members', expected control, md5sums, postinst, postrm and prerm"
   local mode path
   while read -r mode _ _ _ _ path; do
     case "${path#./}" in
-      postinst | postrm) [ "$mode" = "-rwxr-xr-x" ] || fail "$path has mode $mode, expected -rwxr-xr-x" ;;
+      postinst | postrm | prerm) [ "$mode" = "-rwxr-xr-x" ] || fail "$path has mode $mode, expected -rwxr-xr-x" ;;
     esac
   done < <(dpkg-deb --ctrl-tarfile "$deb" | tar -tv)
 }
@@ -129,20 +136,44 @@ fake_systemctl() {
   rm -f "$work/systemctl.calls"
 }
 
-# What the scripts do, for each argument dpkg passes them: a running systemd
-# (faked by a folder standing in for /run/systemd/system) re-reads its units
-# after the unit came or went, never when dpkg installs into another root
-# (DPKG_ROOT), and a failing systemctl does not fail the package's
-# installation. The system bus needs no call: the dbus package's trigger on
-# the folders of the bus files reloads it.
+# The commands the scripts call, alone on PATH (in $work/scriptbin): each
+# records its arguments in $work/script.calls (one line, its name first).
+# Those that talk to systemd or stop a process fail, as they may on a broken
+# system; getent finds no user; systemd-sysusers and adduser succeed.
+fake_script_commands() {
+  rm -rf "$work/scriptbin"
+  mkdir -p "$work/scriptbin"
+  local command status
+  for command in systemctl deb-systemd-invoke start-stop-daemon getent systemd-sysusers adduser; do
+    case "$command" in
+      systemd-sysusers | adduser) status=0 ;;
+      *) status=2 ;;
+    esac
+    printf '#!/bin/sh\necho "%s $*" >>"%s"\nexit %s\n' "$command" "$work/script.calls" "$status" \
+      >"$work/scriptbin/$command"
+    chmod +x "$work/scriptbin/$command"
+  done
+}
+
+# What the scripts do, for each argument dpkg passes them. The postinst makes
+# the engine's user (systemd-sysusers, also into another root; adduser only on
+# this system and only when the user is missing) and has a running systemd
+# (faked by a folder standing in for /run/systemd/system) re-read its units
+# after the unit came, as the postrm does after it went, never when dpkg
+# installs into another root (DPKG_ROOT). The prerm of a removal stops the
+# running engine service (through systemd, or by its program without
+# systemd); an upgrade leaves it running. A failing systemctl or stop does not
+# fail the package's installation or removal. The system bus needs no call:
+# the dbus package's trigger on the folders of the bus files reloads it.
 maintainer_scripts() {
   local control="$work/control" script
   mkdir -p "$control"
   dpkg-deb -e "$deb" "$control"
-  for script in postinst postrm; do
+  for script in postinst prerm postrm; do
     [ "$(head -1 "$control/$script")" = "#!/bin/sh" ] || fail "$script does not start with #!/bin/sh"
     grep -qx 'set -e' "$control/$script" || fail "$script does not stop at the first failing command (set -e)"
     grep -q '#DEBHELPER#' "$control/$script" && fail "$script holds an unexpanded #DEBHELPER# token"
+    grep -q '@[A-Z_]*@' "$control/$script" && fail "$script holds an unexpanded build setting"
     sh -n "$control/$script" || fail "$script is not valid sh"
     checkbashisms "$control/$script" >"$work/bashisms" 2>&1 || fail "$script uses bashisms: $(cat "$work/bashisms")"
     [ "$(grep -c '\[ -d /run/systemd/system \]' "$control/$script")" = 1 ] ||
@@ -150,49 +181,81 @@ maintainer_scripts() {
     sed "s#/run/systemd/system#$work/systemd-running#" "$control/$script" >"$work/$script"
   done
 
-  fake_systemctl
-  local name argument old reloads running dpkg_root status calls expected what
-  # script|argument|second argument|reloads systemd: yes, no, or refused (exit 1)
-  while IFS='|' read -r name argument old reloads; do
+  local name argument old does running dpkg_root sysusers status calls expected what
+  local reload="systemctl --system daemon-reload"
+  local adduser="adduser --system --group --home /nonexistent --no-create-home --quiet orlixvpn-engine"
+  local stop_without_systemd="start-stop-daemon --stop --quiet --oknodo --retry TERM/30/KILL/5 --exec /usr/lib/orlixvpn/orlixvpn-engine"
+  # script|argument|second argument|what it does: setup (the user, then a
+  # reload), reload, stop, nothing, or refused (exit 1 with a message)
+  while IFS='|' read -r name argument old does; do
     for running in yes no; do
       for dpkg_root in "" "$work/otherroot"; do
-        rm -f "$work/systemctl.calls"
-        rm -rf "$work/systemd-running"
-        [ "$running" = yes ] && mkdir -p "$work/systemd-running"
-        env PATH="$work/fakebin:$PATH" DPKG_ROOT="$dpkg_root" sh "$work/$name" "$argument" ${old:+"$old"} \
-          >"$work/script.out" 2>&1
-        status=$?
-        calls=$(cat "$work/systemctl.calls" 2>/dev/null)
-        expected=""
-        [ "$reloads" = yes ] && [ "$running" = yes ] && [ -z "$dpkg_root" ] && expected="--system daemon-reload"
-        what="$name $argument $old (systemd running: $running, DPKG_ROOT='$dpkg_root')"
-        if [ "$reloads" = refused ]; then
-          [ $status -eq 1 ] && grep -q "unknown argument" "$work/script.out" ||
-            fail "$what: status $status, expected 1 with a message: $(cat "$work/script.out")"
-        else
-          [ $status -eq 0 ] || fail "$what: status $status: $(cat "$work/script.out")"
-        fi
-        [ "$calls" = "$expected" ] || fail "$what: systemctl called with '$calls', expected '$expected'"
+        for sysusers in yes no; do
+          fake_script_commands
+          [ "$sysusers" = yes ] || rm "$work/scriptbin/systemd-sysusers"
+          rm -f "$work/script.calls"
+          rm -rf "$work/systemd-running"
+          [ "$running" = yes ] && mkdir -p "$work/systemd-running"
+          env PATH="$work/scriptbin" DPKG_ROOT="$dpkg_root" /bin/sh "$work/$name" "$argument" ${old:+"$old"} \
+            >"$work/script.out" 2>&1
+          status=$?
+          calls=$(cat "$work/script.calls" 2>/dev/null)
+          local -a lines=()
+          case "$does" in
+            setup)
+              if [ "$sysusers" = yes ]; then
+                lines+=("systemd-sysusers ${dpkg_root:+--root=$dpkg_root }orlixvpn.conf")
+              elif [ -z "$dpkg_root" ]; then
+                lines+=("getent passwd orlixvpn-engine" "$adduser")
+              fi
+              [ "$running" = yes ] && [ -z "$dpkg_root" ] && lines+=("$reload")
+              ;;
+            reload) [ "$running" = yes ] && [ -z "$dpkg_root" ] && lines+=("$reload") ;;
+            stop)
+              if [ -z "$dpkg_root" ]; then
+                if [ "$running" = yes ]; then
+                  lines+=("deb-systemd-invoke stop orlixvpn-engine.service")
+                else
+                  lines+=("$stop_without_systemd")
+                fi
+              fi
+              ;;
+          esac
+          expected=$(printf '%s\n' "${lines[@]}" | grep -v '^$')
+          what="$name $argument $old (systemd running: $running, DPKG_ROOT='$dpkg_root', systemd-sysusers: $sysusers)"
+          if [ "$does" = refused ]; then
+            [ $status -eq 1 ] && grep -q "unknown argument" "$work/script.out" ||
+              fail "$what: status $status, expected 1 with a message: $(cat "$work/script.out")"
+          else
+            [ $status -eq 0 ] || fail "$what: status $status: $(cat "$work/script.out")"
+          fi
+          [ "$calls" = "$expected" ] || fail "$what: called '$calls', expected '$expected'"
+        done
       done
     done
   done <<EOF
-postinst|configure||yes
-postinst|configure|1.0.0-1|yes
-postinst|abort-upgrade|1.0.0-2|yes
-postinst|abort-remove||yes
-postinst|abort-deconfigure||yes
+postinst|configure||setup
+postinst|configure|1.0.0-1|setup
+postinst|abort-upgrade|1.0.0-2|setup
+postinst|abort-remove||setup
+postinst|abort-deconfigure||setup
 postinst|triggered||refused
 postinst|bogus||refused
-postrm|remove||yes
-postrm|abort-install||yes
-postrm|purge||no
-postrm|upgrade|1.0.0-2|no
-postrm|failed-upgrade|1.0.0-2|no
-postrm|abort-upgrade|1.0.0-1|no
-postrm|disappear|other|no
+prerm|remove||stop
+prerm|upgrade|1.0.0-2|nothing
+prerm|deconfigure|in-favour|nothing
+prerm|failed-upgrade|1.0.0-1|nothing
+prerm|bogus||refused
+postrm|remove||reload
+postrm|abort-install||reload
+postrm|purge||nothing
+postrm|upgrade|1.0.0-2|nothing
+postrm|failed-upgrade|1.0.0-2|nothing
+postrm|abort-upgrade|1.0.0-1|nothing
+postrm|disappear|other|nothing
 postrm|bogus||refused
 EOF
-  rm -rf "$work/systemd-running"
+  rm -rf "$work/systemd-running" "$work/scriptbin"
 
   local triggers folder
   triggers=$(dpkg-query --control-show dbus triggers 2>/dev/null)
@@ -214,6 +277,7 @@ file_list() {
       echo "./usr/share/doc/orlixvpn/changelog.Debian.gz"
       echo "./usr/lib/orlixvpn/orlixvpn-engine"
       echo "./usr/lib/systemd/system/orlixvpn-engine.service"
+      echo "./usr/lib/sysusers.d/orlixvpn.conf"
       echo "./usr/share/dbus-1/system-services/org.orlixvpn.Engine.service"
       echo "./usr/share/dbus-1/system.d/org.orlixvpn.Engine.conf"
       echo "./usr/share/polkit-1/actions/org.orlixvpn.engine.policy"
@@ -409,6 +473,8 @@ engine_service() {
     fail "the unit is not a D-Bus service of org.orlixvpn.Engine"
   # Started on demand only, never at boot.
   grep -q '^\[Install\]' "$unit" && fail "the unit can be enabled at boot"
+  engine_unit_confinement "$unit"
+  engine_user "$root/usr/lib/sysusers.d/orlixvpn.conf"
 
   # dbus-daemon reads a system bus configuration that includes the policy.
   cat >"$work/bus.conf" <<EOF_BUS
@@ -448,6 +514,72 @@ EOF_BUS
   done
   grep -q '<allow_active>yes</allow_active>' "$action" && grep -q '<allow_inactive>auth_admin</allow_inactive>' "$action" &&
     grep -q '<allow_any>auth_admin</allow_any>' "$action" || fail "the polkit defaults are not yes / auth_admin / auth_admin"
+}
+
+# systemd reads the unit without a word, in a root of its own holding the
+# package's files and this system's units (the bus's among them); its
+# exposure (systemd-analyze security) is at most 4.5 ("OK"), and the settings
+# the engine is confined by are there.
+engine_unit_confinement() {
+  local unit=$1 verify="$work/verify-root" report score
+  mkdir -p "$verify/usr/lib/systemd" "$verify/usr/lib/orlixvpn"
+  cp -a /lib/systemd/system "$verify/usr/lib/systemd/"
+  cp "$unit" "$verify/usr/lib/systemd/system/"
+  cp "$root/usr/lib/orlixvpn/orlixvpn-engine" "$verify/usr/lib/orlixvpn/"
+  report=$(systemd-analyze verify --man=no --root="$verify" orlixvpn-engine.service 2>&1) ||
+    fail "systemd-analyze verify refuses the unit: $report"
+  [ -z "$report" ] || fail "systemd-analyze verify warns about the unit: $report"
+  report=$(systemd-analyze security --offline=true --root="$verify" orlixvpn-engine.service 2>&1)
+  score=$(sed -n 's/^.*Overall exposure level for orlixvpn-engine.service: \([0-9][0-9.]*\) .*$/\1/p' <<<"$report")
+  if [ -z "$score" ]; then
+    fail "systemd-analyze security named no exposure level: $report"
+  elif ! awk -v score="$score" 'BEGIN { exit !(score <= 4.5) }'; then
+    fail "the unit's exposure level is $score, above 4.5: $report"
+  fi
+  local setting
+  while read -r setting; do
+    grep -qx "$setting" "$unit" || fail "the unit lacks $setting"
+  done <<EOF
+ProtectSystem=strict
+ProtectHome=yes
+PrivateTmp=yes
+NoNewPrivileges=yes
+DevicePolicy=closed
+DeviceAllow=/dev/net/tun rw
+RestrictAddressFamilies=AF_UNIX AF_INET AF_INET6 AF_NETLINK
+ProtectKernelTunables=yes
+ProtectKernelModules=yes
+ProtectKernelLogs=yes
+ProtectClock=yes
+ProtectControlGroups=yes
+RestrictNamespaces=yes
+RestrictSUIDSGID=yes
+LockPersonality=yes
+RuntimeDirectory=orlixvpn
+EOF
+  # Nothing of root's beyond what the service and its engine use.
+  local bounding
+  bounding=$(sed -n 's/^CapabilityBoundingSet=//p' "$unit" | tr ' ' '\n' | sort | tr '\n' ' ')
+  [ "$bounding" = "CAP_CHOWN CAP_KILL CAP_NET_ADMIN CAP_NET_BIND_SERVICE CAP_NET_RAW CAP_SETGID CAP_SETPCAP CAP_SETUID " ] ||
+    fail "the unit's capability bounding set is '$bounding'"
+}
+
+# The engine's system user, as systemd-sysusers reads the package's file: a
+# system user with its own group, no home, no login.
+engine_user() {
+  local sysusers=$1 users="$work/users-root" entry
+  grep -Eqx 'u orlixvpn-engine - "[^"]+" /nonexistent /usr/sbin/nologin' "$sysusers" ||
+    fail "the sysusers file does not describe the engine's user: $(cat "$sysusers")"
+  mkdir -p "$users/etc" "$users/usr/lib/sysusers.d"
+  cp "$sysusers" "$users/usr/lib/sysusers.d/"
+  systemd-sysusers --root="$users" orlixvpn.conf >"$work/sysusers.log" 2>&1 ||
+    fail "systemd-sysusers refuses the file: $(cat "$work/sysusers.log")"
+  entry=$(grep '^orlixvpn-engine:' "$users/etc/passwd")
+  [[ "$entry" =~ ^orlixvpn-engine:x:([0-9]+):([0-9]+):[^:]*:/nonexistent:/usr/sbin/nologin$ ]] ||
+    fail "the engine's user is '$entry'"
+  [ "${BASH_REMATCH[1]:-0}" -gt 0 ] && [ "${BASH_REMATCH[1]:-1000}" -lt 1000 ] ||
+    fail "the engine's user is not a system user: '$entry'"
+  grep -q "^orlixvpn-engine:x:${BASH_REMATCH[2]:-x}:" "$users/etc/group" || fail "the engine's user has no group of its own"
 }
 
 # Every QML module our views import must come from a declared package, also
@@ -508,7 +640,7 @@ smoke_test() {
 # the same package, then removal must leave no file behind.
 install_upgrade_remove() {
   local target="$work/target" next="$work/next" newer
-  mkdir -p "$target/var/lib/dpkg/info" "$target/var/lib/dpkg/updates"
+  mkdir -p "$target/var/lib/dpkg/info" "$target/var/lib/dpkg/updates" "$target/etc"
   touch "$target/var/lib/dpkg/status" "$target/var/lib/dpkg/available"
   # The rest of the system is not in this private database.
   # The maintainer scripts run outside the root (dpkg tells them through
@@ -525,6 +657,9 @@ install_upgrade_remove() {
   "${dpkg_in[@]}" -i "$deb" >"$work/dpkg.log" 2>&1 ||
     { fail "first install failed: $(cat "$work/dpkg.log")"; return; }
   [ -x "$target/usr/lib/orlixvpn/orlixvpn" ] || fail "the program is missing after install"
+  # The postinst made the engine's user in that root, and only there.
+  grep -q '^orlixvpn-engine:x:[0-9]*:[0-9]*:[^:]*:/nonexistent:/usr/sbin/nologin$' "$target/etc/passwd" 2>/dev/null ||
+    fail "the postinst did not make the engine's user: $(cat "$target/etc/passwd" 2>&1)"
   "${dpkg_in[@]}" -i "$work/newer.deb" >"$work/dpkg.log" 2>&1 ||
     { fail "upgrade failed: $(cat "$work/dpkg.log")"; return; }
   [ -x "$target/usr/lib/orlixvpn/orlixvpn" ] || fail "the program is missing after the upgrade"

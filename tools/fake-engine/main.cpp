@@ -8,13 +8,16 @@
 // start line only at level info or more, and takes its time to close after
 // SIGTERM when asked, up to the engine's own limit. Its log lines are
 // coloured (unless --disable-color) and prefixed as the engine writes them to
-// standard error.
+// standard error. Running, it reports what it may do in its working folder
+// (see reportProcess).
 
 #include "fake_control_api.h"
 #include "fake_engine_config.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -105,6 +108,28 @@ std::optional<QString> startInbounds(const FakeEngineConfig &config)
     return std::nullopt;
 }
 
+// For tests of who the engine runs as: its own /proc/self/status, then
+// whether it could create a file in the folder above its working folder and
+// in its configuration's folder (a file it could create there is removed at
+// once), into "fake-engine-process" in its working folder.
+void reportProcess(const QString &configPath)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    QByteArray report = status.open(QIODevice::ReadOnly) ? status.readAll() : QByteArray("no status\n");
+    const QStringList outside{QDir::current().absoluteFilePath(QStringLiteral("..")),
+                              QFileInfo(configPath).absolutePath()};
+    for (const QString &folder : outside) {
+        QFile probe(QDir(folder).filePath(QStringLiteral("fake-engine-was-here")));
+        const bool written = probe.open(QIODevice::WriteOnly | QIODevice::NewOnly);
+        if (written)
+            probe.remove();
+        report += "Outside " + QDir::cleanPath(folder).toUtf8() + (written ? ": written\n" : ": refused\n");
+    }
+    QFile file(QStringLiteral("fake-engine-process"));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(report) != report.size())
+        say("WARN", QStringLiteral("the process report could not be written"));
+}
+
 int run(QCoreApplication &app, const QString &configPath, const QString &directory, const FakeEngineBuild &build)
 {
     // As the engine does: -D makes the folder and works in it.
@@ -120,6 +145,8 @@ int run(QCoreApplication &app, const QString &configPath, const QString &directo
     }
     if (refused(*config))
         return 1;
+    if (!directory.isEmpty())
+        reportProcess(configPath);
     auto info = [writes = config->writesInfo](const QString &text) {
         if (writes)
             say("INFO", text);

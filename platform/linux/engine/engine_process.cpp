@@ -8,17 +8,145 @@
 #include <QTimer>
 
 #include <memory>
+#include <vector>
 
 #include <cerrno>
 #include <csignal>
+#include <cstring>
+#include <fcntl.h>
 #include <sys/types.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace orlix::platform::engine_process {
 
-std::optional<qint64> spawnDetached(const QString &program, const QStringList &arguments, const QString &stderrFile,
-                                    const QString &workingDirectory)
+namespace {
+
+// All an account's process gets from the environment: no variable of the
+// service (nor of whoever started it) reaches the engine.
+QStringList accountEnvironment(const QString &workingDirectory)
 {
+    return {QStringLiteral("PATH=/usr/sbin:/usr/bin:/sbin:/bin"), QStringLiteral("HOME=") + workingDirectory};
+}
+
+// The C strings of a command line or an environment, made before the fork.
+class CStrings {
+public:
+    explicit CStrings(const QStringList &texts)
+    {
+        for (const QString &text : texts)
+            storage_.push_back(QFile::encodeName(text));
+        for (QByteArray &text : storage_)
+            pointers_.push_back(text.data());
+        pointers_.push_back(nullptr);
+    }
+    char *const *data() { return pointers_.data(); }
+
+private:
+    std::vector<QByteArray> storage_;
+    std::vector<char *> pointers_;
+};
+
+bool readWhole(int fd, void *buffer, std::size_t size)
+{
+    auto *bytes = static_cast<char *>(buffer);
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t got = ::read(fd, bytes + done, size - done);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        done += std::size_t(got);
+    }
+    return true;
+}
+
+void writeWhole(int fd, const void *buffer, std::size_t size)
+{
+    [[maybe_unused]] const ssize_t written = ::write(fd, buffer, size);
+}
+
+void closeAll(std::initializer_list<int> fds)
+{
+    for (int fd : fds) {
+        if (fd >= 0)
+            ::close(fd);
+    }
+}
+
+// The engine of the service: a grandchild in a session of its own (as
+// QProcess::startDetached makes it), which no process of ours waits for. The
+// middle child tells its id through one pipe; the engine's process tells a
+// failure before its exec through another, which closes unwritten at the exec.
+std::optional<qint64> spawnAsAccount(const QString &program, const QStringList &arguments, const QString &stderrFile,
+                                     const QString &workingDirectory, const EngineAccount &account)
+{
+    CStrings argv(QStringList{program} + arguments);
+    CStrings envp(accountEnvironment(workingDirectory));
+    const QByteArray path = QFile::encodeName(program);
+    const QByteArray folder = QFile::encodeName(workingDirectory);
+    const int input = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    const int output = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    const int errors = ::open(QFile::encodeName(stderrFile).constData(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOFOLLOW);
+    int pidPipe[2] = {-1, -1};
+    int failurePipe[2] = {-1, -1};
+    if (input < 0 || output < 0 || errors < 0 || ::pipe2(pidPipe, O_CLOEXEC) != 0 ||
+        ::pipe2(failurePipe, O_CLOEXEC) != 0) {
+        closeAll({input, output, errors, pidPipe[0], pidPipe[1], failurePipe[0], failurePipe[1]});
+        return std::nullopt;
+    }
+    const uid_t uid = account.uid;
+    const gid_t gid = account.gid;
+    const pid_t middle = ::fork();
+    if (middle == 0) {
+        ::setsid();
+        const pid_t engine = ::fork();
+        if (engine == 0) {
+            int failure = 0;
+            if (::dup2(input, STDIN_FILENO) < 0 || ::dup2(output, STDOUT_FILENO) < 0 ||
+                ::dup2(errors, STDERR_FILENO) < 0 || ::chdir(folder.constData()) != 0)
+                failure = errno;
+            if (failure == 0) {
+                engine_account::closeExtraDescriptorsOnExec();
+                failure = engine_account::enter(uid, gid);
+            }
+            if (failure == 0) {
+                ::execve(path.constData(), argv.data(), envp.data());
+                failure = errno;
+            }
+            writeWhole(failurePipe[1], &failure, sizeof failure);
+            ::_exit(127);
+        }
+        const qint64 id = engine;
+        writeWhole(pidPipe[1], &id, sizeof id);
+        ::_exit(engine > 0 ? 0 : 1);
+    }
+    closeAll({input, output, errors, pidPipe[1], failurePipe[1]});
+    qint64 id = -1;
+    int failure = 0;
+    const bool told = middle > 0 && readWhole(pidPipe[0], &id, sizeof id);
+    const bool failed = told && id > 0 && readWhole(failurePipe[0], &failure, sizeof failure);
+    closeAll({pidPipe[0], failurePipe[0]});
+    if (middle > 0) {
+        while (::waitpid(middle, nullptr, 0) < 0 && errno == EINTR) {
+        }
+    }
+    if (!told || id <= 0 || failed) {
+        if (failed)
+            qWarning("The engine could not be started as user %s: %s", qPrintable(account.name), strerror(failure));
+        return std::nullopt;
+    }
+    return id;
+}
+
+} // namespace
+
+std::optional<qint64> spawnDetached(const QString &program, const QStringList &arguments, const QString &stderrFile,
+                                    const QString &workingDirectory, const std::optional<EngineAccount> &account)
+{
+    if (account)
+        return spawnAsAccount(program, arguments, stderrFile, workingDirectory, *account);
     QProcess process;
     process.setProgram(program);
     process.setArguments(arguments);
@@ -91,12 +219,24 @@ Executable executableOf(qint64 pid)
 }
 
 QCoro::Task<Completion> runToCompletion(QString program, QStringList arguments, QString workingDirectory,
-                                        std::chrono::milliseconds timeout, bool keepOutput)
+                                        std::chrono::milliseconds timeout, bool keepOutput,
+                                        std::optional<EngineAccount> account)
 {
     QProcess process;
     process.setProgram(program);
     process.setArguments(arguments);
     process.setWorkingDirectory(workingDirectory);
+    if (account) {
+        process.setEnvironment(accountEnvironment(workingDirectory));
+        process.setChildProcessModifier([uid = account->uid, gid = account->gid] {
+            engine_account::closeExtraDescriptorsOnExec();
+            if (engine_account::enter(uid, gid) != 0) {
+                static const char line[] = "FATAL[0000] the engine's system user could not be entered\n";
+                writeWhole(STDERR_FILENO, line, sizeof line - 1);
+                ::_exit(127);
+            }
+        });
+    }
     process.setStandardInputFile(QProcess::nullDevice());
     if (!keepOutput)
         process.setStandardOutputFile(QProcess::nullDevice());

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/linux/engine/engine_account.h"
+
 #include <QByteArray>
 #include <QCoroTask>
 #include <QString>
@@ -16,9 +18,14 @@ namespace orlix::platform {
 namespace engine_process {
 
 // Starts `program` detached with its standard error appended to `stderrFile`
-// and its output discarded. Answers the process id.
+// and its output discarded. Answers the process id. With an account (the
+// engine service, as root) the program runs as that account (see
+// engine_account::enter), with no descriptor of ours but its three standard
+// ones and an environment of PATH and HOME (its working folder) only; it
+// does not start at all when the account cannot be entered.
 std::optional<qint64> spawnDetached(const QString &program, const QStringList &arguments, const QString &stderrFile,
-                                    const QString &workingDirectory);
+                                    const QString &workingDirectory,
+                                    const std::optional<EngineAccount> &account = std::nullopt);
 
 // The process exists and is not a zombie.
 bool isAlive(qint64 pid);
@@ -43,7 +50,9 @@ struct Executable {
 Executable executableOf(qint64 pid);
 
 // Runs a short-lived command to its end (killed after `timeout`); its
-// standard output is thrown away unless `keepOutput`.
+// standard output is thrown away unless `keepOutput`. With an account, as
+// spawnDetached runs it; a failure to enter the account ends the command
+// with exit code 127 and a line on its standard error.
 struct Completion {
     bool started = false;
     bool timedOut = false;
@@ -55,7 +64,8 @@ struct Completion {
     bool succeeded() const { return started && !timedOut && !crashed && exitCode == 0; }
 };
 QCoro::Task<Completion> runToCompletion(QString program, QStringList arguments, QString workingDirectory,
-                                        std::chrono::milliseconds timeout, bool keepOutput = false);
+                                        std::chrono::milliseconds timeout, bool keepOutput = false,
+                                        std::optional<EngineAccount> account = std::nullopt);
 
 void terminate(qint64 pid); // SIGTERM
 void kill(qint64 pid);      // SIGKILL

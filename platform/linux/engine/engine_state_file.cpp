@@ -4,6 +4,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace orlix::platform {
 
 bool writeOwnerOnlyFile(const QString &path, const QByteArray &data)
@@ -14,6 +17,21 @@ bool writeOwnerOnlyFile(const QString &path, const QByteArray &data)
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         return false;
     const bool written = file.write(data) == data.size();
+    file.close();
+    if (!written)
+        QFile::remove(path);
+    return written;
+}
+
+bool writeGroupReadableFile(const QString &path, const QByteArray &data, unsigned group)
+{
+    QFile::remove(path);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        return false;
+    // The group first, then its right to read, then the content.
+    const bool written = ::fchown(file.handle(), uid_t(-1), gid_t(group)) == 0 &&
+                         ::fchmod(file.handle(), S_IRUSR | S_IWUSR | S_IRGRP) == 0 && file.write(data) == data.size();
     file.close();
     if (!written)
         QFile::remove(path);

@@ -24,5 +24,8 @@ struct EngineStateRecord {
 
 // Writes `data` to a new file readable and writable by the owner only.
 bool writeOwnerOnlyFile(const QString &path, const QByteArray &data);
+// The same, and readable (never writable) by one group as well: the engine's
+// configuration, which the service writes and the engine's user reads.
+bool writeGroupReadableFile(const QString &path, const QByteArray &data, unsigned group);
 
 } // namespace orlix::platform

@@ -19,13 +19,16 @@
 #include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QTcpServer>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
 #include <QUrl>
 
 #include <array>
+#include <cstring>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #ifndef ORLIX_SINGBOX_PATH
 #define ORLIX_SINGBOX_PATH ""
@@ -200,6 +203,48 @@ QString ProcessEngineHost::engineLogPath() const
     return workingPath_ + QStringLiteral("/engine.log");
 }
 
+// The engine's user may read its configuration but not change it, nor reach
+// the service's own files (owner record, state record, log): those stay in the
+// working folder, which that user may only pass through; what the engine
+// writes itself (its cache, rule sets, geo databases) goes into this folder.
+QString ProcessEngineHost::engineFolder() const
+{
+    return options_.engineUser.isEmpty() ? workingPath_ : workingPath_ + QStringLiteral("/engine");
+}
+
+std::optional<EngineAccount> ProcessEngineHost::engineAccount() const
+{
+    if (options_.engineUser.isEmpty())
+        return std::nullopt;
+    auto account = engine_account::find(options_.engineUser);
+    if (!account)
+        throw PlatformError(QStringLiteral("ENGINE_USER_MISSING"),
+                            QStringLiteral("the engine's system user %1 does not exist (reinstalling the package "
+                                           "makes it); the engine is never run as root")
+                                .arg(options_.engineUser));
+    return account;
+}
+
+// The working folder: ours, the engine's group may pass through it (mode
+// 0710) to its configuration and its own folder, which it owns (0700). Only
+// we can rename entries of the working folder, so the engine folder found
+// there is the one we made.
+void ProcessEngineHost::prepareEngineFolder(const EngineAccount &account) const
+{
+    const QByteArray working = QFile::encodeName(workingPath_);
+    const QByteArray folder = QFile::encodeName(engineFolder());
+    struct stat info {};
+    const bool made =
+        ::lchown(working.constData(), ::geteuid(), account.gid) == 0 && ::chmod(working.constData(), 0710) == 0 &&
+        (::mkdir(folder.constData(), 0700) == 0 || errno == EEXIST) && ::lstat(folder.constData(), &info) == 0 &&
+        S_ISDIR(info.st_mode) && ::lchown(folder.constData(), ::geteuid(), ::getegid()) == 0 &&
+        ::chmod(folder.constData(), 0700) == 0 && ::lchown(folder.constData(), account.uid, account.gid) == 0;
+    if (!made)
+        throw PlatformError(QStringLiteral("START_FAILED"),
+                            QStringLiteral("the engine's folder could not be given to its user %1: %2")
+                                .arg(account.name, QString::fromLocal8Bit(std::strerror(errno))));
+}
+
 QMetaObject::Connection ProcessEngineHost::listen(EngineStream stream, QObject *context,
                                                   std::function<void(const QVariant &)> listener)
 {
@@ -260,6 +305,7 @@ QCoro::Task<QVariant> ProcessEngineHost::handle(QString method, QVariant argumen
     if (method == QLatin1String("connect")) {
         requireInitialized();
         requireBinary();
+        engineAccount();
         auto reading = readEngineVersion();
         co_await std::move(reading);
         connectEngine(textArgument(map, "config"));
@@ -312,10 +358,21 @@ QCoro::Task<> ProcessEngineHost::readEngineVersion()
     const QString stamp = stampOf(options_.binaryPath);
     if (!stamp.isEmpty() && stamp == versionStamp_)
         co_return;
+    // Without the engine's user there is no version to read; the start that
+    // needs one says what is missing.
+    std::optional<EngineAccount> account;
+    try {
+        account = engineAccount();
+        if (account)
+            prepareEngineFolder(*account);
+    } catch (const PlatformError &error) {
+        qCWarning(lcEngineHost).noquote() << error.toString();
+        co_return;
+    }
     QPointer<ProcessEngineHost> self(this);
     const QStringList arguments{QStringLiteral("version")};
-    auto running =
-        engine_process::runToCompletion(options_.binaryPath, arguments, workingPath_, options_.versionTimeout, true);
+    auto running = engine_process::runToCompletion(options_.binaryPath, arguments, workingPath_,
+                                                   options_.versionTimeout, true, account);
     const engine_process::Completion completion = co_await std::move(running);
     if (ended(self))
         co_return;
@@ -355,7 +412,7 @@ void ProcessEngineHost::requireSupportedEngine() const
 QStringList ProcessEngineHost::runArguments() const
 {
     return {QStringLiteral("run"), kDisableColor,        QStringLiteral("-c"),
-            configPath(),          QStringLiteral("-D"), workingPath_};
+            configPath(),          QStringLiteral("-D"), engineFolder()};
 }
 
 QCoro::Task<> ProcessEngineHost::prepare(QVariantMap arguments)
@@ -461,25 +518,38 @@ QCoro::Task<> ProcessEngineHost::checkConfig(QString content)
 {
     requireInitialized();
     requireBinary();
+    const std::optional<EngineAccount> account = engineAccount();
     QPointer<ProcessEngineHost> self(this);
     auto reading = readEngineVersion();
     co_await std::move(reading);
     if (ended(self))
         co_return;
     requireSupportedEngine();
+    if (account)
+        prepareEngineFolder(*account);
+    // Each check in a folder of its own, made fresh and removed after: checks
+    // of two callers never share a file, nor see the running engine's.
+    QTemporaryDir folder(workingPath_ + QStringLiteral("/check-XXXXXX"));
+    const QByteArray folderName = QFile::encodeName(folder.path());
+    if (!folder.isValid() || (account && (::chown(folderName.constData(), uid_t(-1), account->gid) != 0 ||
+                                          ::chmod(folderName.constData(), 0710) != 0)))
+        throw PlatformError(QStringLiteral("CHECK_CONFIG_FAILED"),
+                            QStringLiteral("no folder could be made for the configuration's check"));
     // Checked as it would run: the rewritten configuration, on a throw-away port and secret.
     const auto rewritten = SingboxConfigRewriter::rewrite(
-        content.toUtf8(), {workingPath_, 9, randomSecret(), !engineVersion_->apiOpensLast()});
+        content.toUtf8(), {folder.path(), 9, randomSecret(), !engineVersion_->apiOpensLast()});
     if (rewritten.refusal)
         throw PlatformError(QStringLiteral("CHECK_CONFIG_FAILED"), *rewritten.refusal);
-    const QString path = workingPath_ + QStringLiteral("/check-config.json");
-    if (!writeOwnerOnlyFile(path, rewritten.config))
+    const QString path = folder.filePath(QStringLiteral("config.json"));
+    if (!(account ? writeGroupReadableFile(path, rewritten.config, account->gid)
+                  : writeOwnerOnlyFile(path, rewritten.config)))
         throw PlatformError(QStringLiteral("CHECK_CONFIG_FAILED"),
                             QStringLiteral("the configuration could not be written for its check"));
     const QStringList arguments{QStringLiteral("check"), kDisableColor, QStringLiteral("-c"), path};
-    auto running = engine_process::runToCompletion(options_.binaryPath, arguments, workingPath_, options_.checkTimeout);
+    auto running = engine_process::runToCompletion(options_.binaryPath, arguments, folder.path(), options_.checkTimeout,
+                                                   false, account);
     const engine_process::Completion completion = co_await std::move(running);
-    QFile::remove(path);
+    folder.remove();
     if (!completion.started)
         throw engineError(EngineErrorCode::engineNotRunnable, QStringLiteral("the sing-box binary could not be run"));
     if (completion.timedOut)
@@ -510,13 +580,18 @@ void ProcessEngineHost::spawn(const QString &content)
     const quint16 port = options_.choosePort();
     if (port == 0)
         throw PlatformError(QStringLiteral("START_FAILED"), QStringLiteral("no free local port for the control API"));
+    const std::optional<EngineAccount> account = engineAccount();
+    if (account)
+        prepareEngineFolder(*account);
     const QByteArray secret = randomSecret();
     const bool needsStartLine = engineVersion_ && !engineVersion_->apiOpensLast();
     const auto rewritten =
-        SingboxConfigRewriter::rewrite(content.toUtf8(), {workingPath_, port, secret, needsStartLine});
+        SingboxConfigRewriter::rewrite(content.toUtf8(), {engineFolder(), port, secret, needsStartLine});
     if (rewritten.refusal)
         throw PlatformError(QStringLiteral("CONFIG_REFUSED"), *rewritten.refusal);
-    if (!writeOwnerOnlyFile(configPath(), rewritten.config) || !log().create()) {
+    const bool written = account ? writeGroupReadableFile(configPath(), rewritten.config, account->gid)
+                                 : writeOwnerOnlyFile(configPath(), rewritten.config);
+    if (!written || !log().create()) {
         QFile::remove(configPath());
         throw PlatformError(QStringLiteral("START_FAILED"),
                             QStringLiteral("the engine's files could not be written in its working folder"));
@@ -524,7 +599,8 @@ void ProcessEngineHost::spawn(const QString &content)
 
     // The secret reaches the engine through the owner-only file, never argv,
     // which every local user can read.
-    const auto pid = engine_process::spawnDetached(options_.binaryPath, runArguments(), engineLogPath(), workingPath_);
+    const auto pid =
+        engine_process::spawnDetached(options_.binaryPath, runArguments(), engineLogPath(), engineFolder(), account);
     if (!pid) {
         QFile::remove(configPath());
         throw PlatformError(QStringLiteral("START_FAILED"), QStringLiteral("the engine could not be started"));

@@ -2,6 +2,7 @@
 
 #include "platform/api/engine_channel.h"
 #include "platform/linux/engine/control_api_client.h"
+#include "platform/linux/engine/engine_account.h"
 #include "platform/linux/engine/engine_event_hub.h"
 #include "platform/linux/engine/engine_log_file.h"
 #include "platform/linux/engine/engine_version.h"
@@ -62,6 +63,11 @@ struct ProcessEngineHostOptions {
     // Whether the engine may create a TUN device (the binary's capabilities).
     std::function<bool(const QString &)> tunCapability;
     std::optional<unsigned> trustedOwnerForTesting;
+    // The engine service (root) runs every sing-box process as this system
+    // user (see engine_account.h), in a folder of its own inside the working
+    // folder; while the user does not exist, nothing is run and a start or
+    // check fails with ENGINE_USER_MISSING. Empty: sing-box runs as we do.
+    QString engineUser;
 };
 
 // Drives a sing-box binary as a detached process: "version" to know what it
@@ -96,6 +102,9 @@ public:
     QString configPath() const;
     QString stateFilePath() const;
     QString engineLogPath() const;
+    // Where the engine works and writes (its -D): the working folder, or the
+    // engine user's own folder inside it.
+    QString engineFolder() const;
     // What `sing-box version` said, once read.
     const std::optional<EngineVersion> &engineVersion() const { return engineVersion_; }
     // The time-out a group's delay test is asked with: sing-box gives all
@@ -128,6 +137,10 @@ private:
     void requireBinary() const;
     QCoro::Task<> readEngineVersion();
     void requireSupportedEngine() const;
+    // The account to run sing-box as: none without an engine user; throws
+    // ENGINE_USER_MISSING when the user does not exist.
+    std::optional<EngineAccount> engineAccount() const;
+    void prepareEngineFolder(const EngineAccount &account) const;
     QStringList runArguments() const;
     void spawn(const QString &content);
     void setState(int state);

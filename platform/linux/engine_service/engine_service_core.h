@@ -38,7 +38,8 @@ public:
 
 struct EngineServiceSettings {
     // The working folder; the engine's configuration, state and log, and the
-    // owner record, live here (root only).
+    // owner record, live here (root's; the engine's user may only pass through
+    // to read its configuration and to reach its own folder inside).
     QString workingPath;
     // Where sing-box may be: fixed system paths, never a caller's. A start
     // fails with ENGINE_NOT_FOUND while none of them is an executable file.

@@ -25,6 +25,8 @@ inline constexpr const char *kPermissionCheckFailed = "PERMISSION_REQUEST_FAILED
 inline constexpr const char *kOwnedByAnotherUser = "SERVICE_OWNED_BY_OTHER_USER";
 inline constexpr const char *kConfigRefused = "CONFIG_REFUSED";
 inline constexpr const char *kBadArgument = "BAD_ARGUMENT";
+// The system user the engine runs as is missing: nothing is started as root instead.
+inline constexpr const char *kEngineUserMissing = "ENGINE_USER_MISSING";
 
 // How long an engine whose owner's program went away waits for that program
 // to come back before it is stopped; how long the service stays without an

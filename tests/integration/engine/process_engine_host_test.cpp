@@ -10,6 +10,7 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <csignal>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -52,7 +53,39 @@ TEST_P(ProcessEngineHostContract, ChecksConfigurationsAsTheyWouldRun)
                   "CHECK_CONFIG_FAILED");
         EXPECT_EQ(lastFailure_, "invalid config: outbounds[1]: unknown outbound type");
     }
-    EXPECT_EQ(QDir(workingPath()).entryList(QDir::Files), QStringList()); // nothing left behind
+    // Nothing left behind, neither a file nor a check's folder.
+    EXPECT_EQ(QDir(workingPath()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+}
+
+TEST_P(ProcessEngineHostContract, ChecksAtTheSameTimeEachCheckTheirOwnConfiguration)
+{
+    if (!fake_)
+        GTEST_SKIP() << "The fake engine plays the refusal.";
+    initialize(*host_);
+    // Both asked before either answers: each check's engine must read its own file.
+    const QByteArray refused = config(QJsonObject{{"check_error", "outbounds[1]: unknown outbound type"}});
+    QList<std::pair<bool, QFuture<QVariant>>> checks;
+    for (int round = 0; round < 3; ++round) {
+        checks.append({true, host_->invoke("checkConfig", QVariantMap{{"content", QString::fromUtf8(refused)}})});
+        checks.append({false, host_->invoke("checkConfig", QVariantMap{{"content", QString::fromUtf8(config())}})});
+    }
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return std::all_of(checks.begin(), checks.end(),
+                               [](const auto &check) { return check.second.isFinished(); });
+        },
+        30s));
+    for (qsizetype i = 0; i < checks.size(); ++i) {
+        auto &[shouldFail, future] = checks[i];
+        bool failed = false;
+        try {
+            future.waitForFinished();
+        } catch (const PlatformError &) {
+            failed = true;
+        }
+        EXPECT_EQ(failed, shouldFail) << "check " << i;
+    }
+    EXPECT_EQ(QDir(workingPath()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
 }
 
 TEST_P(ProcessEngineHostContract, RunsTheEngineUntilDisconnected)

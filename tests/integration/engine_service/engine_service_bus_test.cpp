@@ -2,7 +2,8 @@
 // started by D-Bus activation on a system bus of the test's own (the package's
 // bus policy in force), polkit played by the test on the same bus, the fake
 // engine as sing-box, and the client host and the adapter on the other side.
-// A second user is played by `nobody` through dbus-send.
+// A second user is played by `nobody` through dbus-send; `nobody` is also the
+// system user the service runs the engine as.
 
 #include "app/services/vpn_engine/create_vpn_engine.h"
 #include "app/services/vpn_trace/vpn_connection_trace.h"
@@ -24,9 +25,13 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <linux/capability.h>
+#include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace orlix {
@@ -64,14 +69,17 @@ class EngineServiceOverTheBus : public ::testing::Test {
 protected:
     void SetUp() override { start(QStringLiteral(ORLIX_BIN_DIR "/orlix-fake-engine")); }
 
-    void start(const QString &engineBinary)
+    void start(const QString &engineBinary, const QString &engineUser = QStringLiteral("nobody"))
     {
         if (::geteuid() != 0)
-            GTEST_SKIP() << "The engine service runs as root, as the suite does.";
+            GTEST_SKIP() << "The engine service runs as root and starts the engine as another user: run as root, "
+                            "as the suite does.";
         ASSERT_TRUE(folder_.isValid());
+        // As /run is: the engine's user passes through to its folder.
+        ASSERT_EQ(::chmod(QFile::encodeName(folder_.path()).constData(), 0711), 0);
         bus_.reset();
         bus_ = std::make_unique<test::PrivateSystemBus>(
-            test::PrivateSystemBus::Options{engineBinary, folder_.filePath(QStringLiteral("run"))});
+            test::PrivateSystemBus::Options{engineBinary, folder_.filePath(QStringLiteral("run")), engineUser});
         QString why;
         ASSERT_TRUE(bus_->start(&why)) << why.toStdString();
         ASSERT_TRUE(polkit_.install(bus_->connect(QStringLiteral("polkit"))));
@@ -252,6 +260,118 @@ TEST_F(EngineServiceOverTheBus, AHostileConfigurationIsRefusedByTheServiceNotOnl
     EXPECT_EQ(enginePid(), 0);
 }
 
+// "Key: value" lines of a /proc status report.
+QHash<QString, QString> statusFields(const QByteArray &text)
+{
+    QHash<QString, QString> fields;
+    for (const QByteArray &line : text.split('\n')) {
+        const qsizetype colon = line.indexOf(':');
+        if (colon > 0)
+            fields.insert(QString::fromUtf8(line.left(colon)), QString::fromUtf8(line.mid(colon + 1)).trimmed());
+    }
+    return fields;
+}
+
+struct FileRights {
+    unsigned mode = 0;
+    unsigned uid = 0;
+    unsigned gid = 0;
+    bool operator==(const FileRights &) const = default;
+};
+
+FileRights rightsOf(const QString &path)
+{
+    struct stat info {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+        return {~0u, ~0u, ~0u};
+    return {unsigned(info.st_mode & 07777), info.st_uid, info.st_gid};
+}
+
+void PrintTo(const FileRights &rights, std::ostream *out)
+{
+    *out << std::oct << "mode 0" << rights.mode << std::dec << " uid " << rights.uid << " gid " << rights.gid;
+}
+
+TEST_F(EngineServiceOverTheBus, TheEngineRunsAsItsUserWithTheTunnelsCapabilitiesOnly)
+{
+    const passwd *user = ::getpwnam("nobody");
+    ASSERT_NE(user, nullptr);
+    const unsigned uid = user->pw_uid;
+    const unsigned gid = user->pw_gid;
+    auto owner = client(QStringLiteral("owner"));
+    connectEngine(*owner);
+    const qint64 pid = enginePid();
+    ASSERT_GT(pid, 0);
+
+    // The engine's own view of itself, and the kernel's, agree.
+    QFile report(folder_.filePath(QStringLiteral("run/engine/fake-engine-process")));
+    ASSERT_TRUE(report.open(QIODevice::ReadOnly)) << "the engine wrote no report in its folder";
+    const QByteArray reported = report.readAll();
+    QFile kernel(QStringLiteral("/proc/%1/status").arg(pid));
+    ASSERT_TRUE(kernel.open(QIODevice::ReadOnly));
+    const QByteArray seen = kernel.readAll();
+    const QString ids = QStringLiteral("%1\t%1\t%1\t%1");
+    const QString tunnelOnly = QStringLiteral("%1").arg(
+        (1ull << CAP_NET_ADMIN) | (1ull << CAP_NET_RAW) | (1ull << CAP_NET_BIND_SERVICE), 16, 16, QLatin1Char('0'));
+    for (const QByteArray &text : {reported, seen}) {
+        const auto fields = statusFields(text);
+        SCOPED_TRACE(text.toStdString());
+        EXPECT_EQ(fields.value(QStringLiteral("Uid")), ids.arg(uid));
+        EXPECT_EQ(fields.value(QStringLiteral("Gid")), ids.arg(gid));
+        EXPECT_EQ(fields.value(QStringLiteral("Groups")), QString()) << "no supplementary group of root's";
+        for (const char *set : {"CapInh", "CapPrm", "CapEff", "CapAmb", "CapBnd"})
+            EXPECT_EQ(fields.value(QLatin1String(set)), tunnelOnly) << set;
+        EXPECT_EQ(fields.value(QStringLiteral("NoNewPrivs")), QStringLiteral("1"));
+    }
+    // No descriptor of the service's reached it (its socket to the bus, its files).
+    const auto descriptors = [](qint64 process, bool standardToo) {
+        QSet<QString> targets;
+        const QDir folder(QStringLiteral("/proc/%1/fd").arg(process));
+        for (const QString &fd : folder.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System)) {
+            const QString target = QFile::symLinkTarget(folder.filePath(fd));
+            const bool unique = target.startsWith(QStringLiteral("socket:")) ||
+                                target.startsWith(QStringLiteral("pipe:")) ||
+                                (target.startsWith(u'/') && target != QStringLiteral("/dev/null"));
+            if (unique && (standardToo || fd.toInt() > 2))
+                targets.insert(target);
+        }
+        return targets;
+    };
+    const QSet<QString> service = descriptors(bus_->servicePid(), true);
+    ASSERT_FALSE(service.isEmpty());
+    const QSet<QString> shared = descriptors(pid, false) & service;
+    EXPECT_TRUE(shared.isEmpty()) << QStringList(shared.values()).join(u' ').toStdString();
+    QFile environment(QStringLiteral("/proc/%1/environ").arg(pid));
+    ASSERT_TRUE(environment.open(QIODevice::ReadOnly));
+    QList<QByteArray> variables = environment.readAll().split('\0');
+    variables.removeAll(QByteArray());
+    std::sort(variables.begin(), variables.end());
+    EXPECT_EQ(variables, (QList<QByteArray>{"HOME=" + QFile::encodeName(folder_.filePath("run/engine")),
+                                            "PATH=/usr/sbin:/usr/bin:/sbin:/bin"}))
+        << "the service's environment reached the engine";
+
+    // It writes in its own folder only; the service's files stay root's.
+    const QString run = folder_.filePath(QStringLiteral("run"));
+    EXPECT_TRUE(reported.contains("Outside " + QFile::encodeName(run) + ": refused")) << reported.toStdString();
+    EXPECT_FALSE(reported.contains(": written")) << reported.toStdString();
+    const struct {
+        const char *path;
+        FileRights rights;
+    } files[] = {
+        {"run", {0710, 0, gid}},
+        {"run/engine", {0700, uid, gid}},
+        {"run/config.json", {0640, 0, gid}},
+        {"run/engine-state.json", {0600, 0, 0}},
+        {"run/owner.json", {0600, 0, 0}},
+        {"run/engine.log", {0600, 0, 0}},
+    };
+    for (const auto &file : files)
+        EXPECT_EQ(rightsOf(folder_.filePath(QLatin1String(file.path))), file.rights) << file.path;
+
+    call(*owner, QStringLiteral("disconnect"));
+    EXPECT_TRUE(waitUntil([&] { return !platform::engine_process::isAlive(pid); }));
+}
+
 TEST_F(EngineServiceOverTheBus, AnEngineWhoseProgramVanishedWaitsForItAndOnlyForIt)
 {
     auto first = client(QStringLiteral("first"));
@@ -301,6 +421,24 @@ TEST_F(EngineServiceOverTheBus, AServiceThatRestartsAdoptsItsEngineForItsOwner)
 
 TEST_F(EngineServiceOverTheBus, WhatIsMissingIsNamedByItsCode)
 {
+    // No engine user: nothing runs, and never as root instead.
+    for (const char *user : {"orlixvpn-no-such-user", "root"}) {
+        SCOPED_TRACE(user);
+        start(QStringLiteral(ORLIX_BIN_DIR "/orlix-fake-engine"), QLatin1String(user));
+        if (HasFatalFailure())
+            return;
+        auto owner = client(QStringLiteral("owner"));
+        call(*owner, QStringLiteral("initialize"));
+        const QString config = QString::fromUtf8(engineConfig());
+        EXPECT_EQ(failureCode(*owner, QStringLiteral("checkConfig"), QVariantMap{{"content", config}}),
+                  QLatin1String(names::kEngineUserMissing));
+        EXPECT_EQ(failureCode(*owner, QStringLiteral("connect"), QVariantMap{{"config", config}}),
+                  QLatin1String(names::kEngineUserMissing));
+        EXPECT_EQ(call(*owner, QStringLiteral("getServiceState")).toInt(), stopped);
+        EXPECT_EQ(enginePid(), 0);
+        owner.reset();
+    }
+
     // No sing-box at the service's paths.
     start(folder_.filePath(QStringLiteral("no-such-sing-box")));
     if (HasFatalFailure())

@@ -51,10 +51,10 @@ bool PrivateSystemBus::start(QString *why)
     const QString services = folder_.filePath(QStringLiteral("services"));
     QDir().mkpath(services);
     if (!options_.engineBinary.isEmpty()) {
-        const QString activation =
-            QStringLiteral("[D-BUS Service]\nName=org.orlixvpn.Engine\nExec=%1 "
-                           "--working-folder=%2 --sing-box=%3\nUser=root\n")
-                .arg(QStringLiteral(ORLIX_BIN_DIR "/orlixvpn-engine"), options_.workingFolder, options_.engineBinary);
+        const QString activation = QStringLiteral("[D-BUS Service]\nName=org.orlixvpn.Engine\nExec=%1 "
+                                                  "--working-folder=%2 --sing-box=%3 --engine-user=%4\nUser=root\n")
+                                       .arg(QStringLiteral(ORLIX_BIN_DIR "/orlixvpn-engine"), options_.workingFolder,
+                                            options_.engineBinary, options_.engineUser);
         if (!writeFile(services + QStringLiteral("/org.orlixvpn.Engine.service"), activation.toUtf8())) {
             *why = QStringLiteral("the activation file could not be written");
             return false;

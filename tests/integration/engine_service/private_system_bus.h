@@ -13,12 +13,15 @@ namespace orlix::test {
 // A system bus of the test's own: dbus-daemon with a configuration like the
 // system's (calls denied unless a policy allows them) that includes the bus
 // policy the package installs, and an activation file that starts the built
-// engine service on it with the test's working folder and fake engine.
+// engine service on it with the test's working folder, fake engine and engine user.
 class PrivateSystemBus {
 public:
     struct Options {
         QString engineBinary;  // empty: the service is not installed on this bus
         QString workingFolder; // the service's
+        // The system user the service runs the engine as: one every Debian
+        // system has, so that no test adds a user to the machine.
+        QString engineUser = QStringLiteral("nobody");
     };
 
     explicit PrivateSystemBus(Options options);
