@@ -365,6 +365,7 @@ void registerSessionStores(ServiceLocator &locator)
             locator.get<TextLookup>(),  &Scheduler::system(),       {}};
         if (auto preferences = locator.getIfRegistered<AppPreferences>()) {
             dependencies.signInKeptForThisRunOnly = [preferences] { return preferences->signInKeptForThisRunOnly(); };
+            dependencies.storedSignInLocked = [preferences] { return preferences->storedSignInLocked(); };
         }
         return std::make_shared<AuthStore>(std::move(dependencies));
     });
