@@ -35,8 +35,13 @@ constexpr auto kInstanceAnswerWait = 15s;
 // a session manager waits for no one. Whatever is still running then ends
 // with the program, the engine told to stop first (it closes by itself).
 constexpr auto kQuitOnSignalLimit = 1s;
-// How long the teardown after the event loop may take.
+// How long the teardown after the event loop may take. The sanitizers' build
+// checks for leaks at the very end, which takes its own time.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr auto kTeardownLimit = 20s;
+#else
 constexpr auto kTeardownLimit = 1s;
+#endif
 
 int fail(int code, const QString &message)
 {

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <mutex>
 #include <optional>
+#include <system_error>
 #include <thread>
 
 #include <unistd.h>
@@ -168,13 +169,13 @@ void ProgramEnd::endNow(int status, const char *reason)
 bool ProgramEnd::isDisplayLoss(QStringView message)
 {
     // Qt's words, from its X11 (xcb and Xlib) and Wayland connections.
-    static constexpr std::array kPrefixes{
-        QLatin1StringView("The X11 connection broke"),
-        QLatin1StringView("The Wayland connection broke"),
-        QLatin1StringView("The Wayland connection experienced a fatal error"),
+    static constexpr std::array<const char *, 3> kPrefixes{
+        "The X11 connection broke",
+        "The Wayland connection broke",
+        "The Wayland connection experienced a fatal error",
     };
-    for (const QLatin1StringView prefix : kPrefixes) {
-        if (message.startsWith(prefix))
+    for (const char *prefix : kPrefixes) {
+        if (message.startsWith(QLatin1StringView(prefix)))
             return true;
     }
     return false;

@@ -2,6 +2,8 @@
 
 #include <QDBusConnection>
 
+#include <utility>
+
 namespace orlix::runner {
 
 SessionBusWatch::SessionBusWatch(std::function<void()> onGone, QObject *parent)

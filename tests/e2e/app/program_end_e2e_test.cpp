@@ -19,11 +19,13 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QHostAddress>
 #include <QHttpServer>
 #include <QHttpServerResponse>
 #include <QJsonObject>
 #include <QLibraryInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -210,12 +212,15 @@ protected:
             desktop.startWindowManager();
         const qint64 enginePid = test::leaveEngineRunning(engineBinary_, home.runtimePath());
         ASSERT_NE(enginePid, 0);
+        // Whatever this run finds, no engine is left to the next one.
+        const auto noEngineLeft = qScopeGuard([enginePid] { platform::engine_process::kill(enginePid); });
 
         QProcess app;
         QProcessEnvironment env = home.environment(loss == Loss::compositor ? "wayland" : "xcb");
         env.insert(QStringLiteral("PATH"), bin_.path() + QLatin1Char(':') + env.value(QStringLiteral("PATH")));
         desktop.place(env);
         app.setProcessEnvironment(env);
+        app.setStandardOutputFile(QProcess::nullDevice());
         app.start(kProgram, {QStringLiteral("--engine=process")});
         QByteArray errors;
         const auto read = [&] { errors += app.readAllStandardError(); };
@@ -251,19 +256,16 @@ protected:
             kEndLimit);
         read();
         const qint64 took = clock.elapsed();
-        if (app.state() != QProcess::NotRunning) {
-            stop(app);
-            platform::engine_process::kill(enginePid);
-        }
-        EXPECT_TRUE(ended) << "after " << took << " ms the program "
-                           << (app.state() == QProcess::NotRunning ? "" : "or ") << "its engine still ran:\n"
+        const bool programGone = app.state() == QProcess::NotRunning;
+        stop(app);
+        EXPECT_TRUE(ended) << "after " << took << " ms " << (programGone ? "the engine" : "the program")
+                           << " still ran:\n"
                            << errors.toStdString();
         EXPECT_FALSE(platform::engine_process::isAlive(enginePid)) << "the engine outlived the program";
         EXPECT_EQ(app.exitStatus(), QProcess::NormalExit) << errors.toStdString();
         EXPECT_FALSE(errors.contains(kToken)) << errors.toStdString();
         EXPECT_FALSE(errors.contains(kPassword)) << errors.toStdString();
         EXPECT_FALSE(errors.contains("invalid QRegularExpression")) << errors.toStdString();
-        platform::engine_process::kill(enginePid);
     }
 
     void endRepeatedly(Loss loss, int usual)

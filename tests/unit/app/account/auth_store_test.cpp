@@ -22,7 +22,7 @@ protected:
 
     std::unique_ptr<AuthStore> makeStore()
     {
-        return std::make_unique<AuthStore>(AuthStore::Dependencies{service, main, navigation, texts, &time, {}});
+        return std::make_unique<AuthStore>(AuthStore::Dependencies{service, main, navigation, texts, &time, {}, {}});
     }
 
     std::shared_ptr<MainService> main;
@@ -60,7 +60,7 @@ TEST_F(AuthStoreTest, ASignInTheLockedKeyringKeptClosedIsToldOnTheSignInScreen)
     for (const bool locked : {false, true}) {
         SCOPED_TRACE(locked ? "locked" : "not locked");
         const qsizetype before = snackBarTexts().size();
-        AuthStore::Dependencies dependencies{service, main, navigation, texts, &time, {}};
+        AuthStore::Dependencies dependencies{service, main, navigation, texts, &time, {}, {}};
         dependencies.storedSignInLocked = [locked] { return locked; };
         AuthStore store(std::move(dependencies));
         const QStringList shown = snackBarTexts().mid(before);
