@@ -41,6 +41,16 @@ protected:
             return view->find(QStringLiteral("serverRow:201")) != nullptr;
         }));
     }
+    // The list drawn and its load over, however it ended.
+    void showListUntilLoaded()
+    {
+        servers = qobject_cast<ServerListState *>(shellStore(QStringLiteral("serverListState")));
+        vpn = qobject_cast<VpnStore *>(shellStore(QStringLiteral("vpnStore")));
+        ASSERT_TRUE(servers && vpn);
+        showScreens({QStringLiteral("ListServersScreen")});
+        ASSERT_TRUE(waitFor([this] { return !vpn->isLoadingInitVPN(); }));
+        view->settle();
+    }
     int lines() const { return servers->lines()->rowCount(); }
     VPNStatus status() const { return vpn->stateVpn().value(); }
     void type(const QString &text)
@@ -130,12 +140,7 @@ protected:
 
 TEST_F(ListServersFailedLoad, AFailedLoadShowsTheErrorCleanInAllLanguagesAndARetryLoadsTheList)
 {
-    servers = qobject_cast<ServerListState *>(shellStore(QStringLiteral("serverListState")));
-    vpn = qobject_cast<VpnStore *>(shellStore(QStringLiteral("vpnStore")));
-    ASSERT_TRUE(servers && vpn);
-    showScreens({QStringLiteral("ListServersScreen")});
-    ASSERT_TRUE(waitFor([this] { return !vpn->isLoadingInitVPN(); }));
-    view->settle();
+    ASSERT_NO_FATAL_FAILURE(showListUntilLoaded());
     // No server could be chosen: the error with its retry, not placeholders
     // that wait for good.
     EXPECT_EQ(vpn->selectedServerId(), 0);
@@ -173,12 +178,7 @@ protected:
 
 TEST_F(ListServersWithoutASystemBus, TheFailedLoadSaysTheEngineServiceCannotBeReachedInEachLanguage)
 {
-    servers = qobject_cast<ServerListState *>(shellStore(QStringLiteral("serverListState")));
-    vpn = qobject_cast<VpnStore *>(shellStore(QStringLiteral("vpnStore")));
-    ASSERT_TRUE(servers && vpn);
-    showScreens({QStringLiteral("ListServersScreen")});
-    ASSERT_TRUE(waitFor([this] { return !vpn->isLoadingInitVPN(); }));
-    view->settle();
+    ASSERT_NO_FATAL_FAILURE(showListUntilLoaded());
     ASSERT_EQ(servers->area(), ServerListState::Area::Failed);
     EXPECT_EQ(vpn->initVPNFailureText(), TextKey::vpnServiceUnreachable);
     for (const char *language : {"en", "de", "es", "fr", "ru", "tr"}) {
