@@ -200,7 +200,7 @@ protected:
     // One run: the program connected on a fresh desktop, then the loss.
     void endOnce(Loss loss)
     {
-        IsolatedHome home;
+        test::IsolatedHome home;
         ASSERT_TRUE(home.writePreferences({{QStringLiteral("privacy"), QStringLiteral("false")},
                                            {QStringLiteral("dev_override_url"), backend_.apiBase()},
                                            {QStringLiteral("dev_logs_enabled"), true}}));
