@@ -228,7 +228,7 @@ protected:
         const bool ready = waitFor(
             [&] {
                 read();
-                return (errors.contains("Adopted the engine left running") && errors.contains("[HTTP]")) ||
+                return (errors.contains("Adopted the engine left running") && errors.contains("API request failed")) ||
                        app.state() == QProcess::NotRunning;
             },
             30s);
