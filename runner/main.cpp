@@ -2,9 +2,10 @@
 #include "runner/accessibility_bus.h"
 #include "runner/app_library.h"
 #include "runner/command_line.h"
-#include "runner/display_loss_teardown.h"
 #include "runner/main_window.h"
 #include "runner/platform_plugins.h"
+#include "runner/program_end.h"
+#include "runner/session_bus_watch.h"
 #include "runner/single_instance.h"
 #include "runner/smoke_report.h"
 #include "runner/termination_signals.h"
@@ -16,7 +17,6 @@
 #include <QIcon>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QTimer>
 
 #include <chrono>
 #include <csignal>
@@ -33,9 +33,16 @@ using namespace std::chrono_literals;
 // How long a later launch waits for a starting instance to take its request.
 constexpr auto kInstanceAnswerWait = 15s;
 // How long the quit road may take once the session asked the program to end:
-// the engine's own time to close (12 s), and a margin. Whatever is still
-// running then ends with the program, the engine first.
-constexpr auto kQuitOnSignalLimit = 15s;
+// a session manager waits for no one. Whatever is still running then ends
+// with the program, the engine told to stop first (it closes by itself).
+constexpr auto kQuitOnSignalLimit = 1s;
+// How long the teardown after the event loop may take. The sanitizers' build
+// checks for leaks at the very end, which takes its own time.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr auto kTeardownLimit = 20s;
+#else
+constexpr auto kTeardownLimit = 1s;
+#endif
 
 int fail(int code, const QString &message)
 {
@@ -58,8 +65,8 @@ const char *signalName(int signal)
 }
 
 // What the program is made of, in the order it is made. It goes in the
-// reverse order, the application object last, whichever way the program ends:
-// main()'s return, or Qt's exit when the X server went away.
+// reverse order, the application object last, at main()'s return. An end
+// without the event loop (ProgramEnd) destroys none of it.
 struct Program {
     std::optional<QApplication> application;
     std::optional<orlix::runner::SingleInstance> instance;
@@ -67,6 +74,7 @@ struct Program {
     std::optional<orlix::platform::PluginRegistry> registry;
     std::shared_ptr<orlix::platform::WindowControl> windowControl;
     std::optional<orlix::runner::TerminationSignals> terminationSignals;
+    std::optional<orlix::runner::SessionBusWatch> sessionBusWatch;
     std::optional<orlix::runner::AppLibrary> library;
 };
 
@@ -93,15 +101,9 @@ int main(int argc, char *argv[])
     ::umask(0077);
     const QByteArray activationToken = orlix::runner::launchActivationToken();
 
+    // Before the application object: it may lose its display at any time.
+    orlix::runner::ProgramEnd::install();
     auto program = std::make_unique<Program>();
-    // The same end when Qt exits on the loss of the X server: the services
-    // first while the application object exists (as when the event loop
-    // ends), then the window with the views, the application object last.
-    const orlix::runner::DisplayLossTeardown displayLossTeardown([&program] {
-        if (qApp)
-            QMetaObject::invokeMethod(qApp, "aboutToQuit", Qt::DirectConnection);
-        program.reset();
-    });
     orlix::runner::joinAccessibilityBusWhenPresent();
     program->application.emplace(argc, argv);
     QApplication::setApplicationName(QStringLiteral("OrlixVPN"));
@@ -142,6 +144,7 @@ int main(int argc, char *argv[])
     auto &window = program->window.emplace();
     auto &registry = program->registry.emplace();
     orlix::runner::registerPlatformPlugins(registry, engine, window);
+    orlix::runner::ProgramEnd::setEngineStop(orlix::runner::engineStopNowOf(registry));
     if (!commandLine.apiBase.isEmpty())
         registry.add(
             std::make_shared<orlix::platform::LaunchOptions>(orlix::platform::LaunchOptions{commandLine.apiBase}));
@@ -151,14 +154,16 @@ int main(int argc, char *argv[])
     // The end of the session takes the same road as the tray's Quit: the
     // engine is stopped before the program ends, within a limit.
     bool ending = false;
-    program->terminationSignals.emplace([&ending, windowControl](int signal) {
-        std::fprintf(stderr, "orlixvpn: %s: disconnecting and quitting\n", signalName(signal));
+    const auto endSession = [&ending, windowControl](const char *cause) {
+        std::fprintf(stderr, "orlixvpn: %s: disconnecting and quitting\n", cause);
         if (ending)
             return;
         ending = true;
-        QTimer::singleShot(kQuitOnSignalLimit, qApp, &QCoreApplication::quit);
+        orlix::runner::ProgramEnd::endWithin(kQuitOnSignalLimit, 0);
         windowControl->requestQuit();
-    });
+    };
+    program->terminationSignals.emplace([endSession](int signal) { endSession(signalName(signal)); });
+    program->sessionBusWatch.emplace([endSession] { endSession("the session bus went away"); });
 
     auto &library = program->library.emplace(orlix::runner::AppLibrary::defaultPath());
     if (const QString error = library.load(); !error.isEmpty())
@@ -177,5 +182,7 @@ int main(int argc, char *argv[])
     if (smokeTest)
         orlix::runner::reportWindowAndQuit(window);
     window.show();
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    orlix::runner::ProgramEnd::finish(kTeardownLimit, status);
+    return status;
 }

@@ -74,6 +74,16 @@ void registerPlatformPlugins(platform::PluginRegistry &registry, EngineHostKind 
     registry.add<platform::SaveFileChooser>(std::make_shared<platform::DialogSaveFileChooser>());
 }
 
+std::shared_ptr<platform::EngineStopNow> engineStopNowOf(const platform::PluginRegistry &registry)
+{
+    const auto engine = registry.get<platform::EngineChannel>();
+    if (const auto process = std::dynamic_pointer_cast<platform::ProcessEngineHost>(engine))
+        return process->stopNowHandle();
+    if (const auto service = std::dynamic_pointer_cast<platform::ServiceEngineHost>(engine))
+        return service->stopNowHandle();
+    return nullptr;
+}
+
 QStringList platformPluginOrder()
 {
     return {

@@ -5,9 +5,14 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 
 class QWindow;
+
+namespace orlix::platform {
+class EngineStopNow;
+}
 
 namespace orlix::runner {
 
@@ -22,6 +27,10 @@ std::optional<EngineHostKind> engineHostKindFromName(const QString &name);
 // The Linux implementations of the platform facilities, in their fixed order,
 // then the runner's channel to the application.
 void registerPlatformPlugins(platform::PluginRegistry &registry, EngineHostKind engine, QWindow &window);
+
+// The stop of the registered engine host's engine for an end without the
+// event loop; none for a host whose engine lives and ends in the program.
+std::shared_ptr<platform::EngineStopNow> engineStopNowOf(const platform::PluginRegistry &registry);
 
 // The ids registerPlatformPlugins registers, in its order.
 QStringList platformPluginOrder();

@@ -37,6 +37,8 @@ enum class EngineErrorCode {
     permissionRequestFailed,
     // The system service that runs the engine is not installed.
     serviceMissing,
+    // The system service cannot be reached: no system bus, or it does not answer.
+    serviceUnreachable,
     // The system service runs an engine for another user.
     serviceOwnedByOtherUser,
     // The engine refused the VPN configuration.
@@ -64,6 +66,7 @@ inline constexpr std::array kEngineErrorCodeNames{
     EngineErrorCodeName{EngineErrorCode::permissionRefused, "PERMISSION_REFUSED"},
     EngineErrorCodeName{EngineErrorCode::permissionRequestFailed, "PERMISSION_REQUEST_FAILED"},
     EngineErrorCodeName{EngineErrorCode::serviceMissing, "SERVICE_MISSING"},
+    EngineErrorCodeName{EngineErrorCode::serviceUnreachable, "SERVICE_FAILED"},
     EngineErrorCodeName{EngineErrorCode::serviceOwnedByOtherUser, "SERVICE_OWNED_BY_OTHER_USER"},
     EngineErrorCodeName{EngineErrorCode::configurationRefused, "CONFIG_REFUSED"},
     EngineErrorCodeName{EngineErrorCode::startFailed, "START_FAILED"},

@@ -169,6 +169,7 @@ ProcessEngineHost::~ProcessEngineHost()
     }
     // An engine that somehow survived stays on record for the next run.
     if (!engine_process::isAlive(pid)) {
+        stopNow_->track(0, 0);
         QFile::remove(configPath());
         QFile::remove(stateFilePath());
     }
@@ -472,6 +473,7 @@ QCoro::Task<> ProcessEngineHost::adoptOrphan()
     QPointer<ProcessEngineHost> self(this);
     pid_ = record->pid;
     startTime_ = record->startTime;
+    stopNow_->track(pid_, startTime_);
     ++run_;
     api_.setEndpoint(record->port, record->secret);
     outboundOrder_ = outboundTagsOf(configPath());
@@ -607,6 +609,7 @@ void ProcessEngineHost::spawn(const QString &content)
     }
     pid_ = *pid;
     startTime_ = engine_process::startTime(pid_);
+    stopNow_->track(pid_, startTime_);
     ++run_;
     api_.setEndpoint(port, secret);
     outboundOrder_ = rewritten.outboundOrder;
@@ -849,6 +852,7 @@ void ProcessEngineHost::forgetEngine(bool removeFiles)
 {
     pid_ = 0;
     startTime_ = 0;
+    stopNow_->track(0, 0);
     ++run_;
     probing_ = false;
     startContent_.clear();

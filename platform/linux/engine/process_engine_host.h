@@ -5,6 +5,7 @@
 #include "platform/linux/engine/engine_account.h"
 #include "platform/linux/engine/engine_event_hub.h"
 #include "platform/linux/engine/engine_log_file.h"
+#include "platform/linux/engine/engine_stop_now.h"
 #include "platform/linux/engine/engine_version.h"
 #include "platform/linux/engine/process_exit_watch.h"
 
@@ -112,6 +113,9 @@ public:
     // ten members, within the 45 s between two tests.
     static std::chrono::milliseconds selectorTestTimeout(qsizetype members);
 
+    // The stop of the running engine for an end without the event loop.
+    std::shared_ptr<EngineStopNow> stopNowHandle() const { return stopNow_; }
+
     // Forgets the running engine without stopping it, as a crash would.
     void abandonEngineForTesting();
 
@@ -176,6 +180,7 @@ private:
     QHash<QString, QPair<QString, qsizetype>> groupShapes_; // tag -> type, member count
     ControlApiClient api_;
     ProcessExitWatch exitWatch_;
+    std::shared_ptr<EngineProcessStopNow> stopNow_ = std::make_shared<EngineProcessStopNow>();
     QTimer startProbe_;
     QTimer logCheck_;
     QTimer killTimer_;

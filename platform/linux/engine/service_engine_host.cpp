@@ -66,7 +66,7 @@ std::optional<QVariant> decoded(const QString &json)
 } // namespace
 
 ServiceEngineHost::ServiceEngineHost(QDBusConnection bus, QObject *parent)
-    : EngineEventHub(parent), bus_(std::move(bus))
+    : EngineEventHub(parent), bus_(std::move(bus)), stopNow_(std::make_shared<EngineServiceStopNow>(bus_))
 {
     const QString service = QString::fromLatin1(names::kBusName);
     const QString path = QString::fromLatin1(names::kObjectPath);
@@ -122,9 +122,12 @@ QCoro::Task<QVariant> ServiceEngineHost::handle(QString method, QVariantMap argu
         // first connect names what is missing.
         try {
             auto attaching = call(QStringLiteral("Attach"), {}, kCheckTimeout);
-            co_await std::move(attaching);
-            if (self)
+            const QDBusMessage reply = co_await std::move(attaching);
+            if (self) {
                 attached_ = true;
+                stopNow_->setAttached(true);
+                stopNow_->setEngineState(reply.arguments().value(0).toInt());
+            }
         } catch (const PlatformError &error) {
             if (error.code() != QLatin1String(names::kServiceMissing))
                 throw;
@@ -136,7 +139,10 @@ QCoro::Task<QVariant> ServiceEngineHost::handle(QString method, QVariantMap argu
         try {
             auto asking = call(QStringLiteral("State"), {}, kCallTimeout);
             const QDBusMessage reply = co_await std::move(asking);
-            co_return QVariant(reply.arguments().value(0).toInt());
+            const int state = reply.arguments().value(0).toInt();
+            if (self)
+                stopNow_->setEngineState(state);
+            co_return QVariant(state);
         } catch (const PlatformError &error) {
             if (error.code() != QLatin1String(names::kServiceMissing))
                 throw;
@@ -157,6 +163,9 @@ QCoro::Task<QVariant> ServiceEngineHost::handle(QString method, QVariantMap argu
         timeout = kCheckTimeout;
     } else if (method == QLatin1String("connect")) {
         member = QStringLiteral("Start");
+        // From the call on, an end of the program must stop what it starts.
+        stopNow_->setAttached(true);
+        stopNow_->setEngineState(1);
         values = {textArgument(arguments, "config")};
     } else if (method == QLatin1String("disconnect")) {
         member = QStringLiteral("Stop");
@@ -204,17 +213,18 @@ QCoro::Task<> ServiceEngineHost::reattach()
         auto attaching = call(QStringLiteral("Attach"), {}, kCheckTimeout);
         const QDBusMessage reply = co_await std::move(attaching);
         if (self)
-            Q_EMIT stateEvent(reply.arguments().value(0).toInt());
+            onStateChanged(reply.arguments().value(0).toInt());
     } catch (const PlatformError &error) {
         qCWarning(lcServiceHost) << "The VPN engine service went away and could not be reached again:"
                                  << error.toString();
         if (self)
-            Q_EMIT stateEvent(0);
+            onStateChanged(0);
     }
 }
 
 void ServiceEngineHost::onStateChanged(int state)
 {
+    stopNow_->setEngineState(state);
     Q_EMIT stateEvent(state);
 }
 

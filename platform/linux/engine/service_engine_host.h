@@ -2,6 +2,7 @@
 
 #include "platform/api/engine_channel.h"
 #include "platform/linux/engine/engine_event_hub.h"
+#include "platform/linux/engine/engine_stop_now.h"
 
 #include <QCoroTask>
 #include <QDBusConnection>
@@ -30,6 +31,10 @@ public:
     QMetaObject::Connection listen(EngineStream stream, QObject *context,
                                    std::function<void(const QVariant &)> listener) override;
 
+    // The owner's end for an end without the event loop: the service is told
+    // to stop the engine now rather than keep it for a return.
+    std::shared_ptr<EngineStopNow> stopNowHandle() const { return stopNow_; }
+
     // Events larger than this are dropped, not decoded.
     static constexpr qsizetype kMaxEventBytes = 4 * 1024 * 1024;
 
@@ -48,6 +53,7 @@ private:
     QDBusConnection bus_;
     QDBusServiceWatcher serviceWatch_;
     bool attached_ = false;
+    std::shared_ptr<EngineServiceStopNow> stopNow_;
 };
 
 } // namespace orlix::platform

@@ -61,6 +61,10 @@ AuthStore::AuthStore(Dependencies dependencies, QObject *parent)
         setEmailText(*name);
     isEmailPrefilled_ = !emailText_.value().isEmpty();
     updateLoadingStatusButton(false);
+    // Signed out only because the keyring would not open: said as after a
+    // sign-in that cannot be kept, not left for the user to wonder.
+    if (dependencies_.storedSignInLocked && dependencies_.storedSignInLocked())
+        messages_.showSnackBar(messages_.texts().keychainUnavailableNotice());
 }
 
 AuthStore::~AuthStore()

@@ -64,6 +64,9 @@ public:
         // Whether a sign-in just made lives in memory only (the system
         // keyring is missing or locked); the user is told so once it is made.
         std::function<bool()> signInKeptForThisRunOnly;
+        // Whether the start found a stored sign-in it could not read for the
+        // same reason; the sign-in screen then tells the user so.
+        std::function<bool()> storedSignInLocked;
     };
 
     explicit AuthStore(Dependencies dependencies, QObject *parent = nullptr);

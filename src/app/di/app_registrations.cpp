@@ -360,11 +360,16 @@ void registerSessionStores(ServiceLocator &locator)
     if (!shells)
         return;
     shells->add(Shell::auth, QStringLiteral("authStore"), [&locator](ShellScope &) {
-        AuthStore::Dependencies dependencies{
-            locator.get<AuthService>(), locator.get<MainService>(), locator.get<AppNavigationService>(),
-            locator.get<TextLookup>(),  &Scheduler::system(),       {}};
+        AuthStore::Dependencies dependencies{locator.get<AuthService>(),
+                                             locator.get<MainService>(),
+                                             locator.get<AppNavigationService>(),
+                                             locator.get<TextLookup>(),
+                                             &Scheduler::system(),
+                                             {},
+                                             {}};
         if (auto preferences = locator.getIfRegistered<AppPreferences>()) {
             dependencies.signInKeptForThisRunOnly = [preferences] { return preferences->signInKeptForThisRunOnly(); };
+            dependencies.storedSignInLocked = [preferences] { return preferences->storedSignInLocked(); };
         }
         return std::make_shared<AuthStore>(std::move(dependencies));
     });

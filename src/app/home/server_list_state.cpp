@@ -107,6 +107,11 @@ QString ServerListState::tabTitle(int tab, const QString &language) const
     return fetchName(tabFrom(tab), textsFor(language));
 }
 
+QString ServerListState::failureText(const QString &language) const
+{
+    return textsFor(language).text(stores_.vpn ? stores_.vpn->initVPNFailureText() : TextKey::errorNoInternetMessage);
+}
+
 QString ServerListState::tabIcon(int tab) const
 {
     return tabFrom(tab) == TabVariantServers::favourites ? QStringLiteral("assets/desktop_icons/heart.svg")

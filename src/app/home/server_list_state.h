@@ -70,6 +70,8 @@ public:
     // favourite): the row's name and "Favorites", so that the hearts of
     // rows that read differently read differently too.
     Q_INVOKABLE QString heartName(const QString &rowName, const QString &language) const;
+    // What the failed load says: why it failed, when that is known.
+    Q_INVOKABLE QString failureText(const QString &language) const;
 
     // The taps; a server or a heart does nothing while the automatic server
     // is being connected.

@@ -193,6 +193,11 @@ bool VpnStore::isInitVPNFailed() const
     return vpn_->isInitDataFailed().value();
 }
 
+TextKey VpnStore::initVPNFailureText() const
+{
+    return vpn_->initDataFailureText().value();
+}
+
 void VpnStore::retryInitVPN()
 {
     if (isLoadingInitVPN_.value() || !isInitVPNFailed())

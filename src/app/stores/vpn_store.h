@@ -36,6 +36,7 @@ class TextLookup;
 class VpnService;
 class VpnStoreMainService;
 class VpnStoreUserService;
+enum class TextKey;
 
 struct VpnStoreDependencies {
     std::shared_ptr<VpnService> vpn;
@@ -91,6 +92,8 @@ public:
     // through their own states only.
     bool isLoadingInitVPN() const { return isLoadingInitVPN_.value(); }
     bool isInitVPNFailed() const;
+    // The text of the failed load's cause (the facade's initDataFailureText).
+    TextKey initVPNFailureText() const;
     QString currentConnectCountryCode() const { return currentConnectCountryCode_; }
     QString currentConnectCountryIp() const { return currentConnectCountryIp_; }
     QBindable<bool> bindableIsKillSwitch() { return &isKillSwitch_; }

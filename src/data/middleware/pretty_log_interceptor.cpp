@@ -11,7 +11,10 @@ namespace orlix {
 
 namespace {
 
-const QString kName = QStringLiteral("HTTP");
+QString logName()
+{
+    return QStringLiteral("HTTP");
+}
 
 QString boundedText(const QString &text)
 {
@@ -69,7 +72,9 @@ QString queryText(const QList<QueryParameter> &query)
 
 QString joinTrimmed(const QStringList &lines)
 {
-    static const QRegularExpression trailingBlanks(QStringLiteral("[ \\t]+$"), QRegularExpression::MultilineOption);
+    // Never destroyed: a request may be logged while the process exits.
+    static const QRegularExpression &trailingBlanks =
+        *new QRegularExpression(QStringLiteral("[ \\t]+$"), QRegularExpression::MultilineOption);
     QString text = lines.join(QLatin1Char('\n'));
     return text.remove(trailingBlanks);
 }
@@ -111,21 +116,21 @@ QString PrettyLogInterceptor::errorBlock(const HttpRequestError &error)
 QCoro::Task<RequestStep> PrettyLogInterceptor::onRequest(RequestOptions options)
 {
     if (Log::enabled())
-        Log::d(requestBlock(options), kName);
+        Log::d(requestBlock(options), logName());
     co_return RequestStep::next(std::move(options));
 }
 
 QCoro::Task<ResponseStep> PrettyLogInterceptor::onResponse(HttpResponse response)
 {
     if (Log::enabled())
-        Log::d(responseLine(response), kName);
+        Log::d(responseLine(response), logName());
     co_return ResponseStep::next(std::move(response));
 }
 
 QCoro::Task<ErrorStep> PrettyLogInterceptor::onError(HttpRequestError error)
 {
     if (Log::enabled())
-        Log::e(errorBlock(error), kName, std::nullopt, std::nullopt, false);
+        Log::e(errorBlock(error), logName(), std::nullopt, std::nullopt, false);
     co_return ErrorStep::next(std::move(error));
 }
 

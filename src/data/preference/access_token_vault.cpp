@@ -222,6 +222,11 @@ QCoro::Task<QString> AccessTokenVault::read()
     co_return QString();
 }
 
+bool AccessTokenVault::storedTokenLocked() const
+{
+    return !sessionToken_ && (inOutage_ || keyMissing_) && store_->contains(prefKey(PrefKeys::accessToken));
+}
+
 bool AccessTokenVault::clear()
 {
     decrypted_.reset();

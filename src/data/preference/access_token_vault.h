@@ -44,6 +44,10 @@ public:
 
     // Whether the current sign-in lives in memory only and ends with the run.
     bool keptForThisRunOnly() const { return sessionToken_.has_value(); }
+    // Whether a stored sign-in could not be read because the keychain would
+    // not give its key (locked, or no Secret Service): the run goes on signed
+    // out, though the token stays for a later run.
+    bool storedTokenLocked() const;
     // Ends a sign-in kept for this run only (a sign-out).
     void forgetSessionToken() { sessionToken_.reset(); }
 

@@ -45,6 +45,8 @@ public:
     QCoro::Task<bool> saveAccessToken(const QString &token) { return vault_.save(token); }
     // See AccessTokenVault::keptForThisRunOnly.
     bool signInKeptForThisRunOnly() const { return vault_.keptForThisRunOnly(); }
+    // See AccessTokenVault::storedTokenLocked.
+    bool storedSignInLocked() const { return vault_.storedTokenLocked(); }
     QCoro::Task<QString> _readAuthString() { return vault_.read(); }
     QCoro::Task<> clearAuthData();
     QCoro::Task<> removeSavedPassword();

@@ -27,10 +27,12 @@ struct LogState {
     bool insideHook = false;
 };
 
+// Never destroyed: a destructor of another static object, or another thread
+// while the process exits, may still log.
 LogState &state()
 {
-    static LogState s;
-    return s;
+    static LogState *const s = new LogState;
+    return *s;
 }
 
 #ifndef NDEBUG

@@ -29,7 +29,9 @@ constexpr int kMaxDiagnosticLength = 1024;
 // base_dir) one relative to the build folder.
 QString sourcePath(const char *file)
 {
-    static const QRegularExpression root(QStringLiteral("(?:^|/)((?:src|tests|platform|runner|tools)/.*)$"));
+    // Never destroyed, as nothing else the log uses: see log.cpp.
+    static const QRegularExpression &root =
+        *new QRegularExpression(QStringLiteral("(?:^|/)((?:src|tests|platform|runner|tools)/.*)$"));
     const QString path = QString::fromUtf8(file);
     const auto match = root.match(path);
     return match.hasMatch() ? match.captured(1) : path;
@@ -227,7 +229,7 @@ StackTrace StackTrace::fromText(QString text)
 
 const QString &StackTrace::text() const
 {
-    static const QString empty;
+    static const QString &empty = *new QString;
     if (!frames_)
         return empty;
     std::call_once(frames_->rendered, [this] { frames_->render(); });
@@ -248,8 +250,8 @@ std::optional<QString> DiagnosticStackTrace::format(const std::optional<StackTra
 
 std::optional<QString> DiagnosticStackTrace::format(const QString &traceText)
 {
-    static const QRegularExpression ownFrame(
-        QStringLiteral(R"(src/(?:app|domain|data|shared)/[A-Za-z0-9_./-]+:\d+:\d+)"));
+    static const QRegularExpression &ownFrame =
+        *new QRegularExpression(QStringLiteral(R"(src/(?:app|domain|data|shared)/[A-Za-z0-9_./-]+:\d+:\d+)"));
     QStringList found;
     auto it = ownFrame.globalMatch(traceText);
     while (it.hasNext() && found.size() < kMaxOwnFrames)

@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 
 #include <array>
+#include <utility>
 
 namespace orlix {
 
@@ -17,9 +18,21 @@ constexpr std::array<QLatin1StringView, 6> kCredentialWords = {
     QLatin1StringView("secret"),   QLatin1StringView("authorization"), QLatin1StringView("cookie"),
 };
 
+// Every object the masks use lives until the process ends, never destroyed:
+// a line may be logged by a destructor of another static object, or by
+// another thread while the process exits, and it must still be masked.
+template <typename T, typename... Arguments>
+const T &immortal(Arguments &&...arguments)
+{
+    return *new T(std::forward<Arguments>(arguments)...);
+}
+
 // Even the tail that maskSecret keeps readable would tell too much of a
 // password, and its length would too.
-const QString kPasswordMask = QStringLiteral("********");
+QString passwordMask()
+{
+    return QStringLiteral("********");
+}
 
 bool namesPassword(const QString &name)
 {
@@ -60,9 +73,9 @@ QString maskAuthorizationHeader(const QString &value)
 {
     // An auth-scheme is a short token (letters, digits and a few marks) and
     // blanks. A long first word is more likely part of the secret itself.
-    static const QRegularExpression scheme(
-        QStringLiteral(R"(\A([A-Za-z][A-Za-z0-9!#$%&'*+.^_`|~-]{0,19}[ \t]+)(.+)\z)"),
-        QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression &scheme =
+        immortal<QRegularExpression>(QStringLiteral(R"(\A([A-Za-z][A-Za-z0-9!#$%&'*+.^_`|~-]{0,19}[ \t]+)(.+)\z)"),
+                                     QRegularExpression::DotMatchesEverythingOption);
     const QRegularExpressionMatch match = scheme.match(value);
     if (!match.hasMatch())
         return maskSecret(value);
@@ -80,17 +93,17 @@ bool isCredentialName(const QString &name)
 
 QString maskCredentialValue(const QString &name, const QString &value)
 {
-    return namesPassword(name) ? kPasswordMask : maskSecret(value);
+    return namesPassword(name) ? passwordMask() : maskSecret(value);
 }
 
 QString maskCredentialsInText(const QString &text)
 {
-    static const QRegularExpression scheme(QStringLiteral(R"(\b(Bearer|Basic)[ \t]+([^\s,;"']+))"),
-                                           QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression pair(
+    static const QRegularExpression &scheme = immortal<QRegularExpression>(
+        QStringLiteral(R"(\b(Bearer|Basic)[ \t]+([^\s,;"']+))"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression &pair = immortal<QRegularExpression>(
         QStringLiteral(R"(([A-Za-z0-9_.%-]*(?:passw|token|secret)[A-Za-z0-9_.%-]*)=([^&\s#,;"']+))"),
         QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression quoted(
+    static const QRegularExpression &quoted = immortal<QRegularExpression>(
         QStringLiteral(R"re("([^"]*(?:passw|token|secret)[^"]*)"\s*:\s*"((?:[^"\\]|\\.)+)")re"),
         QRegularExpression::CaseInsensitiveOption);
     QString masked = maskMatches(text, scheme, 1, 2);

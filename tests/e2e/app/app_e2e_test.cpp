@@ -1,17 +1,14 @@
+#include "e2e/app/isolated_home.h"
+#include "e2e/app/left_engine.h"
 #include "platform/linux/engine/engine_process.h"
-#include "platform/linux/engine/process_engine_host.h"
 #include "support/http/devbackend_process.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFile>
-
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QFileInfo>
-#include <QFuture>
-#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -27,36 +24,7 @@ namespace {
 const QString kProgram = QStringLiteral(ORLIX_BIN_DIR) + QStringLiteral("/orlixvpn");
 const QString kDevBackend = QStringLiteral(ORLIX_BIN_DIR) + QStringLiteral("/orlix-devbackend");
 
-// Private folders for one run, so it meets neither the developer's
-// preferences nor a running instance.
-class IsolatedHome {
-public:
-    QProcessEnvironment environment(const char *platform) const
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QString::fromLatin1(platform));
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home_.filePath(QStringLiteral("config")));
-        env.insert(QStringLiteral("XDG_DATA_HOME"), home_.filePath(QStringLiteral("data")));
-        env.insert(QStringLiteral("XDG_CACHE_HOME"), home_.filePath(QStringLiteral("cache")));
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime_.path());
-        return env;
-    }
-    QString socketPath() const { return runtime_.filePath(QStringLiteral("orlixvpn.instance")); }
-    QString runtimePath() const { return runtime_.path(); }
-    QString dataPath(const QString &name) const { return home_.filePath(QStringLiteral("data/") + name); }
-    // The preference file the program reads at start, written before it runs.
-    bool writePreferences(const QJsonObject &values) const
-    {
-        const QString folder = home_.filePath(QStringLiteral("config/OrlixVPN/OrlixVPN"));
-        QFile file(folder + QStringLiteral("/preferences.json"));
-        return QDir().mkpath(folder) && file.open(QIODevice::WriteOnly) &&
-               file.write(QJsonDocument(values).toJson()) > 0;
-    }
-
-private:
-    QTemporaryDir home_;
-    QTemporaryDir runtime_; // mode 0700, as a runtime folder must be
-};
+using orlix::test::IsolatedHome;
 
 // Under Xvfb, in a process group of its own so the whole group can be ended.
 void startUnderXvfb(QProcess &process, const IsolatedHome &home, const QStringList &arguments)
@@ -86,23 +54,6 @@ protected:
             GTEST_SKIP() << "Xvfb is not installed";
     }
 };
-
-// Waits, turning the event loop, for a host's answer; false for a failure.
-bool finishes(QFuture<QVariant> future)
-{
-    QDeadlineTimer deadline(30000);
-    while (!future.isFinished() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    if (!future.isFinished())
-        return false;
-    try {
-        future.waitForFinished();
-    } catch (const std::exception &error) {
-        ADD_FAILURE() << error.what();
-        return false;
-    }
-    return true;
-}
 
 QJsonObject settledReport(QProcess &app)
 {
@@ -187,8 +138,8 @@ TEST_F(AppUnderXvfb, ASecondLaunchShowsTheFirstWindowAndEnds)
 }
 
 // The X server goes away under the running program (the session ended first):
-// Qt ends it with status 1, and the program's teardown runs on that road too,
-// without a crash (under the sanitizers, without a leak).
+// it ends at once with Qt's status 1 and message, without a crash and without
+// a teardown that could wait on the lost display (see program_end_e2e_test).
 TEST_F(AppUnderXvfb, ALostXServerEndsTheProgramWithStatusOne)
 {
     IsolatedHome home;
@@ -315,33 +266,8 @@ TEST_F(Instances, TheEngineBelongsToTheInstanceAndEndsWithIt)
     ASSERT_TRUE(QFile::copy(QStringLiteral(ORLIX_BIN_DIR "/orlix-fake-engine"), engineBinary));
     // An engine running as the instance's: left by an earlier run of the
     // program in its folder, to be adopted at start.
-    qint64 enginePid = 0;
-    {
-        orlix::platform::ProcessEngineHostOptions options;
-        options.binaryPath = engineBinary;
-        orlix::platform::ProcessEngineHost host(options);
-        const QString base = home.runtimePath() + QStringLiteral("/orlixvpn/orlix_vpn_engine");
-        ASSERT_TRUE(
-            finishes(host.invoke(QStringLiteral("initialize"),
-                                 QVariantMap{{QStringLiteral("basePath"), base},
-                                             {QStringLiteral("workingPath"), base + QStringLiteral("/working")}})));
-        const QJsonObject config{
-            {QStringLiteral("inbounds"), QJsonArray{QJsonObject{{QStringLiteral("type"), QStringLiteral("mixed")},
-                                                                {QStringLiteral("tag"), QStringLiteral("in")},
-                                                                {QStringLiteral("listen"), QStringLiteral("127.0.0.1")},
-                                                                {QStringLiteral("listen_port"), 9}}}},
-            {QStringLiteral("outbounds"), QJsonArray{QJsonObject{{QStringLiteral("type"), QStringLiteral("direct")},
-                                                                 {QStringLiteral("tag"), QStringLiteral("direct")}}}}};
-        ASSERT_TRUE(finishes(
-            host.invoke(QStringLiteral("connect"),
-                        QVariantMap{{QStringLiteral("config"), QString::fromUtf8(QJsonDocument(config).toJson())}})));
-        QDeadlineTimer started(15000);
-        while (host.serviceState() != 2 && !started.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        ASSERT_EQ(host.serviceState(), 2);
-        enginePid = host.enginePid();
-        host.abandonEngineForTesting();
-    }
+    const qint64 enginePid = orlix::test::leaveEngineRunning(engineBinary, home.runtimePath());
+    ASSERT_NE(enginePid, 0);
     ASSERT_TRUE(orlix::platform::engine_process::isAlive(enginePid));
 
     start(first, {QStringLiteral("--engine=process")}, bin.path());

@@ -32,6 +32,9 @@
 #include <linux/capability.h>
 #include <pwd.h>
 #include <sys/stat.h>
+
+#include <thread>
+
 #include <unistd.h>
 
 namespace orlix {
@@ -394,6 +397,30 @@ TEST_F(EngineServiceOverTheBus, AnEngineWhoseProgramVanishedWaitsForItAndOnlyFor
     EXPECT_TRUE(waitUntil([&] { return seen.traffic >= 1; })) << "the engine's events reach the new program";
     call(*again, QStringLiteral("disconnect"));
     EXPECT_TRUE(waitUntil([&] { return !platform::engine_process::isAlive(pid); }));
+}
+
+// A program that ends (its display gone, its quit overrun) tells the service
+// on its way out, from whatever thread ends it and without its event loop:
+// the engine stops at once, not after the grace kept for a crash.
+TEST_F(EngineServiceOverTheBus, AProgramThatEndsStopsItsEngineAtOnce)
+{
+    auto owner = client(QStringLiteral("ending"));
+    connectEngine(*owner);
+    const qint64 pid = enginePid();
+    ASSERT_GT(pid, 0);
+    const std::shared_ptr<platform::EngineStopNow> stop = owner->stopNowHandle();
+    bool stopped = false;
+    std::thread([&] { stopped = stop->stopNow(600ms); }).join();
+    EXPECT_TRUE(stopped);
+    owner.reset();
+    QDBusConnection::disconnectFromBus(QStringLiteral("ending"));
+    EXPECT_TRUE(waitUntil([&] { return !platform::engine_process::isAlive(pid); }, 3s))
+        << "the engine waits for a program that ended on purpose";
+
+    // A program that never started an engine asks nothing of the service.
+    auto idle = client(QStringLiteral("idle"));
+    call(*idle, QStringLiteral("initialize"));
+    EXPECT_TRUE(idle->stopNowHandle()->stopNow(600ms));
 }
 
 TEST_F(EngineServiceOverTheBus, AServiceThatRestartsAdoptsItsEngineForItsOwner)

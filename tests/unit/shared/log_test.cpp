@@ -3,15 +3,19 @@
 #include "shared/log/log_buffer.h"
 #include "shared/log/log_entry.h"
 #include "shared/log/stack_trace.h"
+#include "support/child_process_part.h"
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <cstdlib>
 #include <optional>
 #include <ostream>
 #include <source_location>
@@ -402,6 +406,42 @@ TEST_F(LogTest, TracesCarryTheCallersFramesWithFileAndLine)
     EXPECT_TRUE(location.match(lines[0]).hasMatch()) << lines[0].toStdString();
     EXPECT_TRUE(location.match(lines[1]).hasMatch()) << lines[1].toStdString();
     EXPECT_NE(lines[0].section(QLatin1Char(':'), 1, 1), lines[1].section(QLatin1Char(':'), 1, 1));
+}
+
+// A line logged while the process exits, after the static objects made since
+// were destroyed: the masks must still mask it.
+constexpr char kExitToken[] = "eyJhbGciOiJIUzI1NiJ9.exit-token-7Q2xKp";
+constexpr char kExitPassword[] = "hunter2-exit-Pw9";
+
+void logWithSecretsAtExit()
+{
+    Log::w(QStringLiteral("at exit: Authorization: Bearer %1, {\"password\": \"%2\"}, refresh_token=%1")
+               .arg(QLatin1String(kExitToken), QLatin1String(kExitPassword)),
+           QStringLiteral("ExitTest"));
+}
+
+ORLIX_CHILD_PROCESS_PART(LogsWithSecretsAtExit)
+{
+    // Registered before anything of the log path exists in this process, so
+    // it runs after the destructors of what the lines below make.
+    ASSERT_EQ(std::atexit(logWithSecretsAtExit), 0);
+    Log::w(QStringLiteral("running: Bearer %1").arg(QLatin1String(kExitToken)), QStringLiteral("ExitTest"));
+}
+
+TEST(LogAtExitTest, MasksStillMaskDuringStaticDestruction)
+{
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(), test::childProcessPartArguments("LogsWithSecretsAtExit"));
+    ASSERT_TRUE(child.waitForFinished(30'000));
+    const QByteArray errors = child.readAllStandardError();
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << errors.toStdString();
+    EXPECT_EQ(child.exitCode(), 0) << errors.toStdString();
+    EXPECT_TRUE(errors.contains("[ExitTest] running: Bearer ")) << errors.toStdString();
+    EXPECT_TRUE(errors.contains("[ExitTest] at exit: Authorization: Bearer ")) << errors.toStdString();
+    EXPECT_TRUE(errors.contains("\"password\": \"********\"")) << errors.toStdString();
+    EXPECT_FALSE(errors.contains(kExitToken)) << errors.toStdString();
+    EXPECT_FALSE(errors.contains(kExitPassword)) << errors.toStdString();
+    EXPECT_FALSE(errors.contains("invalid QRegularExpression")) << errors.toStdString();
 }
 
 } // namespace

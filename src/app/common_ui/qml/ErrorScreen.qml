@@ -12,6 +12,8 @@ Item {
     property bool showError: false
     property bool isLoading: false
     property var retryAction: null
+    // The error's own text; without one, the missing internet.
+    property string message: Texts.errorNoInternetMessage
 
     readonly property bool errorShown: KitRules.errorScreenShowsError(showError, isLoading)
 
@@ -35,7 +37,7 @@ Item {
             x: 50
             width: parent.width - 100
             textFormat: Text.PlainText
-            text: Texts.errorNoInternetMessage
+            text: root.message
             font: UIThemes.caption12Medium
             color: "white"
             horizontalAlignment: Text.AlignHCenter

@@ -171,6 +171,7 @@ Item {
                     anchors.fill: parent
                     centred: true
                     showError: true
+                    message: root.servers ? root.servers.failureText(Texts.localeName) : Texts.errorNoInternetMessage
                     retryAction: function() { if (root.servers) root.servers.retryLoad(); }
                 }
             }

@@ -4,6 +4,8 @@
 #include "app/navigation/navigation_service.h"
 #include "app/navigation/text_lookup.h"
 #include "app/services/vpn/fixed_servers.h"
+#include "app/services/vpn_connection/vpn_fault_classifier.h"
+#include "platform/api/engine_error.h"
 #include "shared/log/log.h"
 #include "shared/state/action_guard.h"
 
@@ -207,16 +209,20 @@ QCoro::Task<> VpnService::initDataMainFlow()
         isInitDataFailed_ = false;
     }
     bool loaded = false;
+    std::optional<TextKey> engineCause;
     try {
         auto loading = loadMainFlowData();
         loaded = co_await std::move(loading);
     } catch (...) {
-        Log::e(QStringLiteral("VPN data initialization failed"), kLogName,
-               ErrorObject::fromException(std::current_exception()));
+        const std::exception_ptr error = std::current_exception();
+        Log::e(QStringLiteral("VPN data initialization failed"), kLogName, ErrorObject::fromException(error));
+        if (const auto code = platform::engineErrorCodeOf(error))
+            engineCause = VpnFaultClassifier::engineErrorMessage(*code);
     }
     ActionGuard action;
     isLoadingInitData_ = false;
     isInitDataFailed_ = !loaded;
+    initDataFailureText_ = engineCause.value_or(TextKey::errorNoInternetMessage);
 }
 
 QCoro::Task<bool> VpnService::loadMainFlowData()

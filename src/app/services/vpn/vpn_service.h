@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/l10n/app_localizations.h"
 #include "app/services/server_catalog/vpn_server_service.h"
 #include "app/services/vpn_connection/vpn_connection_service.h"
 #include "app/services/vpn_settings/vpn_settings_service.h"
@@ -71,6 +72,9 @@ public:
     const QProperty<bool> &isLoadingInitData() const { return isLoadingInitData_; }
     // The last load of the main flow's data stopped on a failure.
     const QProperty<bool> &isInitDataFailed() const { return isInitDataFailed_; }
+    // Why the load failed, as the text the user is shown: the engine's cause
+    // when the engine could not be initialised, else the missing internet.
+    const QProperty<TextKey> &initDataFailureText() const { return initDataFailureText_; }
     const QProperty<bool> &autoConnectRequested() const { return autoConnectRequested_; }
     // The VPN store lowers the request when it acts on it.
     void setAutoConnectRequested(bool value);
@@ -120,6 +124,7 @@ private:
 
     QProperty<bool> isLoadingInitData_{true};
     QProperty<bool> isInitDataFailed_{false};
+    QProperty<TextKey> initDataFailureText_{TextKey::errorNoInternetMessage};
     QProperty<bool> autoConnectRequested_{false};
     VpnServiceUseCases useCases_;
     std::shared_ptr<NavigationService> navigation_;

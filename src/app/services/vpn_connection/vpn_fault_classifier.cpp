@@ -108,6 +108,8 @@ std::optional<TextKey> VpnFaultClassifier::engineErrorMessage(platform::EngineEr
         return TextKey::vpnPermissionRequestFailed;
     case EngineErrorCode::serviceMissing:
         return TextKey::vpnServiceMissing;
+    case EngineErrorCode::serviceUnreachable:
+        return TextKey::vpnServiceUnreachable;
     case EngineErrorCode::serviceOwnedByOtherUser:
         return TextKey::vpnServiceOwnedByOtherUser;
     case EngineErrorCode::configurationRefused:

@@ -34,7 +34,7 @@ protected:
         auth = makeAuthService();
         shells->add(app::Shell::auth, QStringLiteral("authStore"), [this](app::ShellScope &) {
             return std::make_shared<AuthStore>(
-                AuthStore::Dependencies{auth, main, navigation, app->texts(), &time, {}});
+                AuthStore::Dependencies{auth, main, navigation, app->texts(), &time, {}, {}});
         });
         shells->add(app::Shell::auth, QStringLiteral("authSupport"), [this](app::ShellScope &) {
             AuthSupport::Dependencies dependencies;

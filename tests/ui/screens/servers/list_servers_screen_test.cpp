@@ -10,8 +10,11 @@
 #include "app/common_ui/focus_keeper.h"
 #include "app/home/home_screen_state.h"
 #include "app/home/server_list_state.h"
+#include "app/l10n/app_localizations_lookup.h"
 #include "app/stores/vpn_store.h"
+#include "platform/linux/engine/service_engine_host.h"
 
+#include <QDBusConnection>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -38,6 +41,16 @@ protected:
             view->settle();
             return view->find(QStringLiteral("serverRow:201")) != nullptr;
         }));
+    }
+    // The list drawn and its load over, however it ended.
+    void showListUntilLoaded()
+    {
+        servers = qobject_cast<ServerListState *>(shellStore(QStringLiteral("serverListState")));
+        vpn = qobject_cast<VpnStore *>(shellStore(QStringLiteral("vpnStore")));
+        ASSERT_TRUE(servers && vpn);
+        showScreens({QStringLiteral("ListServersScreen")});
+        ASSERT_TRUE(waitFor([this] { return !vpn->isLoadingInitVPN(); }));
+        view->settle();
     }
     int lines() const { return servers->lines()->rowCount(); }
     VPNStatus status() const { return vpn->stateVpn().value(); }
@@ -192,12 +205,7 @@ protected:
 
 TEST_F(ListServersFailedLoad, AFailedLoadShowsTheErrorCleanInAllLanguagesAndARetryLoadsTheList)
 {
-    servers = qobject_cast<ServerListState *>(shellStore(QStringLiteral("serverListState")));
-    vpn = qobject_cast<VpnStore *>(shellStore(QStringLiteral("vpnStore")));
-    ASSERT_TRUE(servers && vpn);
-    showScreens({QStringLiteral("ListServersScreen")});
-    ASSERT_TRUE(waitFor([this] { return !vpn->isLoadingInitVPN(); }));
-    view->settle();
+    ASSERT_NO_FATAL_FAILURE(showListUntilLoaded());
     // No server could be chosen: the error with its retry, not placeholders
     // that wait for good.
     EXPECT_EQ(vpn->selectedServerId(), 0);
@@ -219,6 +227,34 @@ TEST_F(ListServersFailedLoad, AFailedLoadShowsTheErrorCleanInAllLanguagesAndARet
     EXPECT_FALSE(item(QStringLiteral("serverListError"))->isVisible());
     EXPECT_TRUE(item(QStringLiteral("serverList"))->isVisible());
     EXPECT_EQ(lines(), 1 + 1 + 1 + 232 + 1 + 1);
+}
+
+// The engine service is the engine, and there is no system bus at all: the
+// failed load names the unreachable service, not the internet.
+class ListServersWithoutASystemBus : public ListServersScreenTest {
+protected:
+    void addPlugins(platform::PluginRegistry &registry) override
+    {
+        ListServersScreenTest::addPlugins(registry);
+        registry.add<platform::EngineChannel>(
+            std::make_shared<platform::ServiceEngineHost>(QDBusConnection(QStringLiteral("orlix-no-system-bus"))));
+    }
+};
+
+TEST_F(ListServersWithoutASystemBus, TheFailedLoadSaysTheEngineServiceCannotBeReachedInEachLanguage)
+{
+    ASSERT_NO_FATAL_FAILURE(showListUntilLoaded());
+    ASSERT_EQ(servers->area(), ServerListState::Area::Failed);
+    EXPECT_EQ(vpn->initVPNFailureText(), TextKey::vpnServiceUnreachable);
+    for (const char *language : {"en", "de", "es", "fr", "ru", "tr"}) {
+        SCOPED_TRACE(language);
+        const AppLocalizations &texts = lookupAppLocalizations(QLocale(QString::fromLatin1(language)));
+        EXPECT_EQ(servers->failureText(QString::fromLatin1(language)), texts.vpnServiceUnreachable());
+        EXPECT_NE(servers->failureText(QString::fromLatin1(language)), texts.errorNoInternetMessage());
+    }
+    EXPECT_EQ(item(QStringLiteral("errorScreenMessage"))->property("text").toString(),
+              lookupAppLocalizations(QLocale(QStringLiteral("en"))).vpnServiceUnreachable());
+    expectCleanInAllLanguages(*view, QStringLiteral("screens"), QStringLiteral("servers_no_engine_service"));
 }
 
 } // namespace

@@ -22,7 +22,7 @@ protected:
 
     std::unique_ptr<AuthStore> makeStore()
     {
-        return std::make_unique<AuthStore>(AuthStore::Dependencies{service, main, navigation, texts, &time, {}});
+        return std::make_unique<AuthStore>(AuthStore::Dependencies{service, main, navigation, texts, &time, {}, {}});
     }
 
     std::shared_ptr<MainService> main;
@@ -50,6 +50,25 @@ TEST_F(AuthStoreTest, SignInGoesHomeWithTheHomeBlockAndTracesTheEvents)
     EXPECT_FALSE(store->methodIsLoading());
     EXPECT_FALSE(store->isLoadingStatusButton());
     EXPECT_EQ(store->passwordText(), test::kAccountPassword) << "the form keeps its input";
+}
+
+// A start whose stored sign-in the locked keyring would not open lands on the
+// sign-in screen with the notice a sign-in without a keyring gets; an
+// ordinary start there gets none.
+TEST_F(AuthStoreTest, ASignInTheLockedKeyringKeptClosedIsToldOnTheSignInScreen)
+{
+    for (const bool locked : {false, true}) {
+        SCOPED_TRACE(locked ? "locked" : "not locked");
+        const qsizetype before = snackBarTexts().size();
+        AuthStore::Dependencies dependencies{service, main, navigation, texts, &time, {}, {}};
+        dependencies.storedSignInLocked = [locked] { return locked; };
+        AuthStore store(std::move(dependencies));
+        const QStringList shown = snackBarTexts().mid(before);
+        if (locked)
+            EXPECT_EQ(shown, QStringList{texts->table()->keychainUnavailableNotice()});
+        else
+            EXPECT_TRUE(shown.isEmpty());
+    }
 }
 
 TEST_F(AuthStoreTest, ARefusedSignInShowsTheBackendTextAndStays)

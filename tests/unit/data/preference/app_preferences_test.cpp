@@ -432,8 +432,11 @@ TEST_F(AppPreferencesTest, AFailingKeychainReadsAsSignedOutReportsOnceAndDeletes
     restart();
     keychain_->calls.clear();
 
+    EXPECT_FALSE(preferences_->storedSignInLocked()) << "nothing was read yet";
     for (int request = 0; request < 3; ++request)
         EXPECT_EQ(read(), QString());
+    // The sign-in screen says why the start is signed out.
+    EXPECT_TRUE(preferences_->storedSignInLocked());
     EXPECT_EQ(fileContent(), before);
     EXPECT_EQ(keychain_->calls.filter(QStringLiteral("read:")).size(), 3);
     ASSERT_EQ(reports_.size(), 1u);
@@ -443,6 +446,7 @@ TEST_F(AppPreferencesTest, AFailingKeychainReadsAsSignedOutReportsOnceAndDeletes
 
     keychain_->failing = false;
     EXPECT_EQ(read(), QStringLiteral("token"));
+    EXPECT_FALSE(preferences_->storedSignInLocked());
     EXPECT_EQ(reports_.size(), 1u);
 }
 

@@ -243,6 +243,7 @@ TEST(VpnFaultClassifierTest, EngineHostFailuresByTheirCode)
         {EngineErrorCode::permissionRefused, TextKey::vpnPermissionRefused},
         {EngineErrorCode::permissionRequestFailed, TextKey::vpnPermissionRequestFailed},
         {EngineErrorCode::serviceMissing, TextKey::vpnServiceMissing},
+        {EngineErrorCode::serviceUnreachable, TextKey::vpnServiceUnreachable},
         {EngineErrorCode::serviceOwnedByOtherUser, TextKey::vpnServiceOwnedByOtherUser},
         {EngineErrorCode::configurationRefused, TextKey::vpnConfigInvalid},
         {EngineErrorCode::startFailed, TextKey::vpnConnectionFailed},
