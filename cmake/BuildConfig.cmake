@@ -25,9 +25,6 @@ set(ORLIX_PUSH_PROJECT_ID "" CACHE STRING "Push provider: project id")
 set(ORLIX_PUSH_STORAGE_BUCKET "" CACHE STRING "Push provider: storage bucket")
 set(ORLIX_SINGBOX_PATH "" CACHE STRING
     "Absolute path of the sing-box engine binary; empty looks up \"sing-box\" in PATH")
-# The VPN permission request: polkit's pkexec running setcap, at fixed paths (Debian's).
-set(ORLIX_PKEXEC_PATH "/usr/bin/pkexec" CACHE STRING "Absolute path of pkexec, for the VPN permission request")
-set(ORLIX_SETCAP_PATH "/usr/sbin/setcap" CACHE STRING "Absolute path of setcap, run as root by pkexec")
 # The engine service: where it looks for sing-box (fixed system paths, the
 # first executable one wins, separated by ':') and its working folder.
 set(ORLIX_SERVICE_SINGBOX_PATHS "/usr/bin/sing-box:/usr/local/bin/sing-box" CACHE STRING
@@ -104,11 +101,6 @@ string(REPLACE ":" ";" _service_engines "${ORLIX_SERVICE_SINGBOX_PATHS}")
 foreach(_path IN LISTS _service_engines ORLIX_SERVICE_WORKING_FOLDER)
   if(NOT IS_ABSOLUTE "${_path}")
     message(FATAL_ERROR "ORLIX_SERVICE_SINGBOX_PATHS and ORLIX_SERVICE_WORKING_FOLDER hold absolute paths only, not '${_path}'")
-  endif()
-endforeach()
-foreach(_tool ORLIX_PKEXEC_PATH ORLIX_SETCAP_PATH)
-  if(NOT IS_ABSOLUTE "${${_tool}}")
-    message(FATAL_ERROR "${_tool} must be an absolute path, not '${${_tool}}'")
   endif()
 endforeach()
 

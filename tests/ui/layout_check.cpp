@@ -22,6 +22,13 @@ namespace {
 // Antialiasing and line leading reach about a pixel past a box.
 constexpr double tolerance = 1.0;
 
+// The objectNames of texts that may be elided now (see ElisionAllowed).
+QStringList &elisionAllowed()
+{
+    static QStringList names;
+    return names;
+}
+
 enum class Kind { text, control };
 
 struct Shape {
@@ -130,7 +137,7 @@ private:
         Shape shape{item, Kind::text, drawn, drawn & scrollClip, layer};
         if (shape.visible.isEmpty())
             return;
-        if (item->property("truncated").toBool())
+        if (item->property("truncated").toBool() && !elisionAllowed().contains(item->objectName()))
             faults_ << QStringLiteral("elided: ") + describe(shape);
         else if (!contains(hardClip, drawn))
             faults_ << QStringLiteral("clipped: ") + describe(shape);
@@ -293,6 +300,16 @@ QString shotRoot()
 }
 
 } // namespace
+
+ElisionAllowed::ElisionAllowed(QStringList objectNames) : before_(elisionAllowed())
+{
+    elisionAllowed() << objectNames;
+}
+
+ElisionAllowed::~ElisionAllowed()
+{
+    elisionAllowed() = before_;
+}
 
 QStringList layoutFaults(QQuickWindow &window)
 {

@@ -18,6 +18,20 @@ class KitView;
 // over another control. Popups and the overlay count as layers of their own.
 QStringList layoutFaults(QQuickWindow &window);
 
+// While one lives, a text whose objectName it names may be cut with an
+// ellipsis without that being a layout fault: for the few texts whose screen
+// is meant to cut them (one line of a server's text in a row).
+class ElisionAllowed {
+public:
+    explicit ElisionAllowed(QStringList objectNames);
+    ~ElisionAllowed();
+    ElisionAllowed(const ElisionAllowed &) = delete;
+    ElisionAllowed &operator=(const ElisionAllowed &) = delete;
+
+private:
+    QStringList before_;
+};
+
 // What a person would find hard to read in a drawn scene (`image`, the
 // window's picture): a visible text whose colour, at its opacity, reaches
 // less than 4.5:1 contrast (3:1 for large text) against what is drawn behind

@@ -55,13 +55,8 @@ struct ProcessEngineHostOptions {
     qint64 logMaxBytes = EngineLogFile::kMaxBytes;
     // The control API's port; a free loopback port unless a test names one.
     std::function<quint16()> choosePort;
-    // The VPN permission request: pkexec running setcap, at fixed system
-    // paths (the build's, when empty), never looked up in PATH.
-    QString pkexecPath;
-    QString setcapPath;
     // Whether the engine may create a TUN device (the binary's capabilities).
     std::function<bool(const QString &)> tunCapability;
-    std::optional<unsigned> trustedOwnerForTesting;
 };
 
 // Drives a sing-box binary as a detached process: "version" to know what it

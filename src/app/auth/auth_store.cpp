@@ -262,7 +262,6 @@ void AuthStore::openAuthScreen()
 {
     if (!isEmailPrefilled_)
         cleanPasswordVar();
-    clearFieldErrors();
     dependencies_.navigation->go(QStringLiteral("/auth"));
 }
 
@@ -270,14 +269,12 @@ void AuthStore::openRegistrationScreen()
 {
     if (!isEmailPrefilled_)
         cleanPasswordVar();
-    clearFieldErrors();
     dependencies_.navigation->go(QStringLiteral("/registration"));
 }
 
 void AuthStore::openForgotPasswordScreen()
 {
     cleanPasswordVar();
-    clearFieldErrors();
     dependencies_.navigation->go(QStringLiteral("/forgot_password"));
 }
 
@@ -325,15 +322,6 @@ void AuthStore::tick()
         timer_.cancel();
         isTimerFinished_ = true;
     }
-}
-
-void AuthStore::clearFieldErrors()
-{
-    ActionGuard action;
-    errorMessageEmail_ = QString();
-    errorMessagePassword_ = QString();
-    errorMessageRepeatePassword_ = QString();
-    errorMessageRefCode_ = QString();
 }
 
 void AuthStore::cleanPasswordVar()

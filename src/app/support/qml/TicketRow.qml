@@ -1,7 +1,8 @@
 import QtQuick
 import Orlix.App
 
-// One ticket: its name and a bell in its priority's colour.
+// One ticket: its name on one line, cut with an ellipsis when it is longer,
+// and a bell in its priority's colour.
 CustomInkWell {
     id: root
 
@@ -28,7 +29,8 @@ CustomInkWell {
         text: root.ticketName
         font: UIThemes.caption12Semibold
         color: "white"
-        wrapMode: Text.WrapAtWordBoundaryOrAnywhere
+        maximumLineCount: 1
+        elide: Text.ElideRight
     }
     AssetIcon {
         objectName: "ticketBell"
