@@ -99,8 +99,9 @@ TEST_F(DeviceSessionsViewTest, OnlySignOutAllStandsAboveTheListAtTheRight)
         if (!text->inherits("QQuickText") || !text->isVisible() || textOf(text).isEmpty())
             continue;
         EXPECT_NE(textOf(text), title);
-        if (text->mapToItem(page, QPointF(0, text->height())).y() <= listTop)
+        if (text->mapToItem(page, QPointF(0, text->height())).y() <= listTop) {
             EXPECT_TRUE(text->objectName() == u"signOutAllText") << text->objectName().toStdString();
+        }
     }
 }
 
