@@ -116,6 +116,8 @@ TEST_F(SupportScreens, TicketRowsRingTheirPriorityBells)
     }
     EXPECT_EQ(text(view->find(QStringLiteral("ticketRow:0")), QStringLiteral("ticketName")),
               QStringLiteral("Cannot connect from the office"));
+    // A name longer than its row is cut on one line (one of the demo ones is).
+    const ElisionAllowed cutOnPurpose({QStringLiteral("ticketName")});
     expectCleanInAllLanguages(*view, QStringLiteral("screens"), QStringLiteral("support_tickets"));
 }
 
