@@ -25,9 +25,6 @@ set(ORLIX_PUSH_PROJECT_ID "" CACHE STRING "Push provider: project id")
 set(ORLIX_PUSH_STORAGE_BUCKET "" CACHE STRING "Push provider: storage bucket")
 set(ORLIX_SINGBOX_PATH "" CACHE STRING
     "Absolute path of the sing-box engine binary; empty looks up \"sing-box\" in PATH")
-# The VPN permission request: polkit's pkexec running setcap, at fixed paths (Debian's).
-set(ORLIX_PKEXEC_PATH "/usr/bin/pkexec" CACHE STRING "Absolute path of pkexec, for the VPN permission request")
-set(ORLIX_SETCAP_PATH "/usr/sbin/setcap" CACHE STRING "Absolute path of setcap, run as root by pkexec")
 # The engine service: where it looks for sing-box (fixed system paths, the
 # first executable one wins, separated by ':') and its working folder.
 set(ORLIX_SERVICE_SINGBOX_PATHS "/usr/bin/sing-box:/usr/local/bin/sing-box" CACHE STRING
@@ -123,11 +120,6 @@ string(LENGTH "${ORLIX_SERVICE_ENGINE_USER}" _engine_user_length)
 if(_engine_user_length GREATER 32)
   message(FATAL_ERROR "ORLIX_SERVICE_ENGINE_USER is longer than 32 characters")
 endif()
-foreach(_tool ORLIX_PKEXEC_PATH ORLIX_SETCAP_PATH)
-  if(NOT IS_ABSOLUTE "${${_tool}}")
-    message(FATAL_ERROR "${_tool} must be an absolute path, not '${${_tool}}'")
-  endif()
-endforeach()
 
 set(ORLIX_GENERATED_DIR ${CMAKE_BINARY_DIR}/generated)
 configure_file(${CMAKE_SOURCE_DIR}/cmake/build_config.h.in

@@ -17,12 +17,14 @@ trap 'exit 143' TERM INT
 
 Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
 xvfb_pid=$!
-deadline=$((SECONDS + 30))
+# Xvfb writes its display number once it takes connections. Long enough for
+# a loaded two-core machine.
+deadline=$((SECONDS + 60))
 while [ ! -s "$work/display" ] && [ $SECONDS -lt $deadline ] && kill -0 "$xvfb_pid" 2>/dev/null; do
   sleep 0.1
 done
 if [ ! -s "$work/display" ]; then
-  echo "FAIL: Xvfb did not start"
+  echo "FAIL: Xvfb did not start: no display number written to its -displayfd within 60 s, or it ended"
   cat "$work/xvfb.log"
   exit 1
 fi

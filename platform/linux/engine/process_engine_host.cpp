@@ -33,12 +33,6 @@
 #ifndef ORLIX_SINGBOX_PATH
 #define ORLIX_SINGBOX_PATH ""
 #endif
-#ifndef ORLIX_PKEXEC_PATH
-#define ORLIX_PKEXEC_PATH "/usr/bin/pkexec"
-#endif
-#ifndef ORLIX_SETCAP_PATH
-#define ORLIX_SETCAP_PATH "/usr/sbin/setcap"
-#endif
 
 // Coroutines here never pass temporaries inside a co_await expression: g++ 12
 // destroys such a temporary twice. Tasks are made first, then awaited.
@@ -124,10 +118,6 @@ ProcessEngineHost::ProcessEngineHost(ProcessEngineHostOptions options, QObject *
 {
     if (!options_.choosePort)
         options_.choosePort = freeLoopbackPort;
-    if (options_.pkexecPath.isEmpty())
-        options_.pkexecPath = QStringLiteral(ORLIX_PKEXEC_PATH);
-    if (options_.setcapPath.isEmpty())
-        options_.setcapPath = QStringLiteral(ORLIX_SETCAP_PATH);
     if (!options_.tunCapability)
         options_.tunCapability = engineCanCreateTunDevice;
     startProbe_.setInterval(options_.startProbeInterval);

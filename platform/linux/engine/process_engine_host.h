@@ -57,13 +57,8 @@ struct ProcessEngineHostOptions {
     qint64 logMaxBytes = EngineLogFile::kMaxBytes;
     // The control API's port; a free loopback port unless a test names one.
     std::function<quint16()> choosePort;
-    // The VPN permission request: pkexec running setcap, at fixed system
-    // paths (the build's, when empty), never looked up in PATH.
-    QString pkexecPath;
-    QString setcapPath;
     // Whether the engine may create a TUN device (the binary's capabilities).
     std::function<bool(const QString &)> tunCapability;
-    std::optional<unsigned> trustedOwnerForTesting;
     // The engine service (root) runs every sing-box process as this system
     // user (see engine_account.h), in a folder of its own inside the working
     // folder; while the user does not exist, nothing is run and a start or

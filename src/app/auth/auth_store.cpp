@@ -266,7 +266,6 @@ void AuthStore::openAuthScreen()
 {
     if (!isEmailPrefilled_)
         cleanPasswordVar();
-    clearFieldErrors();
     dependencies_.navigation->go(QStringLiteral("/auth"));
 }
 
@@ -274,14 +273,12 @@ void AuthStore::openRegistrationScreen()
 {
     if (!isEmailPrefilled_)
         cleanPasswordVar();
-    clearFieldErrors();
     dependencies_.navigation->go(QStringLiteral("/registration"));
 }
 
 void AuthStore::openForgotPasswordScreen()
 {
     cleanPasswordVar();
-    clearFieldErrors();
     dependencies_.navigation->go(QStringLiteral("/forgot_password"));
 }
 
@@ -329,15 +326,6 @@ void AuthStore::tick()
         timer_.cancel();
         isTimerFinished_ = true;
     }
-}
-
-void AuthStore::clearFieldErrors()
-{
-    ActionGuard action;
-    errorMessageEmail_ = QString();
-    errorMessagePassword_ = QString();
-    errorMessageRepeatePassword_ = QString();
-    errorMessageRefCode_ = QString();
 }
 
 void AuthStore::cleanPasswordVar()

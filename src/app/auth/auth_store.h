@@ -155,9 +155,6 @@ private:
     void startTimer();
     void tick();
     void cleanPasswordVar();
-    // A field's error belongs to the page that found it: the next page opens
-    // without one, whatever texts it keeps.
-    void clearFieldErrors();
     QString validatePasswordText(const QString &text) const;
 
     Dependencies dependencies_;

@@ -191,10 +191,14 @@ QCoro::Task<bool> VpnStore::confirmServerSwitch(ServerModel server)
     const QString countryName = names.contains(localeKey) ? names.value(localeKey) : server.country.name;
     const QString title = table->switchCountryDialogTitle();
     const QString message = table->switchCountryDialogMessage(countryName);
+    const QString yesText = table->yesButton();
+    const QString noText = table->noButton();
     auto confirmed = std::make_shared<bool>(false);
-    NavigationService::DialogBuilder builder = [confirmed, title, message](QObject *context) {
-        return static_cast<QObject *>(new ConfirmationAlertDialogModel(
-            title, message, [confirmed] { *confirmed = true; }, context));
+    NavigationService::DialogBuilder builder = [confirmed, title, message, yesText, noText](QObject *context) {
+        auto *dialog = new ConfirmationAlertDialogModel(
+            title, message, [confirmed] { *confirmed = true; }, context);
+        dialog->setButtons(yesText, noText);
+        return static_cast<QObject *>(dialog);
     };
     try {
         auto showing = navigation->showAlertDialog(std::move(builder), false);

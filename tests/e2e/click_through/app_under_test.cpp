@@ -27,6 +27,7 @@ const QString kLibrary = QStringLiteral(ORLIX_BIN_DIR "/libOrlixApp.so");
 
 QFuture<QList<platform::ConnectivityResult>> SwitchableConnectivity::checkConnectivity()
 {
+    ++checks;
     return QtFuture::makeReadyFuture(QList<platform::ConnectivityResult>{online ? platform::ConnectivityResult::ethernet
                                                                                 : platform::ConnectivityResult::none});
 }

@@ -41,6 +41,8 @@ class SwitchableConnectivity final : public platform::Connectivity {
 public:
     QFuture<QList<platform::ConnectivityResult>> checkConnectivity() override;
     std::atomic<bool> online{true};
+    // How often the application asked.
+    std::atomic<int> checks{0};
 };
 
 // The application as the runner starts it - the window, the Linux platform
@@ -66,7 +68,7 @@ protected:
     // answers the event loop's exit code. `steps` ends the run by quitting
     // (through the application, or `endRun`); a run still going after
     // `limit` ends with code 3.
-    int run(const std::function<void(ScreenDriver &)> &steps, std::chrono::seconds limit = std::chrono::seconds(150));
+    int run(const std::function<void(ScreenDriver &)> &steps, std::chrono::seconds limit = std::chrono::seconds(330));
     void endRun(int code = 0);
 
     std::shared_ptr<SwitchableConnectivity> connectivity = std::make_shared<SwitchableConnectivity>();

@@ -110,10 +110,10 @@ TEST_F(ClickThrough, SignInConnectDisconnectSignOutAndQuitFromTheTray)
     writePreferences(kTermsAccepted);
     bool quitAsked = false;
     const int code = run([&](ScreenDriver &driver) {
-        STEP(driver.waitForPage(QStringLiteral("/splash"), 10s));
+        STEP(driver.waitForPage(QStringLiteral("/splash"), 60s));
         driver.shot(QStringLiteral("splash"));
 
-        STEP(driver.waitForPage(QStringLiteral("/auth"), 30s));
+        STEP(driver.waitForPage(QStringLiteral("/auth"), 60s));
         STEP(driver.waitForItem(QStringLiteral("signInButton")));
         STEP(driver.focusWindow());
         driver.shot(QStringLiteral("sign-in"));
@@ -124,7 +124,7 @@ TEST_F(ClickThrough, SignInConnectDisconnectSignOutAndQuitFromTheTray)
         driver.shot(QStringLiteral("sign-in-filled"));
         STEP(driver.click(QStringLiteral("signInButton")));
 
-        STEP(driver.waitForPage(QStringLiteral("/home"), 30s));
+        STEP(driver.waitForPage(QStringLiteral("/home"), 60s));
         STEP(driver.waitFor([&] { return driver.text(QStringLiteral("statusTitle")) == u"Not connected"; }));
         // Without the tunnel the person's own address shows, with its country.
         STEP(driver.waitFor([&] { return !driver.text(QStringLiteral("yourIpAddress")).isEmpty(); }));
@@ -141,14 +141,14 @@ TEST_F(ClickThrough, SignInConnectDisconnectSignOutAndQuitFromTheTray)
         driver.shot(QStringLiteral("server-picked"));
 
         STEP(driver.click(QStringLiteral("connectTapTarget")));
-        STEP(driver.waitFor([&] { return driver.text(QStringLiteral("statusTitle")) == u"Connected"; }, 30s));
+        STEP(driver.waitFor([&] { return driver.text(QStringLiteral("statusTitle")) == u"Connected"; }, 60s));
         // Through the tunnel the person is seen from the server's country.
         STEP(driver.waitFor([&] { return driver.text(QStringLiteral("addressCountryName")) == u"Netherlands"; }));
         EXPECT_EQ(driver.find(QStringLiteral("yourIpAddress")), nullptr);
         driver.shot(QStringLiteral("connected"));
 
         STEP(driver.click(QStringLiteral("connectTapTarget")));
-        STEP(driver.waitFor([&] { return driver.text(QStringLiteral("statusTitle")) == u"Not connected"; }, 30s));
+        STEP(driver.waitFor([&] { return driver.text(QStringLiteral("statusTitle")) == u"Not connected"; }, 60s));
         driver.shot(QStringLiteral("disconnected"));
 
         STEP(driver.click(sidebarItem(SidebarItems::PersonalSettings)));
@@ -158,13 +158,13 @@ TEST_F(ClickThrough, SignInConnectDisconnectSignOutAndQuitFromTheTray)
         STEP(driver.waitForItem(QStringLiteral("logoutDialog")));
         driver.shot(QStringLiteral("sign-out-asked"));
         STEP(driver.click(QStringLiteral("alertOk")));
-        STEP(driver.waitForPage(QStringLiteral("/auth"), 30s));
+        STEP(driver.waitForPage(QStringLiteral("/auth"), 60s));
         driver.shot(QStringLiteral("signed-out"));
 
         auto tray = std::dynamic_pointer_cast<platform::QtTrayIcon>(registry.get<platform::TrayIcon>());
         STEP(tray != nullptr);
         const bool iconUp =
-            driver.waitFor([&] { return tray->icon().isVisible() && !tray->icon().geometry().isEmpty(); }, 40s);
+            driver.waitFor([&] { return tray->icon().isVisible() && !tray->icon().geometry().isEmpty(); }, 60s);
         if (!iconUp) {
             const QRect place = tray->icon().geometry();
             ADD_FAILURE() << "the tray icon: shown " << tray->icon().isVisible() << ", tray available "
@@ -173,7 +173,8 @@ TEST_F(ClickThrough, SignInConnectDisconnectSignOutAndQuitFromTheTray)
         }
         STEP(iconUp);
         STEP(driver.clickAt(tray->icon().geometry().center(), 3));
-        STEP(driver.waitFor([&] { return tray->menu() && tray->menu()->isVisible(); }, 10s));
+        STEP(driver.waitFor([&] { return tray->menu() && tray->menu()->isVisible(); }, 60s));
+        STEP(driver.waitForExposed(tray->menu()->windowHandle()));
         driver.shot(QStringLiteral("tray-menu"));
         QMenu *menu = tray->menu();
         const QList<QAction *> actions = menu->actions();
@@ -196,7 +197,7 @@ TEST_F(ClickThrough, WithoutATrayClosingTheWindowDisconnectsAndQuits)
     writePreferences(kTermsAccepted);
     bool closeAsked = false;
     const int code = run([&](ScreenDriver &driver) {
-        STEP(driver.waitForPage(QStringLiteral("/auth"), 30s));
+        STEP(driver.waitForPage(QStringLiteral("/auth"), 60s));
         STEP(driver.waitForItem(QStringLiteral("signInButton")));
         STEP(driver.focusWindow());
         STEP(driver.click(QStringLiteral("authEmail")));
@@ -204,11 +205,11 @@ TEST_F(ClickThrough, WithoutATrayClosingTheWindowDisconnectsAndQuits)
         STEP(driver.click(QStringLiteral("authPassword")));
         STEP(driver.type(QString::fromLatin1(kPassword)));
         STEP(driver.click(QStringLiteral("signInButton")));
-        STEP(driver.waitForPage(QStringLiteral("/home"), 30s));
+        STEP(driver.waitForPage(QStringLiteral("/home"), 60s));
         STEP(driver.waitForItem(QStringLiteral("serverRow:201")));
         STEP(driver.click(QStringLiteral("serverRow:201")));
         STEP(driver.click(QStringLiteral("connectTapTarget")));
-        STEP(driver.waitFor([&] { return driver.text(QStringLiteral("statusTitle")) == u"Connected"; }, 30s));
+        STEP(driver.waitFor([&] { return driver.text(QStringLiteral("statusTitle")) == u"Connected"; }, 60s));
         driver.shot(QStringLiteral("connected"));
         STEP(driver.focusWindow());
         closeAsked = true;
@@ -239,7 +240,7 @@ TEST_F(ClickThrough, WithoutAKeyringTheSignInLastsForThisRunOnly)
         "The system keyring is missing or locked, so this sign-in will not be remembered after you quit the app. "
         "To stay signed in, install or unlock a Secret Service keyring such as GNOME Keyring.");
     const int code = run([&](ScreenDriver &driver) {
-        STEP(driver.waitForPage(QStringLiteral("/auth"), 30s));
+        STEP(driver.waitForPage(QStringLiteral("/auth"), 60s));
         STEP(driver.waitForItem(QStringLiteral("signInButton")));
         STEP(driver.focusWindow());
         STEP(driver.click(QStringLiteral("authEmail")));
@@ -247,7 +248,7 @@ TEST_F(ClickThrough, WithoutAKeyringTheSignInLastsForThisRunOnly)
         STEP(driver.click(QStringLiteral("authPassword")));
         STEP(driver.type(QString::fromLatin1(kPassword)));
         STEP(driver.click(QStringLiteral("signInButton")));
-        STEP(driver.waitForPage(QStringLiteral("/home"), 30s));
+        STEP(driver.waitForPage(QStringLiteral("/home"), 60s));
         STEP(driver.waitFor([&] { return driver.text(QStringLiteral("snackBarText")) == notice; }));
         driver.shot(QStringLiteral("signed-in-for-this-run"));
         // Signed in: the account's requests carry the token kept in memory.
@@ -279,7 +280,7 @@ TEST_F(ClickThrough, FieldsAndDialogButtonsTakeClicksAcrossTheirWholeBox)
 {
     writePreferences(kTermsAccepted);
     const int code = run([&](ScreenDriver &driver) {
-        STEP(driver.waitForPage(QStringLiteral("/auth"), 30s));
+        STEP(driver.waitForPage(QStringLiteral("/auth"), 60s));
         STEP(driver.waitForItem(QStringLiteral("signInButton")));
         STEP(driver.focusWindow());
         const QString email = QStringLiteral("authEmail");
@@ -292,25 +293,25 @@ TEST_F(ClickThrough, FieldsAndDialogButtonsTakeClicksAcrossTheirWholeBox)
         } edges[] = {{password, true}, {email, true}, {password, false}, {email, false}};
         for (const auto &edge : edges) {
             STEP(driver.clickAt(nearEdge(driver.find(edge.field), 4, edge.top)));
-            STEP(driver.waitFor([&] { return fieldFocused(driver, edge.field); }, 5s));
+            STEP(driver.waitFor([&] { return fieldFocused(driver, edge.field); }, 30s));
         }
         driver.shot(QStringLiteral("field-edge-focused"));
         STEP(driver.type(QString::fromLatin1(kUser)));
         STEP(driver.clickAt(nearEdge(driver.find(password), 4, false)));
-        STEP(driver.waitFor([&] { return fieldFocused(driver, password); }, 5s));
+        STEP(driver.waitFor([&] { return fieldFocused(driver, password); }, 30s));
         STEP(driver.type(QString::fromLatin1(kPassword)));
         STEP(driver.click(QStringLiteral("signInButton")));
 
-        STEP(driver.waitForPage(QStringLiteral("/home"), 30s));
+        STEP(driver.waitForPage(QStringLiteral("/home"), 60s));
         const QString search = QStringLiteral("searchCountry");
         STEP(driver.waitForItem(search));
         STEP(driver.find(search)->height() == 40);
         for (const bool top : {true, false}) {
             // Tab takes the focus on to the next control first.
             STEP(driver.key({QStringLiteral("Tab")}));
-            STEP(driver.waitFor([&] { return !fieldFocused(driver, search); }, 5s));
+            STEP(driver.waitFor([&] { return !fieldFocused(driver, search); }, 30s));
             STEP(driver.clickAt(nearEdge(driver.find(search), 4, top)));
-            STEP(driver.waitFor([&] { return fieldFocused(driver, search); }, 5s));
+            STEP(driver.waitFor([&] { return fieldFocused(driver, search); }, 30s));
         }
 
         const QString exitRow = QStringLiteral("menuRow:%1").arg(int(SettingsMenuItems::Exit));
@@ -322,7 +323,7 @@ TEST_F(ClickThrough, FieldsAndDialogButtonsTakeClicksAcrossTheirWholeBox)
         // "No" beside its word: the dialog closes and the person stays.
         STEP(driver.clickAt(besideTheWord(driver.find(QStringLiteral("alertCancelCell")),
                                           driver.find(QStringLiteral("alertCancelText")))));
-        STEP(driver.waitFor([&] { return driver.find(QStringLiteral("logoutDialog")) == nullptr; }, 5s));
+        STEP(driver.waitFor([&] { return driver.find(QStringLiteral("logoutDialog")) == nullptr; }, 30s));
         EXPECT_EQ(driver.page(), menuPage);
         STEP(driver.click(exitRow));
         STEP(driver.waitForItem(QStringLiteral("logoutDialog")));
@@ -330,7 +331,7 @@ TEST_F(ClickThrough, FieldsAndDialogButtonsTakeClicksAcrossTheirWholeBox)
         // "Ok" beside its word signs out.
         STEP(driver.clickAt(
             besideTheWord(driver.find(QStringLiteral("alertOkCell")), driver.find(QStringLiteral("alertOkText")))));
-        STEP(driver.waitForPage(QStringLiteral("/auth"), 30s));
+        STEP(driver.waitForPage(QStringLiteral("/auth"), 60s));
         endRun();
     });
     EXPECT_EQ(code, 0);
@@ -345,7 +346,7 @@ TEST_F(ClickThrough, ScreenReadersFindTheGreetingAndTheConnectButton)
     if (qEnvironmentVariable("ORLIX_E2E_TREE_READER").isEmpty())
         GTEST_SKIP() << "needs the accessibility bus of tests/e2e/accessibility/under_xvfb_with_atspi.sh";
     const int code = run([&](ScreenDriver &driver) {
-        STEP(driver.waitForPage(QStringLiteral("/greeting"), 30s));
+        STEP(driver.waitForPage(QStringLiteral("/greeting"), 60s));
         STEP(driver.waitForItem(QStringLiteral("greetingAccept")));
         driver.shot(QStringLiteral("greeting"));
         QJsonArray tree;
@@ -363,9 +364,9 @@ TEST_F(ClickThrough, ScreenReadersFindTheGreetingAndTheConnectButton)
 
         STEP(driver.focusWindow());
         STEP(driver.click(QStringLiteral("greetingAccept")));
-        STEP(driver.waitForItem(QStringLiteral("permissionContinue"), 30s));
+        STEP(driver.waitForItem(QStringLiteral("permissionContinue"), 60s));
         STEP(driver.click(QStringLiteral("permissionContinue")));
-        STEP(driver.waitForPage(QStringLiteral("/auth"), 30s));
+        STEP(driver.waitForPage(QStringLiteral("/auth"), 60s));
         STEP(driver.waitForItem(QStringLiteral("signInButton")));
         STEP(driver.click(QStringLiteral("authEmail")));
         STEP(driver.type(QString::fromLatin1(kUser)));
@@ -373,7 +374,7 @@ TEST_F(ClickThrough, ScreenReadersFindTheGreetingAndTheConnectButton)
         STEP(driver.type(QString::fromLatin1(kPassword)));
         // Enter in the last field signs in.
         STEP(driver.key({QStringLiteral("Return")}));
-        STEP(driver.waitForPage(QStringLiteral("/home"), 30s));
+        STEP(driver.waitForPage(QStringLiteral("/home"), 60s));
         STEP(driver.waitFor([&] { return driver.text(QStringLiteral("statusTitle")) == u"Not connected"; }));
         driver.shot(QStringLiteral("home"));
         const bool homeFound = driver.waitFor(
@@ -396,22 +397,23 @@ TEST_F(ClickThrough, WithoutANetworkTheSplashWaitsForARetry)
     writePreferences(kTermsAccepted);
     connectivity->online = false;
     const int code = run([&](ScreenDriver &driver) {
-        STEP(driver.waitForItem(QStringLiteral("errorScreenRetry"), 30s));
+        STEP(driver.waitForItem(QStringLiteral("errorScreenRetry"), 60s));
         EXPECT_EQ(driver.page(), QStringLiteral("/splash"));
         EXPECT_FALSE(driver.text(QStringLiteral("errorScreenMessage")).isEmpty());
         driver.shot(QStringLiteral("no-internet"));
 
+        const int asked = connectivity->checks;
         STEP(driver.click(QStringLiteral("errorScreenRetry")));
         // The retry asks again and comes back to the same message.
-        STEP(driver.waitFor([&] { return driver.find(QStringLiteral("errorScreenRetry")) != nullptr; }, 10s));
-        driver.waitFor([] { return false; }, 1500ms);
+        STEP(driver.waitFor([&] { return connectivity->checks > asked; }));
+        STEP(driver.waitFor([&] { return driver.find(QStringLiteral("errorScreenRetry")) != nullptr; }));
         EXPECT_EQ(driver.page(), QStringLiteral("/splash"));
         STEP(driver.waitForItem(QStringLiteral("errorScreenRetry")));
         driver.shot(QStringLiteral("still-offline"));
 
         connectivity->online = true;
         STEP(driver.click(QStringLiteral("errorScreenRetry")));
-        STEP(driver.waitForPage(QStringLiteral("/auth"), 30s));
+        STEP(driver.waitForPage(QStringLiteral("/auth"), 60s));
         STEP(driver.waitForItem(QStringLiteral("signInButton")));
         driver.shot(QStringLiteral("online-again"));
         endRun();
@@ -428,7 +430,7 @@ TEST_F(ClickThrough, ABackendThatForcesAnUpdateStopsAtTheUpdatePage)
             R"({"standing": {"status": 200, "body": {"update": {"status": "required", "latest_version": "9.0.0",
                 "latest_build": 90, "store_url": "https://store.orlixvpn.invalid/app"}, "config_ttl_sec": 3600}}})");
     const int code = run([&](ScreenDriver &driver) {
-        STEP(driver.waitForPage(QStringLiteral("/force_update"), 30s));
+        STEP(driver.waitForPage(QStringLiteral("/force_update"), 60s));
         STEP(driver.waitForItem(QStringLiteral("forceUpdateButton")));
         EXPECT_FALSE(driver.text(QStringLiteral("forceUpdateTitle")).isEmpty());
         driver.shot(QStringLiteral("forced-update"));

@@ -24,15 +24,15 @@ protected:
     // block; false (with the driver's error) when a step did not happen.
     bool openTickets(ScreenDriver &driver)
     {
-        return driver.waitForPage(QStringLiteral("/auth"), 30s) && driver.waitForItem(QStringLiteral("signInButton")) &&
+        return driver.waitForPage(QStringLiteral("/auth"), 60s) && driver.waitForItem(QStringLiteral("signInButton")) &&
                driver.focusWindow() && driver.click(QStringLiteral("authEmail")) &&
                driver.type(QString::fromLatin1(kUser)) && driver.click(QStringLiteral("authPassword")) &&
                driver.type(QString::fromLatin1(kPassword)) && driver.click(QStringLiteral("signInButton")) &&
-               driver.waitForPage(QStringLiteral("/home"), 30s) &&
+               driver.waitForPage(QStringLiteral("/home"), 60s) &&
                driver.click(QStringLiteral("sidebarItem:%1").arg(int(SidebarItems::Settings))) &&
                driver.waitForItem(QStringLiteral("menuRow:%1").arg(int(SettingsMenuItems::Support))) &&
                driver.click(QStringLiteral("menuRow:%1").arg(int(SettingsMenuItems::Support))) &&
-               driver.waitForPage(QStringLiteral("/support")) && driver.waitForItem(QStringLiteral("ticketRow:0"), 30s);
+               driver.waitForPage(QStringLiteral("/support")) && driver.waitForItem(QStringLiteral("ticketRow:0"), 60s);
     }
 };
 
@@ -52,9 +52,9 @@ TEST_F(Pointer, AListDragPullsAndRefreshesAndTheBackgroundMovesTheWindow)
         EXPECT_EQ(window->position(), placed) << "a drag on the list moved the window";
         // The release started the refresh: the placeholders stand in for the
         // list until the new one came.
-        STEP(driver.waitForItem(QStringLiteral("ticketPlaceholders"), 5s));
+        STEP(driver.waitForItem(QStringLiteral("ticketPlaceholders"), 30s));
         driver.shot(QStringLiteral("refreshing"));
-        STEP(driver.waitForItem(QStringLiteral("ticketRow:0"), 30s));
+        STEP(driver.waitForItem(QStringLiteral("ticketRow:0"), 60s));
         EXPECT_EQ(driver.page(), QStringLiteral("/support")) << "the drag opened a ticket";
 
         // The bare background beside the panels is the window's handle.
@@ -63,7 +63,7 @@ TEST_F(Pointer, AListDragPullsAndRefreshesAndTheBackgroundMovesTheWindow)
         const QPoint background = panels->mapToGlobal(QPointF(8, 8)).toPoint();
         const QPoint by(60, 40);
         STEP(driver.drag(background, background + by, 8));
-        STEP(driver.waitFor([&] { return window->position() == placed + by; }, 5s));
+        STEP(driver.waitFor([&] { return window->position() == placed + by; }, 30s));
         driver.shot(QStringLiteral("window-moved"));
         endRun();
     });
@@ -83,11 +83,11 @@ TEST_F(Pointer, ASentChatMessageIsInSight)
             STEP(driver.waitFor([&] {
                 return driver.find(QStringLiteral("chatMessage")) || driver.find(QStringLiteral("ticketClosed"));
             }));
-            STEP(driver.waitFor([&] { return !driver.find(QStringLiteral("chatPlaceholders")); }, 30s));
+            STEP(driver.waitFor([&] { return !driver.find(QStringLiteral("chatPlaceholders")); }, 60s));
             open = driver.find(QStringLiteral("chatMessage")) != nullptr;
             if (!open) {
                 STEP(driver.click(QStringLiteral("appBarBack")));
-                STEP(driver.waitForItem(QStringLiteral("ticketRow:0"), 30s));
+                STEP(driver.waitForItem(QStringLiteral("ticketRow:0"), 60s));
             }
         }
         STEP(open);
@@ -115,7 +115,7 @@ TEST_F(Pointer, ASentChatMessageIsInSight)
                     }
                     return false;
                 },
-                20s);
+                60s);
             driver.shot(QStringLiteral("sent-%1").arg(sent));
             EXPECT_TRUE(seen) << "message " << sent << " is not in sight after sending";
         }

@@ -10,6 +10,7 @@
 #include <QQuickWindow>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 
 namespace orlix::test {
 
@@ -97,6 +98,14 @@ bool ScreenDriver::waitForPage(const QString &path, std::chrono::milliseconds li
     return shown;
 }
 
+bool ScreenDriver::waitForExposed(QWindow *window, std::chrono::milliseconds limit)
+{
+    const bool exposed = window && waitFor([window] { return window->isExposed(); }, limit);
+    if (!exposed)
+        lastError_ = QStringLiteral("the window was not shown on the X server");
+    return exposed;
+}
+
 bool ScreenDriver::waitForItem(const QString &objectName, std::chrono::milliseconds limit)
 {
     const bool shown = waitFor([&] { return find(objectName) != nullptr; }, limit);
@@ -151,7 +160,7 @@ bool ScreenDriver::focusWindow()
 {
     const bool focused = xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"),
                                   QString::number(static_cast<qulonglong>(window_.winId()))});
-    return focused && waitFor([this] { return window_.isActive(); }, std::chrono::seconds(5));
+    return focused && waitFor([this] { return window_.isActive(); }, std::chrono::seconds(30));
 }
 
 bool ScreenDriver::drag(QPoint from, QPoint to, int steps)

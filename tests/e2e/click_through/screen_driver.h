@@ -10,6 +10,7 @@
 
 class QQuickItem;
 class QQuickWindow;
+class QWindow;
 
 namespace orlix::test {
 
@@ -30,10 +31,15 @@ public:
     // The text an item shows ("text" property), or empty when there is none.
     QString text(const QString &objectName) const;
 
-    // Runs the event loop until `done` answers true; false when the time ran out.
-    bool waitFor(const std::function<bool()> &done, std::chrono::milliseconds limit = std::chrono::seconds(20));
-    bool waitForPage(const QString &path, std::chrono::milliseconds limit = std::chrono::seconds(20));
-    bool waitForItem(const QString &objectName, std::chrono::milliseconds limit = std::chrono::seconds(20));
+    // Runs the event loop until `done` answers true; false when the time ran
+    // out. The limits guard against a hang and are long enough for a loaded
+    // two-core machine, where one step may take many seconds.
+    bool waitFor(const std::function<bool()> &done, std::chrono::milliseconds limit = std::chrono::seconds(60));
+    bool waitForPage(const QString &path, std::chrono::milliseconds limit = std::chrono::seconds(60));
+    bool waitForItem(const QString &objectName, std::chrono::milliseconds limit = std::chrono::seconds(60));
+    // Until the window (a menu's, say) is mapped and drawn on the X server:
+    // a click before that goes to whatever lies below it.
+    bool waitForExposed(QWindow *window, std::chrono::milliseconds limit = std::chrono::seconds(60));
 
     // Moves the pointer to the item's centre and presses the button there;
     // false when the item is not visible or xdotool failed.

@@ -35,17 +35,22 @@ trap cleanup EXIT
 # The application looks for the tray when it starts: the desktop comes first.
 if [ "$host" = trayer ]; then
   trayer --edge top --align right --widthtype request --height 32 >"$work/host.log" 2>&1 &
-  host_is_up() { xwininfo -root -tree 2>/dev/null | grep -q '("panel" "trayer")'; }
+  # A tray takes icons once it owns this selection; Qt looks for its owner.
+  host_signal="the tray selection _NET_SYSTEM_TRAY_S0"
+  host_is_up() { python3 "$(dirname "$0")/../x_selection_owner.py" _NET_SYSTEM_TRAY_S0 >/dev/null 2>&1; }
 else
   # A home of its own: openbox reads and writes its settings there.
   HOME="$work" openbox >"$work/host.log" 2>&1 &
+  host_signal="the root window's _NET_SUPPORTING_WM_CHECK"
   host_is_up() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
 fi
 host_pid=$!
-deadline=$((SECONDS + 30))
+# Long enough for a loaded two-core machine.
+deadline=$((SECONDS + 60))
 until host_is_up; do
   if [ $SECONDS -ge $deadline ] || ! kill -0 "$host_pid" 2>/dev/null; then
-    echo "FAIL: $host did not come up on $DISPLAY"
+    kill -0 "$host_pid" 2>/dev/null && why="not within 60 s" || why="it ended"
+    echo "FAIL: $host did not come up on $DISPLAY: no $host_signal ($why)"
     cat "$work/host.log"
     exit 1
   fi

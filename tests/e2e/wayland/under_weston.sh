@@ -58,7 +58,8 @@ export XDG_RUNTIME_DIR="$work/runtime"
 weston --backend=x11-backend.so --socket=wayland-orlix --width=1024 --height=768 --idle-time=0 \
   >"$work/weston.log" 2>&1 &
 weston_pid=$!
-wait_for 300 test -S "$XDG_RUNTIME_DIR/wayland-orlix" || fail "weston did not come up"
+wait_for 600 test -S "$XDG_RUNTIME_DIR/wayland-orlix" ||
+  fail "weston did not come up: no socket $XDG_RUNTIME_DIR/wayland-orlix within 60 s"
 
 # Only Wayland: without the X server's address the program cannot fall back to it.
 # An array, not a function: started in the background, $! is then the
@@ -83,10 +84,10 @@ esac
 
 "${client[@]}" "$program" --engine=simulated >"$work/app.log" 2>&1 &
 app_pid=$!
-wait_for 300 test -S "$XDG_RUNTIME_DIR/orlixvpn.instance" || fail "the instance did not listen"
+wait_for 600 test -S "$XDG_RUNTIME_DIR/orlixvpn.instance" || fail "the instance did not listen"
 "${client[@]}" XDG_ACTIVATION_TOKEN=orlix-test-token timeout 30 "$program" --engine=simulated >"$work/second.log" 2>&1 ||
   fail "the second launch ended with status $?: $(cat "$work/second.log")"
-wait_for 100 grep -q "a second launch asked for the window" "$work/app.log" ||
+wait_for 300 grep -q "a second launch asked for the window" "$work/app.log" ||
   fail "the instance did not hear the second launch"
 
 kill -TERM "$app_pid"

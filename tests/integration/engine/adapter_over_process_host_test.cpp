@@ -61,7 +61,10 @@ TEST(AdapterOverProcessHost, ConnectsAndStopsARealProcess)
     EXPECT_TRUE(optionLists.last().first().isAuto);
 
     test::runSync(engine->stop(), 10s);
-    EXPECT_EQ(statuses.last(), VpnTraffic::disconnected);
+    // The engine's last traffic report may still be on its way when the stop
+    // returns; what counts is that the reports end on disconnected.
+    EXPECT_TRUE(test::waitUntil([&] { return statuses.last() == VpnTraffic::disconnected; }))
+        << statuses.join(u' ').toStdString();
     EXPECT_TRUE(optionLists.last().isEmpty());
     EXPECT_EQ(host->enginePid(), 0);
 }

@@ -93,9 +93,6 @@ protected:
         options.stopGrace = 400ms;
         options.startProbeInterval = 50ms;
         options.startSettle = 300ms;
-        // The permission request over a stand-in for pkexec (dismissed unless a test says otherwise).
-        options.pkexecPath = QStringLiteral(ORLIX_SOURCE_DIR "/tests/integration/engine/fake_pkexec.sh");
-        options.trustedOwnerForTesting = ::getuid();
         adjust(options);
         auto host = std::make_unique<ProcessEngineHost>(options);
         for (auto [stream, list] :

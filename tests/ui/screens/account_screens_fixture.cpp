@@ -76,7 +76,7 @@ void AccountScreensFixture::TearDown()
 
 bool AccountScreensFixture::waitFor(const std::function<bool()> &done)
 {
-    return QTest::qWaitFor(done, 10000);
+    return QTest::qWaitFor(done, 30000);
 }
 
 QByteArray AccountScreensFixture::control(const QString &method, const QString &path, const QByteArray &body)

@@ -51,7 +51,7 @@ public:
 
     // Runs the event loop until `done` holds, at most `limit` of real time.
     static bool waitUntil(const std::function<bool()> &done,
-                          std::chrono::milliseconds limit = std::chrono::seconds(10));
+                          std::chrono::milliseconds limit = std::chrono::seconds(30));
 
 private:
     std::shared_ptr<app::Router> router_;

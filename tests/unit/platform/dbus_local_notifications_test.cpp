@@ -1,5 +1,7 @@
 #include "platform/linux/notifications/dbus_local_notifications.h"
 
+#include "support/private_session_bus.h"
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -11,8 +13,8 @@
 namespace orlix::platform {
 namespace {
 
-// A desktop notification service on the session bus, in this process but on
-// a connection of its own, so calls travel over the bus.
+// A desktop notification service on the test's own session bus, in this
+// process but on a connection of its own, so calls travel over the bus.
 class FakeNotificationServer : public QObject {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
@@ -34,24 +36,30 @@ public:
     uint lastId = 400;
 };
 
+// A loaded machine answers over the bus late, not never.
 bool waitFor(const std::function<bool()> &done)
 {
     QElapsedTimer clock;
     clock.start();
-    while (!done() && clock.elapsed() < 5000)
+    while (!done() && clock.elapsed() < 20000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     return done();
 }
 
+// Each test on a bus of its own: on a shared one, another program's
+// notifications would reach the stand-in, and a notification daemon installed
+// on the machine could be started in its place.
 class DBusNotificationsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!QDBusConnection::sessionBus().isConnected())
-            GTEST_SKIP() << "no session bus";
-        if (QDBusConnection::sessionBus().interface()->isServiceRegistered(
-                QString::fromLatin1(DBusLocalNotifications::kService)))
-            GTEST_SKIP() << "a real notification service runs on this bus";
+        QString why;
+        if (!bus.start(&why))
+            GTEST_SKIP() << why.toStdString();
+        server = bus.connect(QStringLiteral("fake-notification-server"));
+        client = bus.connect(QStringLiteral("notifications-client"));
+        ASSERT_TRUE(server.isConnected() && client.isConnected());
+        ASSERT_FALSE(client.interface()->isServiceRegistered(QString::fromLatin1(DBusLocalNotifications::kService)));
     }
     void TearDown() override
     {
@@ -59,7 +67,6 @@ protected:
             server.unregisterObject(QString::fromLatin1(DBusLocalNotifications::kPath));
             server.unregisterService(QString::fromLatin1(DBusLocalNotifications::kService));
         }
-        QDBusConnection::disconnectFromBus(QStringLiteral("fake-notification-server"));
     }
     void serve()
     {
@@ -78,15 +85,16 @@ protected:
         server.send(signal);
     }
 
-    QDBusConnection server =
-        QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("fake-notification-server"));
+    test::PrivateSessionBus bus;
+    QDBusConnection server{QString()};
+    QDBusConnection client{QString()};
     FakeNotificationServer fake;
     bool serving = false;
 };
 
 TEST_F(DBusNotificationsTest, WithoutAServiceShowingIsANoOp)
 {
-    DBusLocalNotifications notifications;
+    DBusLocalNotifications notifications(client);
     notifications.initialize([](const QString &) { FAIL() << "nothing can be opened"; });
     notifications.show({1, QStringLiteral("T"), QStringLiteral("B"), QStringLiteral("p")});
     EXPECT_EQ(notifications.launchPayload(), std::nullopt);
@@ -96,7 +104,7 @@ TEST_F(DBusNotificationsTest, ShowsThroughTheServiceAndHearsOnlyItsOwnNotificati
 {
     serve();
     QStringList opened;
-    DBusLocalNotifications notifications;
+    DBusLocalNotifications notifications(client);
     notifications.initialize([&](const QString &payload) { opened << payload; });
     notifications.show({7, QStringLiteral("Title"), QStringLiteral("Body"), QStringLiteral("message-7")});
     ASSERT_TRUE(waitFor([&] { return fake.calls.size() == 1; }));
@@ -112,14 +120,18 @@ TEST_F(DBusNotificationsTest, ShowsThroughTheServiceAndHearsOnlyItsOwnNotificati
     ASSERT_TRUE(waitFor([&] { return !opened.isEmpty(); }));
     EXPECT_EQ(opened, QStringList{"message-7"});
 
-    // Once closed it is forgotten.
-    emitSignal("NotificationClosed", {fake.lastId, uint(2)});
+    // Once closed it is forgotten. The bus keeps the order of one sender's
+    // signals: once the next notification's click has arrived, so has that
+    // of the closed one, if it was heard at all.
+    const uint closed = fake.lastId;
+    emitSignal("NotificationClosed", {closed, uint(2)});
+    emitSignal("ActionInvoked", {closed, QStringLiteral("default")});
+    notifications.show({8, QStringLiteral("Second"), QStringLiteral("Body"), QStringLiteral("message-8")});
+    ASSERT_TRUE(waitFor([&] { return fake.calls.size() == 2; }));
+    ASSERT_NE(fake.lastId, closed);
     emitSignal("ActionInvoked", {fake.lastId, QStringLiteral("default")});
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < 300)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    EXPECT_EQ(opened.size(), 1);
+    ASSERT_TRUE(waitFor([&] { return opened.size() == 2; }));
+    EXPECT_EQ(opened, (QStringList{"message-7", "message-8"}));
 }
 
 } // namespace

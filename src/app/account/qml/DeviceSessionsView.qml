@@ -46,29 +46,10 @@ Item {
         }
     }
 
-    // The page's title, beside the button, wrapping rather than running
-    // under it.
-    Text {
-        id: pageTitle
-        objectName: "deviceSessionsTitle"
-        textFormat: Text.PlainText
-        x: AppPlatformConfig.panelPaddingLeft
-        y: signOutAll.y + Math.max(0, (signOutAll.height - implicitHeight) / 2)
-        width: Math.max(0, signOutAll.x - x - 12)
-        text: Texts.myDevices
-        font: UIThemes.body14Bold
-        color: "white"
-        wrapMode: Text.WordWrap
-        Accessible.role: Accessible.Heading
-        Accessible.name: text
-    }
-
     Item {
         id: content
-        // Below the taller of the button and the title (a bottom anchor alone
-        // would overrule a plain y).
-        anchors.top: parent.top
-        anchors.topMargin: Math.max(signOutAll.y + signOutAll.height, pageTitle.y + pageTitle.height) + 8
+        anchors.top: signOutAll.bottom
+        anchors.topMargin: 8
         anchors.bottom: parent.bottom
         anchors.left: parent.left
         anchors.right: parent.right

@@ -1,8 +1,9 @@
 import QtQuick
 import Orlix.App
 
-// One ticket: its name and a bell in its priority's colour. A screen reader,
-// which cannot see the colour, hears the priority with the name.
+// One ticket: its name on one line, cut with an ellipsis when it is longer,
+// and a bell in its priority's colour. A screen reader, which cannot see the
+// colour, hears the priority with the name.
 CustomInkWell {
     id: root
 
@@ -33,7 +34,9 @@ CustomInkWell {
         text: root.ticketName
         font: UIThemes.caption12Semibold
         color: "white"
-        wrapMode: Text.WrapAtWordBoundaryOrAnywhere
+        maximumLineCount: 1
+        elide: Text.ElideRight
+        readonly property bool ellipsisAllowed: true
     }
     AssetIcon {
         objectName: "ticketBell"

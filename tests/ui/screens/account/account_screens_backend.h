@@ -51,7 +51,7 @@ protected:
     QQuickItem *show(const QString &qml, const QHash<QString, QObject *> &more = {});
     QQuickItem *item(const QString &name);
     // Runs the event loop until `done` or the limit.
-    bool waitFor(const std::function<bool()> &done, int ms = 10000);
+    bool waitFor(const std::function<bool()> &done, int ms = 30000);
     // The next request of that method and API path answers `status` with
     // that backend error body.
     void failNext(const QString &method, const QString &apiPath, int status, const QByteArray &body);

@@ -78,6 +78,33 @@ TEST_F(DeviceSessionsViewTest, TheCardsNameEachDeviceAndOnlyOthersCanBeSignedOut
     expectCleanInAllLanguages(*view, QStringLiteral("screens"), QStringLiteral("device_sessions"));
 }
 
+// The desktop page has no title: above the list there is only "Sign out all",
+// at the right edge.
+TEST_F(DeviceSessionsViewTest, OnlySignOutAllStandsAboveTheListAtTheRight)
+{
+    showSessions();
+    QQuickItem *page = view->root();
+    QQuickItem *button = item(QStringLiteral("signOutAllButton"));
+    QQuickItem *list = item(QStringLiteral("sessionsList"));
+    ASSERT_TRUE(page && button && list);
+    EXPECT_EQ(textOf(item(QStringLiteral("signOutAllText"))), english(TextKey::deleteOtherSessionsButton));
+    const QRectF box = button->mapRectToItem(page, QRectF(0, 0, button->width(), button->height()));
+    EXPECT_GT(box.left(), page->width() / 2) << "aligned right";
+    EXPECT_LE(page->width() - box.right(), 30);
+    const double listTop = list->mapToItem(page, QPointF(0, 0)).y();
+    EXPECT_GE(listTop, box.bottom());
+    // Nothing else is written above the list.
+    const QString title = english(TextKey::myDevices);
+    for (QQuickItem *text : page->findChildren<QQuickItem *>()) {
+        if (!text->inherits("QQuickText") || !text->isVisible() || textOf(text).isEmpty())
+            continue;
+        EXPECT_NE(textOf(text), title);
+        if (text->mapToItem(page, QPointF(0, text->height())).y() <= listTop) {
+            EXPECT_TRUE(text->objectName() == u"signOutAllText") << text->objectName().toStdString();
+        }
+    }
+}
+
 TEST_F(DeviceSessionsViewTest, OneDeviceAndThenAllOthersAreSignedOutAfterTheirConfirmations)
 {
     showSessions();

@@ -90,6 +90,20 @@ TEST_F(ReferralViewTest, TheNextInviteePageLoadsNearTheEndOfThePage)
     ASSERT_TRUE(waitFor([this] { return store->inviteeRows().size() == 25; }));
     auto *page = qobject_cast<QQuickItem *>(item(QStringLiteral("referralPage")));
     ASSERT_NE(page, nullptr);
+    // The rows are in the store before the page has placed them: the end of
+    // the page is known once the last row stands below the one before it and
+    // inside the page's content.
+    auto *content = page->property("contentItem").value<QQuickItem *>();
+    ASSERT_NE(content, nullptr);
+    const auto bottomOf = [content](QQuickItem *row) {
+        return row ? row->mapToItem(content, QPointF(0, row->height())).y() : -1.0;
+    };
+    ASSERT_TRUE(waitFor([&] {
+        view->settle();
+        const double last = bottomOf(item(QStringLiteral("referralUserRow:24")));
+        return last > bottomOf(item(QStringLiteral("referralUserRow:23"))) &&
+               last <= page->property("contentHeight").toDouble() + 1;
+    }));
     const double end = page->property("contentHeight").toDouble() - page->height();
     ASSERT_GT(end, 200) << "the first page is longer than the panel";
     page->setProperty("contentY", end - 201);

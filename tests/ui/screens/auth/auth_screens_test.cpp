@@ -226,14 +226,23 @@ TEST_F(AuthScreens, ARefusedSignInByKeyboardKeepsTheFocusWhereThePersonWas)
     }
 }
 
+// The passwords and their errors go; the e-mail and its error stay with it.
 TEST_F(AuthScreens, TheLinksMoveBetweenThePagesAndClearThePasswords)
 {
     open(u"/auth"_s);
-    app->type(u"authPassword"_s, u"secret-secret"_s);
+    app->type(u"authEmail"_s, u"user@"_s);
+    app->type(u"authPassword"_s, u"secret"_s);
+    app->click(u"signInButton"_s);
+    ASSERT_TRUE(AppScreenView::waitUntil([this] { return !store()->errorMessagePassword().isEmpty(); }));
+    const QString emailError = store()->errorMessageEmail();
+    ASSERT_EQ(emailError, u"Check your email"_s);
     app->click(u"registrationLink"_s);
     EXPECT_EQ(location(), u"/registration"_s);
     EXPECT_EQ(store()->passwordText(), QString());
+    EXPECT_EQ(store()->errorMessagePassword(), QString());
     EXPECT_EQ(app->textOf(u"registrationPassword"_s), QString());
+    EXPECT_EQ(app->textOf(u"registrationEmail"_s), u"user@"_s);
+    EXPECT_EQ(app->onPage(u"registrationEmail"_s)->property("errorText").toString(), emailError);
     app->click(u"signInLink"_s);
     EXPECT_EQ(location(), u"/auth"_s);
     app->click(u"forgotPasswordLink"_s);

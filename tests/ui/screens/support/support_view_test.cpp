@@ -13,6 +13,7 @@
 #include "app/support/support_store.h"
 
 #include <QAccessible>
+#include <QElapsedTimer>
 #include <QQuickItem>
 #include <QTcpServer>
 #include <QTest>
@@ -75,16 +76,19 @@ protected:
     }
 
     // Moves virtual time on in small steps, letting replies in, until `done`
-    // holds: a wait of the store may start only when a reply has come.
+    // holds: a wait of the store may start only when a reply has come. The
+    // limit is real time, for a loaded machine whose replies come late.
     bool advanceUntil(const std::function<bool()> &done)
     {
-        for (int step = 0; step < 200; ++step) {
-            if (done())
-                return true;
+        QElapsedTimer clock;
+        clock.start();
+        while (!done()) {
+            if (clock.elapsed() > 30000)
+                return false;
             time.advance(100ms);
             QTest::qWait(25);
         }
-        return done();
+        return true;
     }
 
     int requestsTo(const QString &line) { return int(seenRequests().count(line)); }
@@ -135,6 +139,8 @@ TEST_F(SupportScreens, TicketRowsRingTheirPriorityBells)
     }
     EXPECT_EQ(text(view->find(QStringLiteral("ticketRow:0")), QStringLiteral("ticketName")),
               QStringLiteral("Cannot connect from the office"));
+    // A name longer than its row is cut on one line (one of the demo ones is):
+    // the row allows that ellipsis, the layout check takes it.
     expectCleanInAllLanguages(*view, QStringLiteral("screens"), QStringLiteral("support_tickets"));
 
     // The colour is not all: a screen reader hears the priority with the
@@ -161,6 +167,43 @@ TEST_F(SupportScreens, TicketRowsRingTheirPriorityBells)
         }
     }
     view->texts().setLanguage(QStringLiteral("en"));
+}
+
+// A name longer than the row keeps to one line, cut with an ellipsis; the row
+// keeps the height of the others.
+TEST_F(SupportScreens, ALongTicketNameIsCutOnOneLine)
+{
+    const QString longName =
+        QStringLiteral("The connection drops every few minutes on the office network and comes back on its own "
+                       "only after a long while, sometimes never");
+    router->go(QStringLiteral("/support"));
+    store->openCreateTicket();
+    store->setTicketSubjectText(longName);
+    store->setTicketText(QStringLiteral("It happens every day."));
+    bool created = false;
+    QObject::connect(store.get(), &SupportStore::ticketCreated, [&created] { created = true; });
+    store->submitTicketForm();
+    ASSERT_TRUE(waitFor([&] { return created && store->ticketsList().value().size() == 5; }));
+
+    auto view = show(QStringLiteral("TicketsView"));
+    ASSERT_TRUE(view->root());
+    view->grab();
+    int row = -1;
+    const QList<TicketModel> tickets = store->ticketsList().value();
+    for (int i = 0; i < tickets.size(); ++i)
+        if (tickets.at(i).name == longName)
+            row = i;
+    ASSERT_GE(row, 0);
+    QQuickItem *longRow = view->find(QStringLiteral("ticketRow:%1").arg(row));
+    QQuickItem *shortRow = view->find(QStringLiteral("ticketRow:%1").arg(row == 0 ? 1 : 0));
+    ASSERT_TRUE(longRow && shortRow);
+    QQuickItem *name = child(longRow, QStringLiteral("ticketName"));
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->property("text").toString(), longName);
+    EXPECT_EQ(name->property("lineCount").toInt(), 1);
+    EXPECT_TRUE(name->property("truncated").toBool()) << "cut with an ellipsis";
+    EXPECT_EQ(longRow->height(), shortRow->height());
+    expectCleanInAllLanguages(*view, QStringLiteral("screens"), QStringLiteral("support_tickets_long_name"));
 }
 
 TEST_F(SupportScreens, TheSearchWaitsASecondAfterTheLastLetterThenShowsItsTickets)

@@ -114,17 +114,19 @@ TEST_F(AuthStoreTest, AnInvalidFormSendsNothing)
     EXPECT_TRUE(authEvents().isEmpty());
 }
 
-// A field error the sign-in found does not follow the person to the next
-// page, prefilled or not; the texts the rules keep stay.
-TEST_F(AuthStoreTest, TheNextPageOpensWithoutTheLastPagesFieldErrors)
+// Opening a page clears the password fields and their errors and nothing
+// else: the e-mail's error stays with the e-mail it was found on. With a saved
+// login name only the recovery page clears the passwords.
+TEST_F(AuthStoreTest, OpeningAPageClearsOnlyThePasswordsAndTheirErrors)
 {
     const struct {
         const char *name;
         void (AuthStore::*open)();
+        bool clearsWhenPrefilled;
     } pages[] = {
-        {"registration", &AuthStore::openRegistrationScreen},
-        {"password reset", &AuthStore::openForgotPasswordScreen},
-        {"sign-in", &AuthStore::openAuthScreen},
+        {"registration", &AuthStore::openRegistrationScreen, false},
+        {"password reset", &AuthStore::openForgotPasswordScreen, true},
+        {"sign-in", &AuthStore::openAuthScreen, false},
     };
     for (const bool prefilled : {false, true}) {
         if (prefilled)
@@ -135,14 +137,20 @@ TEST_F(AuthStoreTest, TheNextPageOpensWithoutTheLastPagesFieldErrors)
             ASSERT_EQ(store->isEmailPrefilled(), prefilled);
             store->setEmailText(QStringLiteral("user@"));
             store->setPasswordText(QString(7, u'p'));
-            runSync(store->validateLoginRequest(), 10s);
-            ASSERT_FALSE(store->errorMessageEmail().isEmpty());
-            ASSERT_FALSE(store->errorMessagePassword().isEmpty());
+            store->setRepeatePassword(QString(8, u'q'));
+            runSync(store->validateRegistrationRequest(), 10s);
+            ASSERT_EQ(store->errorMessageEmail(), QStringLiteral("Check your email"));
+            ASSERT_EQ(store->errorMessagePassword(), QStringLiteral("Passwords don't match"));
+            ASSERT_EQ(store->errorMessageRepeatePassword(), QStringLiteral("Passwords don't match"));
             (store.get()->*page.open)();
-            EXPECT_TRUE(store->errorMessageEmail().isEmpty());
-            EXPECT_TRUE(store->errorMessagePassword().isEmpty());
-            EXPECT_TRUE(store->errorMessageRepeatePassword().isEmpty());
+            EXPECT_EQ(store->errorMessageEmail(), QStringLiteral("Check your email"));
             EXPECT_EQ(store->emailText(), QStringLiteral("user@"));
+            const bool cleared = !prefilled || page.clearsWhenPrefilled;
+            EXPECT_EQ(store->passwordText(), cleared ? QString() : QString(7, u'p'));
+            EXPECT_EQ(store->repeatePassword(), cleared ? QString() : QString(8, u'q'));
+            const QString passwordError = cleared ? QString() : QStringLiteral("Passwords don't match");
+            EXPECT_EQ(store->errorMessagePassword(), passwordError);
+            EXPECT_EQ(store->errorMessageRepeatePassword(), passwordError);
         }
     }
 }

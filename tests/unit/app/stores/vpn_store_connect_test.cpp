@@ -123,6 +123,7 @@ TEST_F(VpnStoreConnectTest, ASwitchAnsweredNoChangesNothing)
     ASSERT_TRUE(selecting.done());
     EXPECT_EQ(dialogs->shown,
               QStringList{"Are you sure you want to switch? | The selected country will be: Country NL"});
+    EXPECT_EQ(dialogs->buttons, QStringList{"Yes / No"});
     EXPECT_EQ(dialogs->dismissible, QList<bool>{false});
     EXPECT_EQ(storedLastSelected(), before);
     EXPECT_EQ(backend->count(QStringLiteral("stop")), 0);

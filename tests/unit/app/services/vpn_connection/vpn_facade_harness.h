@@ -132,6 +132,7 @@ public:
         auto *dialog = qobject_cast<ConfirmationAlertDialogModel *>(builder(&context));
         if (dialog) {
             shown << dialog->title() + QStringLiteral(" | ") + dialog->message();
+            buttons << dialog->okText() + QStringLiteral(" / ") + dialog->cancelText();
             dismissible << barrierDismissible;
             if (hold) {
                 open = SharedPromise<void>();
@@ -156,6 +157,8 @@ public:
     bool hold = false;
     SharedPromise<void> open;
     QStringList shown;
+    // Each dialog's confirm and cancel captions, "confirm / cancel" (empty: the kit's).
+    QStringList buttons;
     QList<bool> dismissible;
     QStringList snackBars;
 };
