@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace orlix {
 
@@ -64,6 +65,10 @@ public:
         // Whether a sign-in just made lives in memory only (the system
         // keyring is missing or locked); the user is told so once it is made.
         std::function<bool()> signInKeptForThisRunOnly;
+        // The settings folder when no setting reaches the disk (the
+        // preferences file cannot be read or saved), which ends the sign-in
+        // with the run too; the user is told so, and why, instead.
+        std::function<std::optional<QString>()> unsavedSettingsFolder = {};
     };
 
     explicit AuthStore(Dependencies dependencies, QObject *parent = nullptr);

@@ -9,6 +9,7 @@
 #include "app/main_flow/main_flow_state.h"
 #include "app/navigation/app_navigation_service.h"
 #include "app/navigation/navigation_service.h"
+#include "app/navigation/store_messages.h"
 #include "app/navigation/text_lookup.h"
 #include "app/onboarding/onboarding_flow.h"
 #include "app/router/router.h"
@@ -36,6 +37,8 @@
 #include "app/services/user/user_service.h"
 #include "app/services/version_check/soft_update_dialog_model.h"
 #include "app/services/version_check/version_check_service.h"
+#include "app/settings_storage/settings_storage_notice.h"
+#include "app/settings_storage/unsaved_settings_snack_bar.h"
 #include "app/splash/splash_store.h"
 #include "app/stores/catalog_store.h"
 #include "app/stores/endpoint_store.h"
@@ -237,6 +240,13 @@ std::shared_ptr<LocaleService> makeLocaleService(ServiceLocator &locator)
         spawn(locator.get<NotificationService>()->registerCurrentDevice(),
               QStringLiteral("push registration in the new language"));
     };
+    afterChange.noticeIfNotSaved = [&locator] {
+        const auto store = locator.getIfRegistered<KeyValueStore>();
+        const auto navigation = locator.getIfRegistered<AppNavigationService>();
+        const auto texts = locator.getIfRegistered<TextLookup>();
+        if (store && navigation && texts)
+            showUnsavedSettingsNotice(*store, StoreMessages(navigation, texts));
+    };
     return std::make_shared<LocaleService>(locator.get<AppUseCases>(), std::move(afterChange));
 }
 
@@ -365,6 +375,9 @@ void registerSessionStores(ServiceLocator &locator)
             locator.get<TextLookup>(),  &Scheduler::system(),       {}};
         if (auto preferences = locator.getIfRegistered<AppPreferences>()) {
             dependencies.signInKeptForThisRunOnly = [preferences] { return preferences->signInKeptForThisRunOnly(); };
+        }
+        if (auto settings = locator.getIfRegistered<KeyValueStore>()) {
+            dependencies.unsavedSettingsFolder = [settings] { return SettingsStorageNotice::unsavedFolder(*settings); };
         }
         return std::make_shared<AuthStore>(std::move(dependencies));
     });
