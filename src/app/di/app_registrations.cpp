@@ -3,6 +3,7 @@
 #include "app/auth/auth_store.h"
 #include "app/common_ui/layout_constants.h"
 #include "app/di/app_use_cases.h"
+#include "app/di/preference_settings_storage.h"
 #include "app/di/preference_snooze_storage.h"
 #include "app/di/splash_wiring.h"
 #include "app/di/vpn_services.h"
@@ -37,13 +38,12 @@
 #include "app/services/user/user_service.h"
 #include "app/services/version_check/soft_update_dialog_model.h"
 #include "app/services/version_check/version_check_service.h"
-#include "app/settings_storage/settings_storage_notice.h"
-#include "app/settings_storage/unsaved_settings_snack_bar.h"
 #include "app/splash/splash_store.h"
 #include "app/stores/catalog_store.h"
 #include "app/stores/endpoint_store.h"
 #include "app/stores/locale_store.h"
 #include "app/stores/main_store.h"
+#include "app/stores/settings_storage_notice.h"
 #include "app/stores/user_store.h"
 #include "app/stores/vpn_store.h"
 #include "app/stores/vpn_store_neighbours.h"
@@ -241,11 +241,11 @@ std::shared_ptr<LocaleService> makeLocaleService(ServiceLocator &locator)
               QStringLiteral("push registration in the new language"));
     };
     afterChange.noticeIfNotSaved = [&locator] {
-        const auto store = locator.getIfRegistered<KeyValueStore>();
+        const auto storage = locator.getIfRegistered<SettingsStorage>();
         const auto navigation = locator.getIfRegistered<AppNavigationService>();
         const auto texts = locator.getIfRegistered<TextLookup>();
-        if (store && navigation && texts)
-            showUnsavedSettingsNotice(*store, StoreMessages(navigation, texts));
+        if (storage && navigation && texts)
+            showUnsavedSettingsNotice(*storage, StoreMessages(navigation, texts));
     };
     return std::make_shared<LocaleService>(locator.get<AppUseCases>(), std::move(afterChange));
 }
@@ -344,6 +344,10 @@ void registerProcessServices(ServiceLocator &locator)
         [](ServiceLocator &l) { return std::make_shared<UserServiceForVpnStore>(l.get<UserService>()); });
     locator.registerLazySingleton<VpnStoreMainService>(
         [](ServiceLocator &l) { return std::make_shared<MainServiceForVpnStore>(l.get<MainService>()); });
+    // Whether this run's settings reach the disk, for the notice that says
+    // they do not.
+    locator.registerLazySingleton<SettingsStorage>(
+        [](ServiceLocator &l) { return std::make_shared<PreferenceSettingsStorage>(l.get<KeyValueStore>()); });
     locator.registerSingleton<LocaleService>(makeLocaleService(locator));
 }
 
@@ -376,7 +380,7 @@ void registerSessionStores(ServiceLocator &locator)
         if (auto preferences = locator.getIfRegistered<AppPreferences>()) {
             dependencies.signInKeptForThisRunOnly = [preferences] { return preferences->signInKeptForThisRunOnly(); };
         }
-        if (auto settings = locator.getIfRegistered<KeyValueStore>()) {
+        if (auto settings = locator.getIfRegistered<SettingsStorage>()) {
             dependencies.unsavedSettingsFolder = [settings] { return SettingsStorageNotice::unsavedFolder(*settings); };
         }
         return std::make_shared<AuthStore>(std::move(dependencies));

@@ -9,10 +9,10 @@
 #include "ui/layout_check.h"
 #include "ui/screens/app_screen_view.h"
 
+#include "app/di/preference_settings_storage.h"
 #include "app/onboarding/document_content.h"
 #include "app/onboarding/onboarding_flow.h"
 #include "app/onboarding/onboarding_rules.h"
-#include "data/preference/key_value_store.h"
 #include "shared/di/service_locator.h"
 
 #include <gtest/gtest.h>
@@ -161,7 +161,8 @@ TEST_F(OnboardingScreens, BothPagesSayWhenTheSettingsCannotBeSaved)
     blocker.close();
     auto preferences = KeyValueStore::load(dir.filePath(u"OrlixVPN/preferences.json"_s));
     ASSERT_TRUE(preferences->isMemoryOnly());
-    ServiceLocator::instance().registerSingleton<KeyValueStore>(preferences);
+    ServiceLocator::instance().registerSingleton<SettingsStorage>(
+        std::make_shared<PreferenceSettingsStorage>(preferences));
     const QString folder = QDir::toNativeSeparators(dir.filePath(u"OrlixVPN"_s));
 
     struct PageCase {

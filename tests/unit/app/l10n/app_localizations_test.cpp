@@ -56,7 +56,7 @@ TEST(AppLocalizationsTexts, GivenTextsMatchTheTablesByteForByte)
 
 TEST(AppLocalizationsTexts, EveryLanguageHasATextForEveryKey)
 {
-    ASSERT_EQ(textKeyCount, 263);
+    ASSERT_EQ(textKeyCount, 264);
     int messages = 0;
     for (int i = 0; i < textKeyCount; ++i) {
         const auto key = static_cast<TextKey>(i);
@@ -70,7 +70,7 @@ TEST(AppLocalizationsTexts, EveryLanguageHasATextForEveryKey)
             EXPECT_FALSE(table->text(key, QStringLiteral("x")).isEmpty()) << language.toStdString() << "." << name;
         }
     }
-    EXPECT_EQ(messages, 6);
+    EXPECT_EQ(messages, 7);
     EXPECT_FALSE(AppLocalizations::keyFromName("noSuchKey").has_value());
 }
 

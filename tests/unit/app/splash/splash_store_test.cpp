@@ -1,11 +1,12 @@
 #include "app/di/app_use_cases.h"
 #include "app/di/auth_service_for_splash.h"
+#include "app/di/preference_settings_storage.h"
 #include "app/navigation/confirmation_alert_dialog_model.h"
 #include "app/services/auth/auth_service.h"
 #include "app/services/locale/locale_service.h"
-#include "app/settings_storage/settings_storage_notice.h"
 #include "app/splash/internet_check.h"
 #include "app/splash/splash_store.h"
+#include "app/stores/settings_storage_notice.h"
 #include "data/preference/key_value_store.h"
 #include "platform/api/connectivity.h"
 #include "shared/events/app_event_bus.h"
@@ -332,7 +333,7 @@ TEST_F(SplashStoreTest, AConsentThatCannotBeSavedHoldsForTheRunAndTheFirstRunDoe
         settle();
         ASSERT_EQ(navigation->gone, QStringList{"/greeting"});
         if (!storeForgets) {
-            const SettingsStorageNotice notice(preferences);
+            const SettingsStorageNotice notice(std::make_shared<PreferenceSettingsStorage>(preferences));
             EXPECT_TRUE(notice.keptForThisRunOnly());
             EXPECT_EQ(notice.folder(), QDir::toNativeSeparators(dir.filePath(QStringLiteral("OrlixVPN"))));
         }

@@ -2,9 +2,9 @@
 // preference store, names the folder, and goes with what the user expects to
 // be remembered (a sign-in, a language) when it will not be.
 #include "app/auth/auth_store.h"
+#include "app/di/preference_settings_storage.h"
 #include "app/services/locale/locale_service.h"
-#include "app/settings_storage/settings_storage_notice.h"
-#include "app/settings_storage/unsaved_settings_snack_bar.h"
+#include "app/stores/settings_storage_notice.h"
 #include "data/repositories/locale_repository_impl.h"
 #include "data/source/remote/main/main_api_service.h"
 #include "data/source/remote/main/main_remote_data_source.h"
@@ -34,16 +34,23 @@ protected:
     QString folder() const { return QDir::toNativeSeparators(dir.path()); }
     QString notice() const { return texts->table()->settingsKeptForThisRunOnly(folder()); }
     StoreMessages messages() const { return StoreMessages(navigation, texts); }
+
+    std::shared_ptr<PreferenceSettingsStorage> storage = nullptr;
+    void SetUp() override
+    {
+        AccountHarness::SetUp();
+        storage = std::make_shared<PreferenceSettingsStorage>(store);
+    }
 };
 
 TEST_F(SettingsStorageNoticeTest, TheNoticeFollowsTheStoreAndNamesTheFolder)
 {
-    SettingsStorageNotice shown(store);
+    SettingsStorageNotice shown(storage);
     QSignalSpy changes(&shown, &SettingsStorageNotice::keptForThisRunOnlyChanged);
     ASSERT_TRUE(store->setString(QStringLiteral("saved"), QStringLiteral("yes")));
     EXPECT_FALSE(shown.keptForThisRunOnly());
-    EXPECT_EQ(SettingsStorageNotice::unsavedFolder(*store), std::nullopt);
-    showUnsavedSettingsNotice(*store, messages());
+    EXPECT_EQ(SettingsStorageNotice::unsavedFolder(*storage), std::nullopt);
+    showUnsavedSettingsNotice(*storage, messages());
     settle();
     EXPECT_TRUE(snackBarTexts().isEmpty()) << "nothing to tell while the settings are saved";
 
@@ -53,9 +60,9 @@ TEST_F(SettingsStorageNoticeTest, TheNoticeFollowsTheStoreAndNamesTheFolder)
     EXPECT_TRUE(shown.keptForThisRunOnly());
     EXPECT_EQ(changes.size(), 1);
     EXPECT_EQ(shown.folder(), folder());
-    EXPECT_EQ(SettingsStorageNotice::unsavedFolder(*store), folder());
+    EXPECT_EQ(SettingsStorageNotice::unsavedFolder(*storage), folder());
     EXPECT_EQ(store->getString(QStringLiteral("privacy")), QStringLiteral("false"));
-    showUnsavedSettingsNotice(*store, messages());
+    showUnsavedSettingsNotice(*storage, messages());
     settle();
     EXPECT_EQ(snackBarTexts(), QStringList{notice()});
     EXPECT_TRUE(notice().contains(folder())) << notice().toStdString();
@@ -101,7 +108,7 @@ TEST_F(SettingsStorageNoticeTest, ALanguageThatCannotBeSavedIsShownWithTheNotice
     cases->fetchLocalizationUseCase = std::make_shared<FetchLocalizationUseCase>(locales);
     cases->updateLocalizationUseCase = std::make_shared<UpdateLocalizationUseCase>(locales);
     LocaleService::AfterChange after;
-    after.noticeIfNotSaved = [this] { showUnsavedSettingsNotice(*store, messages()); };
+    after.noticeIfNotSaved = [this] { showUnsavedSettingsNotice(*storage, messages()); };
     ASSERT_TRUE(store->setString(QStringLiteral("OrlixVPNLocalization"), QStringLiteral("en")));
     LocaleService locale(cases, std::move(after), [] { return QLocale::c(); });
     runSync(locale.init(), 10s);
