@@ -10,6 +10,7 @@
 #include "ui/screens/app_screen_view.h"
 
 #include "app/di/preference_settings_storage.h"
+#include "app/l10n/app_localizations.h"
 #include "app/onboarding/document_content.h"
 #include "app/onboarding/onboarding_flow.h"
 #include "app/onboarding/onboarding_rules.h"
