@@ -217,27 +217,26 @@ bool KeyValueStore::edit(const std::function<void(PreferenceValues &)> &change)
     return editFile(change);
 }
 
-// The change is kept for this run, so what the run shows and what it reads
-// agree (an accepted consent is not asked for again), but the caller learns
-// that it did not reach the disk.
-bool KeyValueStore::keepChangeInMemory(const std::function<void(PreferenceValues &)> &change, const QString &problem)
+// A save that cannot be made leaves the file and memory as they were and
+// tells the caller; from then on this run keeps its changes in memory, so the
+// next ones hold for the run instead of failing the same way.
+bool KeyValueStore::saveFailed(const QString &problem)
 {
-    keepInMemoryOnly(problem);
-    PreferenceValues next = values_;
-    change(next);
-    replaceValues(std::move(next));
+    memoryOnly_ = true;
+    Log::w(
+        QStringLiteral("Preference file %1 %2; this run keeps its preferences in memory only").arg(filePath_, problem),
+        kLogName);
     return false;
 }
 
 bool KeyValueStore::editFile(const std::function<void(PreferenceValues &)> &change)
 {
     if (!QDir().mkpath(QFileInfo(filePath_).absolutePath()))
-        return keepChangeInMemory(change, QStringLiteral("cannot be saved: its folder cannot be made"));
+        return saveFailed(QStringLiteral("cannot be saved: its folder cannot be made"));
     QLockFile lock(filePath_ + QStringLiteral(".lock"));
-    if (!lock.tryLock(kLockWaitMs)) {
-        return keepChangeInMemory(
-            change, QStringLiteral("cannot be saved: it cannot be locked (lock error %1)").arg(int(lock.error())));
-    }
+    if (!lock.tryLock(kLockWaitMs))
+        return saveFailed(
+            QStringLiteral("cannot be saved: it cannot be locked (lock error %1)").arg(int(lock.error())));
     seen_ = stampOf(nativePath_);
     std::optional<PreferenceValues> read;
     if (!readBack(read)) {
@@ -254,11 +253,8 @@ bool KeyValueStore::editFile(const std::function<void(PreferenceValues &)> &chan
     change(next);
     if (next == values_ && (onDisk || next.json().isEmpty()))
         return true;
-    if (const std::optional<QString> problem = save(next, seen_)) {
-        replaceValues(std::move(next));
-        keepInMemoryOnly(*problem);
-        return false;
-    }
+    if (const std::optional<QString> problem = save(next, seen_))
+        return saveFailed(*problem);
     replaceValues(std::move(next));
     seen_ = stampOf(nativePath_);
     return true;

@@ -65,9 +65,9 @@ public:
     // Makes `change` on the current values and saves the result, all or
     // nothing; a change that changes nothing writes nothing. Answers whether
     // it reached the disk (for a store kept in memory only: memory). When the
-    // save fails (a full disk, a read-only folder) the file is left as it was,
-    // the answer is false, and from then on the store is kept in memory only:
-    // this change and the later ones hold for this run.
+    // save fails (a full disk, a read-only folder) the answer is false, the
+    // file and memory hold what the file holds, and from then on the store is
+    // kept in memory only: the later changes hold for this run.
     bool edit(const std::function<void(PreferenceValues &)> &change);
 
     // One-value edits.
@@ -109,7 +109,7 @@ private:
     // What went wrong, or nothing once the file is saved.
     std::optional<QString> save(const PreferenceValues &values, const FileStamp &replaced);
     void keepInMemoryOnly(const QString &problem) const;
-    bool keepChangeInMemory(const std::function<void(PreferenceValues &)> &change, const QString &problem);
+    bool saveFailed(const QString &problem);
     void replaceValues(PreferenceValues values) const;
 
     QString filePath_;

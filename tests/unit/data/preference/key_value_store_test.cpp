@@ -228,7 +228,7 @@ TEST_F(KeyValueStoreTest, ASecondCorruptionInTheSameSecondKeepsBothCopies)
     EXPECT_EQ(aside.size(), 2);
 }
 
-TEST_F(KeyValueStoreTest, AFailedSaveIsAnsweredFalseAndTheRunGoesOnInMemory)
+TEST_F(KeyValueStoreTest, AFailedSaveLeavesMemoryAsItWasAndTheRunGoesOnInMemory)
 {
     auto store = KeyValueStore::load(path());
     ASSERT_TRUE(store->setString(QStringLiteral("kept"), QStringLiteral("old")));
@@ -236,22 +236,20 @@ TEST_F(KeyValueStoreTest, AFailedSaveIsAnsweredFalseAndTheRunGoesOnInMemory)
     const int saves = store->saveCount();
     breakTheFolder();
 
-    // The first change that cannot be saved is answered false; it and every
-    // later change hold for this run, in memory only.
+    // The change that cannot be saved is refused whole...
     EXPECT_FALSE(store->setString(QStringLiteral("kept"), QStringLiteral("new")));
+    EXPECT_EQ(store->getString(QStringLiteral("kept")), QStringLiteral("old"));
+    EXPECT_EQ(store->getStringList(QStringLiteral("list")), QStringList{QStringLiteral("a")});
+    // ...and the later ones hold for this run, in memory only.
     EXPECT_TRUE(store->isMemoryOnly());
     EXPECT_TRUE(store->setString(QStringLiteral("added"), QStringLiteral("x")));
     EXPECT_TRUE(store->setInt(QStringLiteral("number"), 1));
-    EXPECT_TRUE(store->setStringList(QStringLiteral("list"), {QStringLiteral("a"), QStringLiteral("b")}));
-
-    EXPECT_EQ(store->getString(QStringLiteral("kept")), QStringLiteral("new"));
+    EXPECT_TRUE(store->remove(QStringLiteral("kept")));
     EXPECT_EQ(store->getString(QStringLiteral("added")), QStringLiteral("x"));
     EXPECT_EQ(store->getInt(QStringLiteral("number")), 1);
-    EXPECT_EQ(store->getStringList(QStringLiteral("list")), (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
+    EXPECT_FALSE(store->contains(QStringLiteral("kept")));
     EXPECT_EQ(store->saveCount(), saves);
-    ASSERT_EQ(reports_.size(), 1);
-    EXPECT_TRUE(reports_.first().contains(QStringLiteral("cannot be saved"))) << reports_.first().toStdString();
-    EXPECT_TRUE(reports_.first().contains(QStringLiteral("in memory only"))) << reports_.first().toStdString();
+    EXPECT_TRUE(reports_.isEmpty()) << "a warning: the callers report what failed for them";
 }
 
 TEST_F(KeyValueStoreTest, AMissingFileIsAnEmptyStoreAndNoProblem)
@@ -569,8 +567,8 @@ TEST_F(KeyValueStoreTest, EveryStateOfTheSettingsFolderEndsInBoundedTimeWithNoth
         {"missing folder", [] {}, After::savedToDisk, false, false, ""},
         {"folder that cannot be searched (another user's)", validFile, After::memoryOnlyFromLoad, false, false,
          "cannot be looked up: Permission denied", false, 0},
-        {"read-only folder", validFile, After::memoryOnlyFromSave, true, false, "cannot be saved", false, 0500},
-        {"full disk", validFile, After::memoryOnlyFromSave, true, false, "cannot be saved", true},
+        {"read-only folder", validFile, After::memoryOnlyFromSave, true, false, "", false, 0500},
+        {"full disk", validFile, After::memoryOnlyFromSave, true, false, "", true},
         {"a file in place of the folder", [this] { breakTheFolder(); }, After::memoryOnlyFromLoad, false, false,
          "cannot be looked up: Not a directory"},
         {"a folder in place of the file", [this] { QDir().mkpath(path()); }, After::memoryOnlyFromLoad, false, false,
@@ -613,8 +611,9 @@ TEST_F(KeyValueStoreTest, EveryStateOfTheSettingsFolderEndsInBoundedTimeWithNoth
             ASSERT_TRUE(file.open(QIODevice::ReadOnly));
             bytesBefore = file.readAll();
         }
-        if (c.folderMode)
+        if (c.folderMode) {
             ASSERT_EQ(chmod(QFile::encodeName(folder).constData(), *c.folderMode), 0);
+        }
 
         QElapsedTimer took;
         took.start();
@@ -636,6 +635,10 @@ TEST_F(KeyValueStoreTest, EveryStateOfTheSettingsFolderEndsInBoundedTimeWithNoth
 
         EXPECT_EQ(saved, c.after != After::memoryOnlyFromSave);
         EXPECT_EQ(store->isMemoryOnly(), c.after != After::savedToDisk);
+        // A change refused by the disk is not taken; the next one holds.
+        if (!saved) {
+            EXPECT_TRUE(store->setString(QStringLiteral("privacy"), QStringLiteral("false")));
+        }
         EXPECT_EQ(store->getString(QStringLiteral("privacy")), QStringLiteral("false"));
         EXPECT_EQ(store->getString(QStringLiteral("kept")),
                   c.keptReadable ? std::optional<QString>(QStringLiteral("on disk")) : std::nullopt);
@@ -648,8 +651,9 @@ TEST_F(KeyValueStoreTest, EveryStateOfTheSettingsFolderEndsInBoundedTimeWithNoth
             EXPECT_EQ(reports_.first().contains(QStringLiteral("moved it")), c.setAside);
         }
 
-        if (c.folderMode)
+        if (c.folderMode) {
             ASSERT_EQ(chmod(QFile::encodeName(folder).constData(), 0700), 0);
+        }
         const QStringList aside =
             QDir(folder).entryList({QStringLiteral("preferences.json.corrupt-*")}, QDir::AllEntries | QDir::System);
         EXPECT_EQ(aside.size(), c.setAside ? 1 : 0);
@@ -657,8 +661,9 @@ TEST_F(KeyValueStoreTest, EveryStateOfTheSettingsFolderEndsInBoundedTimeWithNoth
             // Set aside whole, of whatever kind it was.
             const QFileInfo kept(folder + QLatin1Char('/') + aside.first());
             EXPECT_EQ(kept.isSymLink(), wasLink);
-            if (sizeBefore >= 0 && !wasLink)
+            if (sizeBefore >= 0 && !wasLink) {
                 EXPECT_EQ(kept.size(), sizeBefore);
+            }
             // The store's own file takes its place.
             EXPECT_EQ(KeyValueStore::load(path())->getString(QStringLiteral("privacy")), QStringLiteral("false"));
         } else if (!bytesBefore.isEmpty()) {
@@ -693,10 +698,11 @@ TEST_F(KeyValueStoreTest, TheSizeLimitIsExact)
         ASSERT_EQ(QFileInfo(path()).size(), c.size);
         const PreferenceFileRead read = readPreferenceFile(path());
         EXPECT_EQ(read.status, c.status) << read.problem.toStdString();
-        if (c.status == PreferenceFileRead::Status::damaged)
+        if (c.status == PreferenceFileRead::Status::damaged) {
             EXPECT_TRUE(read.problem.startsWith(QStringLiteral("is too large"))) << read.problem.toStdString();
-        else
+        } else {
             EXPECT_EQ(read.values.getString(QStringLiteral("pad"))->size(), c.size - 11);
+        }
     }
 }
 

@@ -173,10 +173,11 @@ TEST_F(LocaleServiceTest, TheNotSavedNoticeIsAskedForAfterEveryWrite)
         backend->failLanguageWrite = fails;
         steps.clear();
 
-        if (fails)
+        if (fails) {
             EXPECT_THROW(runSync(service.changeLocalization(LanguageFlags::German)), std::runtime_error);
-        else
+        } else {
             runSync(service.changeLocalization(LanguageFlags::German));
+        }
 
         EXPECT_EQ(steps, fails ? QStringList{QStringLiteral("notice de")}
                                : (QStringList{QStringLiteral("notice de"), QStringLiteral("config")}));
