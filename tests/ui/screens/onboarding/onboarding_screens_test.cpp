@@ -154,7 +154,8 @@ TEST_F(OnboardingScreens, AcceptingLeadsToTheNotificationRequestAndContinueAsks)
 // every language, and still lead on.
 TEST_F(OnboardingScreens, BothPagesSayWhenTheSettingsCannotBeSaved)
 {
-    EXPECT_FALSE(app->onPage(u"settingsNotSavedNotice"_s)->isVisible()) << "nothing while no store says so";
+    const QQuickItem *hidden = app->onPage(u"settingsNotSavedNotice"_s);
+    EXPECT_TRUE(!hidden || !hidden->isVisible()) << "nothing while no store says so";
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     QFile blocker(dir.filePath(u"OrlixVPN"_s));

@@ -178,8 +178,8 @@ TEST_F(SettingsScreens, TheKillSwitchAndAutoConnectFlipTheStoredValueOncePerTap)
 // the switches still work for the run.
 TEST_F(SettingsScreens, ThePageSaysWhenTheSettingsCannotBeSaved)
 {
-    ASSERT_NE(app->onPage(u"settingsNotSavedNotice"_s), nullptr);
-    EXPECT_FALSE(app->onPage(u"settingsNotSavedNotice"_s)->isVisible());
+    const QQuickItem *hidden = app->onPage(u"settingsNotSavedNotice"_s);
+    EXPECT_TRUE(!hidden || !hidden->isVisible());
     KeyValueStore &store = preferences->store();
     const auto forget = qScopeGuard([] { ServiceLocator::instance().reset(); });
     ServiceLocator::instance().registerSingleton<SettingsStorage>(std::make_shared<PreferenceSettingsStorage>(
@@ -195,7 +195,9 @@ TEST_F(SettingsScreens, ThePageSaysWhenTheSettingsCannotBeSaved)
     EXPECT_TRUE(shown(u"killSwitchRow"_s));
     EXPECT_TRUE(store.isMemoryOnly());
     EXPECT_EQ(store.getBool(u"isKillSwitch"_s), true);
-    EXPECT_TRUE(app->onPage(u"settingsNotSavedNotice"_s)->isVisible());
+    const QQuickItem *notice = app->onPage(u"settingsNotSavedNotice"_s);
+    ASSERT_NE(notice, nullptr);
+    EXPECT_TRUE(notice->isVisible());
     EXPECT_TRUE(app->textOf(u"settingsNotSavedNotice"_s).contains(store.folderPath()));
     expectCleanInAllLanguages(app->kit(), u"screens"_s, u"settings_not_saved"_s);
 }
