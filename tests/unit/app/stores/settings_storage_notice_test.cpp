@@ -79,7 +79,7 @@ TEST_F(SettingsStorageNoticeTest, ASignInWhoseSettingsCannotBeSavedIsShownWithTh
         auto service = makeAuthService();
         AuthStore::Dependencies dependencies{service, makeMainService(), navigation, texts, &time, {}};
         dependencies.signInKeptForThisRunOnly = [] { return true; };
-        dependencies.unsavedSettingsFolder = [settings = store] {
+        dependencies.unsavedSettingsFolder = [settings = storage] {
             return SettingsStorageNotice::unsavedFolder(*settings);
         };
         AuthStore auth(std::move(dependencies));
