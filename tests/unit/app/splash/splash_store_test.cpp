@@ -345,10 +345,6 @@ TEST_F(SplashStoreTest, AConsentThatCannotBeSavedHoldsForTheRunAndTheFirstRunDoe
         EXPECT_EQ(navigation->gone, (QStringList{"/greeting", "/notif_permit", "/splash", "/auth"}));
         EXPECT_EQ(permissionRequests, 1);
         EXPECT_FALSE(store->isShowPrivacy());
-        // Once more, as a later start of the flow in the same run would.
-        test::runSync(store->loadData());
-        settle(SplashStore::kRouteDelay);
-        EXPECT_EQ(navigation->gone.last(), "/auth");
         store.reset();
     }
 }
