@@ -82,7 +82,7 @@ TEST(AppLocalizationsTexts, DataFileIsCompleteExceptTheTrayKeys)
     const std::vector<std::string> languages = {"de", "en", "es", "fr", "ru", "tr"};
     ASSERT_EQ(data.at("languages").get<std::vector<std::string>>(), languages);
     const auto &keys = data.at("keys");
-    ASSERT_EQ(keys.size(), 263u);
+    ASSERT_EQ(keys.size(), 264u);
     for (const auto &entry : keys) {
         const auto name = entry.at("key").get<std::string>();
         for (const auto &language : languages) {
