@@ -2,7 +2,7 @@ import QtQuick
 import Orlix.App
 
 // The line that says this run's settings cannot be saved, and where; nothing
-// (and no room) while they can.
+// while they can (the columns it stands in give it no room then).
 Text {
     id: notice
     objectName: "settingsNotSavedNotice"
@@ -12,7 +12,6 @@ Text {
     }
 
     visible: storage.keptForThisRunOnly
-    height: visible ? implicitHeight : 0
     textFormat: Text.PlainText
     text: Texts.localeName, Texts.settingsKeptForThisRunOnly(storage.folder)
     font: UIThemes.body14Regular
