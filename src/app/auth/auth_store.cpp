@@ -151,7 +151,11 @@ QCoro::Task<> AuthStore::signInRequest(bool isRegistration)
         messages_.showRemoteError(result.error(), messages_.texts().loginFailed());
     } else if (*result) {
         openHomeScreen(isRegistration);
-        if (dependencies_.signInKeptForThisRunOnly && dependencies_.signInKeptForThisRunOnly())
+        const std::optional<QString> unsavedFolder =
+            dependencies_.unsavedSettingsFolder ? dependencies_.unsavedSettingsFolder() : std::nullopt;
+        if (unsavedFolder)
+            messages_.showSnackBar(messages_.texts().settingsKeptForThisRunOnly(*unsavedFolder));
+        else if (dependencies_.signInKeptForThisRunOnly && dependencies_.signInKeptForThisRunOnly())
             messages_.showSnackBar(messages_.texts().keychainUnavailableNotice());
     } else {
         messages_.showNotice(this, messages_.texts().userNonActiveTitle(), messages_.texts().userNonActiveMessage());

@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace orlix {
 
@@ -66,7 +67,11 @@ public:
         std::function<bool()> signInKeptForThisRunOnly;
         // Whether the start found a stored sign-in it could not read for the
         // same reason; the sign-in screen then tells the user so.
-        std::function<bool()> storedSignInLocked;
+        std::function<bool()> storedSignInLocked = {};
+        // The settings folder when no setting reaches the disk (the
+        // preferences file cannot be read or saved), which ends the sign-in
+        // with the run too; the user is told so, and why, instead.
+        std::function<std::optional<QString>()> unsavedSettingsFolder = {};
     };
 
     explicit AuthStore(Dependencies dependencies, QObject *parent = nullptr);

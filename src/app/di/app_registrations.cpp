@@ -3,12 +3,14 @@
 #include "app/auth/auth_store.h"
 #include "app/common_ui/layout_constants.h"
 #include "app/di/app_use_cases.h"
+#include "app/di/preference_settings_storage.h"
 #include "app/di/preference_snooze_storage.h"
 #include "app/di/splash_wiring.h"
 #include "app/di/vpn_services.h"
 #include "app/main_flow/main_flow_state.h"
 #include "app/navigation/app_navigation_service.h"
 #include "app/navigation/navigation_service.h"
+#include "app/navigation/store_messages.h"
 #include "app/navigation/text_lookup.h"
 #include "app/onboarding/onboarding_flow.h"
 #include "app/router/router.h"
@@ -41,6 +43,7 @@
 #include "app/stores/endpoint_store.h"
 #include "app/stores/locale_store.h"
 #include "app/stores/main_store.h"
+#include "app/stores/settings_storage_notice.h"
 #include "app/stores/user_store.h"
 #include "app/stores/vpn_store.h"
 #include "app/stores/vpn_store_neighbours.h"
@@ -237,6 +240,13 @@ std::shared_ptr<LocaleService> makeLocaleService(ServiceLocator &locator)
         spawn(locator.get<NotificationService>()->registerCurrentDevice(),
               QStringLiteral("push registration in the new language"));
     };
+    afterChange.noticeIfNotSaved = [&locator] {
+        const auto storage = locator.getIfRegistered<SettingsStorage>();
+        const auto navigation = locator.getIfRegistered<AppNavigationService>();
+        const auto texts = locator.getIfRegistered<TextLookup>();
+        if (storage && navigation && texts)
+            showUnsavedSettingsNotice(*storage, StoreMessages(navigation, texts));
+    };
     return std::make_shared<LocaleService>(locator.get<AppUseCases>(), std::move(afterChange));
 }
 
@@ -334,6 +344,10 @@ void registerProcessServices(ServiceLocator &locator)
         [](ServiceLocator &l) { return std::make_shared<UserServiceForVpnStore>(l.get<UserService>()); });
     locator.registerLazySingleton<VpnStoreMainService>(
         [](ServiceLocator &l) { return std::make_shared<MainServiceForVpnStore>(l.get<MainService>()); });
+    // Whether this run's settings reach the disk, for the notice that says
+    // they do not.
+    locator.registerLazySingleton<SettingsStorage>(
+        [](ServiceLocator &l) { return std::make_shared<PreferenceSettingsStorage>(l.get<KeyValueStore>()); });
     locator.registerSingleton<LocaleService>(makeLocaleService(locator));
 }
 
@@ -370,6 +384,9 @@ void registerSessionStores(ServiceLocator &locator)
         if (auto preferences = locator.getIfRegistered<AppPreferences>()) {
             dependencies.signInKeptForThisRunOnly = [preferences] { return preferences->signInKeptForThisRunOnly(); };
             dependencies.storedSignInLocked = [preferences] { return preferences->storedSignInLocked(); };
+        }
+        if (auto settings = locator.getIfRegistered<SettingsStorage>()) {
+            dependencies.unsavedSettingsFolder = [settings] { return SettingsStorageNotice::unsavedFolder(*settings); };
         }
         return std::make_shared<AuthStore>(std::move(dependencies));
     });

@@ -1,6 +1,7 @@
 #include "app/di/splash_wiring.h"
 
 #include "app/di/app_use_cases.h"
+#include "app/di/auth_service_for_splash.h"
 #include "app/navigation/app_navigation_service.h"
 #include "app/onboarding/onboarding_flow.h"
 #include "app/router/router.h"
@@ -19,7 +20,6 @@
 #include "platform/api/local_notifications.h"
 #include "platform/api/push_provider.h"
 #include "shared/async/scheduler.h"
-#include "shared/async/single_flight.h"
 #include "shared/config/build_config.h"
 #include "shared/di/service_locator.h"
 
@@ -69,26 +69,6 @@ public:
 
 private:
     Lookup<AppNavigationService> navigation_;
-};
-
-// The sign-in state's own service; the flow waits for a fresh read of both
-// flags before it decides.
-class AuthServiceForSplash final : public SplashAuth {
-public:
-    explicit AuthServiceForSplash(std::shared_ptr<AuthService> auth) : auth_(std::move(auth)) {}
-
-    const QProperty<bool> &isAuth() const override { return auth_->isAuth(); }
-    const QProperty<bool> &isShowPrivacy() const override { return auth_->isShowPrivacy(); }
-    QCoro::Task<> loaded() override
-    {
-        auto reading = reading_.run([auth = auth_] { return auth->init(); });
-        co_await std::move(reading);
-    }
-    QCoro::Task<> saveSpParam() override { return auth_->saveSpParam(); }
-
-private:
-    std::shared_ptr<AuthService> auth_;
-    SingleFlight<void> reading_;
 };
 
 // The host of the backend the application talks to, unless the build names

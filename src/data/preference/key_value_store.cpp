@@ -1,6 +1,6 @@
 #include "data/preference/key_value_store.h"
 
-#include "shared/json/json_limits.h"
+#include "data/preference/preference_file_read.h"
 #include "shared/log/log.h"
 
 #include <QDateTime>
@@ -8,7 +8,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
-#include <QJsonParseError>
 #include <QLockFile>
 #include <QSaveFile>
 #include <QStandardPaths>
@@ -43,7 +42,11 @@ QString asideName(const QString &filePath)
 void moveAside(const QString &filePath, const QString &problem)
 {
     const QString aside = asideName(filePath);
-    if (QFile::rename(filePath, aside)) {
+    // Not QFile::rename: where renaming fails it copies, and opening a named
+    // pipe to copy it would block.
+    std::error_code error;
+    std::filesystem::rename(QFile::encodeName(filePath).toStdString(), QFile::encodeName(aside).toStdString(), error);
+    if (!error) {
         FileChangeNotice::announceWrite();
         Log::e(QStringLiteral("Preference file %1 is unusable (%2); moved it to %3 and started empty")
                    .arg(filePath, problem, aside),
@@ -53,42 +56,6 @@ void moveAside(const QString &filePath, const QString &problem)
                    .arg(filePath, problem),
                kLogName, ErrorObject::fromText(problem), StackTrace::capture());
     }
-}
-
-// What reading the file came to.
-struct FileRead {
-    enum class Status { missing, ok, unreadable, corrupt };
-    Status status = Status::missing;
-    PreferenceValues values;
-    QString problem;
-};
-
-FileRead readFile(const QString &filePath)
-{
-    const QFileInfo info(filePath);
-    if (!info.exists())
-        return {};
-    if (!info.isFile())
-        return {FileRead::Status::unreadable, {}, QStringLiteral("is not a file")};
-    QFile file(filePath);
-    if (!file.open(QIODevice::ReadOnly))
-        return {FileRead::Status::unreadable, {}, QStringLiteral("cannot be opened: ") + file.errorString()};
-    const QByteArray content = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return {FileRead::Status::unreadable, {}, QStringLiteral("cannot be read: ") + file.errorString()};
-
-    if (jsonNestsDeeperThan(content))
-        return {FileRead::Status::corrupt, {}, QStringLiteral("nested deeper than %1 levels").arg(kMaxJsonDepth)};
-    QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(content, &parseError);
-    if (parseError.error != QJsonParseError::NoError) {
-        return {FileRead::Status::corrupt,
-                {},
-                QStringLiteral("not JSON: %1 at offset %2").arg(parseError.errorString()).arg(parseError.offset)};
-    }
-    if (!document.isObject())
-        return {FileRead::Status::corrupt, {}, QStringLiteral("not a JSON object")};
-    return {FileRead::Status::ok, PreferenceValues(document.object()), {}};
 }
 
 // Readers tell the versions of the file apart by its modification time
@@ -148,21 +115,26 @@ KeyValueStore::FileStamp KeyValueStore::stampOf(const std::filesystem::path &pat
 // to memory only. Answers false when the store is now kept in memory only.
 bool KeyValueStore::readBack(std::optional<PreferenceValues> &read) const
 {
-    FileRead file = readFile(filePath_);
+    PreferenceFileRead file = readPreferenceFile(filePath_);
     switch (file.status) {
-    case FileRead::Status::missing:
+    case PreferenceFileRead::Status::missing:
         return true;
-    case FileRead::Status::ok:
+    case PreferenceFileRead::Status::ok:
         read = std::move(file.values);
         return true;
-    case FileRead::Status::corrupt:
+    case PreferenceFileRead::Status::damaged:
         moveAside(filePath_, file.problem);
         return true;
-    case FileRead::Status::unreadable:
+    case PreferenceFileRead::Status::unreadable:
         keepInMemoryOnly(file.problem);
         return false;
     }
     return true;
+}
+
+QString KeyValueStore::folderPath() const
+{
+    return QDir::toNativeSeparators(QFileInfo(filePath_).absolutePath());
 }
 
 void KeyValueStore::keepInMemoryOnly(const QString &problem) const
@@ -176,7 +148,7 @@ void KeyValueStore::keepInMemoryOnly(const QString &problem) const
 
 const PreferenceValues &KeyValueStore::current() const
 {
-    if (memoryOnly_ || !notice_.take())
+    if (memoryOnly_.value() || !notice_.take())
         return values_;
     const FileStamp stamp = stampOf(nativePath_);
     if (stamp == seen_)
@@ -238,24 +210,33 @@ bool KeyValueStore::edit(const std::function<void(PreferenceValues &)> &change)
     change(next);
     if (next == values_)
         return true;
-    if (memoryOnly_) {
+    if (memoryOnly_.value()) {
         replaceValues(std::move(next));
         return true;
     }
     return editFile(change);
 }
 
+// A save that cannot be made leaves the file and memory as they were and
+// tells the caller; from then on this run keeps its changes in memory, so the
+// next ones hold for the run instead of failing the same way.
+bool KeyValueStore::saveFailed(const QString &problem)
+{
+    memoryOnly_ = true;
+    Log::w(
+        QStringLiteral("Preference file %1 %2; this run keeps its preferences in memory only").arg(filePath_, problem),
+        kLogName);
+    return false;
+}
+
 bool KeyValueStore::editFile(const std::function<void(PreferenceValues &)> &change)
 {
-    if (!QDir().mkpath(QFileInfo(filePath_).absolutePath())) {
-        Log::w(QStringLiteral("Cannot create the folder of %1").arg(filePath_), kLogName);
-        return false;
-    }
+    if (!QDir().mkpath(QFileInfo(filePath_).absolutePath()))
+        return saveFailed(QStringLiteral("cannot be saved: its folder cannot be made"));
     QLockFile lock(filePath_ + QStringLiteral(".lock"));
-    if (!lock.tryLock(kLockWaitMs)) {
-        Log::w(QStringLiteral("Cannot lock %1 (lock error %2)").arg(filePath_).arg(int(lock.error())), kLogName);
-        return false;
-    }
+    if (!lock.tryLock(kLockWaitMs))
+        return saveFailed(
+            QStringLiteral("cannot be saved: it cannot be locked (lock error %1)").arg(int(lock.error())));
     seen_ = stampOf(nativePath_);
     std::optional<PreferenceValues> read;
     if (!readBack(read)) {
@@ -272,8 +253,8 @@ bool KeyValueStore::editFile(const std::function<void(PreferenceValues &)> &chan
     change(next);
     if (next == values_ && (onDisk || next.json().isEmpty()))
         return true;
-    if (!save(next, seen_))
-        return false;
+    if (const std::optional<QString> problem = save(next, seen_))
+        return saveFailed(*problem);
     replaceValues(std::move(next));
     seen_ = stampOf(nativePath_);
     return true;
@@ -304,18 +285,21 @@ bool KeyValueStore::remove(const QString &key)
     return edit([&](PreferenceValues &values) { values.remove(key); });
 }
 
-bool KeyValueStore::save(const PreferenceValues &values, const FileStamp &replaced)
+std::optional<QString> KeyValueStore::save(const PreferenceValues &values, const FileStamp &replaced)
 {
+    const QByteArray content = QJsonDocument(values.json()).toJson(QJsonDocument::Indented);
+    // The next read would set such a file aside, and every value with it.
+    if (content.size() > kMaxPreferenceFileBytes) {
+        return QStringLiteral("cannot be saved: it would be %1 bytes, more than the %2 a preferences file may have")
+            .arg(content.size())
+            .arg(kMaxPreferenceFileBytes);
+    }
     QSaveFile file(filePath_);
-    const auto failed = [&] {
-        Log::w(QStringLiteral("Cannot save %1: %2").arg(filePath_, file.errorString()), kLogName);
-        return false;
-    };
+    const auto failed = [&] { return QStringLiteral("cannot be saved: ") + file.errorString(); };
     if (!file.open(QIODevice::WriteOnly))
         return failed();
     // The file holds the encrypted access token and its IVs: owner only.
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    const QByteArray content = QJsonDocument(values.json()).toJson(QJsonDocument::Indented);
     if (file.write(content) != content.size() || !file.flush())
         return failed();
     // Without it, only another save within the same tick would go unseen.
@@ -327,7 +311,7 @@ bool KeyValueStore::save(const PreferenceValues &values, const FileStamp &replac
     // The first save may have made the folder the watch needs.
     notice_.watch();
     ++saveCount_;
-    return true;
+    return std::nullopt;
 }
 
 } // namespace orlix

@@ -3,6 +3,7 @@
 #include "data/preference/file_change_notice.h"
 #include "data/preference/preference_values.h"
 
+#include <QProperty>
 #include <QString>
 #include <QStringList>
 
@@ -30,11 +31,13 @@ namespace orlix {
 // mangle; that is why this is not QSettings.
 class KeyValueStore {
 public:
-    // Reads the file; never throws. A missing file is an empty store. A file
-    // that cannot be parsed is moved aside (its name gains ".corrupt-<UTC
-    // time>"), the problem is logged, and the store starts empty. A file that
-    // cannot be opened (no permission) is not damaged: it is left as it is, the
-    // problem is logged, and this run keeps its preferences in memory only.
+    // Reads the file; never throws, never blocks. A missing file is an empty
+    // store. What cannot be the program's file (not a regular file, larger
+    // than kMaxPreferenceFileBytes, not a JSON object) is moved aside (its
+    // name gains ".corrupt-<UTC time>"), the problem is logged, and the store
+    // starts empty. A file that cannot be reached (no permission, a folder on
+    // the way that cannot be searched) is not damaged: it is left as it is,
+    // the problem is logged, and this run keeps its preferences in memory only.
     static std::shared_ptr<KeyValueStore> load(const QString &filePath);
 
     // The default location: preferences.json in the user's config folder.
@@ -61,8 +64,10 @@ public:
 
     // Makes `change` on the current values and saves the result, all or
     // nothing; a change that changes nothing writes nothing. Answers whether
-    // it reached the disk (for a store kept in memory only: memory). When it
-    // fails, memory holds what the file holds.
+    // it reached the disk (for a store kept in memory only: memory). When the
+    // save fails (a full disk, a read-only folder) the answer is false, the
+    // file and memory hold what the file holds, and from then on the store is
+    // kept in memory only: the later changes hold for this run.
     bool edit(const std::function<void(PreferenceValues &)> &change);
 
     // One-value edits.
@@ -73,7 +78,12 @@ public:
     bool remove(const QString &key);
 
     QString filePath() const { return filePath_; }
-    bool isMemoryOnly() const { return memoryOnly_; }
+    // The folder the file is in, as the user would type it.
+    QString folderPath() const;
+    // Whether this run's preferences are kept in memory only (the file could
+    // not be read or saved), so they end with the run.
+    bool isMemoryOnly() const { return memoryOnly_.value(); }
+    const QProperty<bool> &memoryOnly() const { return memoryOnly_; }
     // How many times this store wrote the file.
     int saveCount() const { return saveCount_; }
 
@@ -96,8 +106,10 @@ private:
     // The edit under the lock, on the file as it is now.
     bool editFile(const std::function<void(PreferenceValues &)> &change);
     bool readBack(std::optional<PreferenceValues> &read) const;
-    bool save(const PreferenceValues &values, const FileStamp &replaced);
+    // What went wrong, or nothing once the file is saved.
+    std::optional<QString> save(const PreferenceValues &values, const FileStamp &replaced);
     void keepInMemoryOnly(const QString &problem) const;
+    bool saveFailed(const QString &problem);
     void replaceValues(PreferenceValues values) const;
 
     QString filePath_;
@@ -107,7 +119,7 @@ private:
     mutable quint64 version_ = 0;
     mutable FileStamp seen_;
     mutable FileChangeNotice notice_;
-    mutable bool memoryOnly_ = false;
+    mutable QProperty<bool> memoryOnly_{false};
     int saveCount_ = 0;
 };
 

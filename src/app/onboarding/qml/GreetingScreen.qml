@@ -102,6 +102,15 @@ MainScaffold {
                         cursorShape: consent.hoveredLink.length > 0 ? Qt.PointingHandCursor : Qt.ArrowCursor
                     }
                 }
+
+                // Said before the choice is made: it holds for this run only.
+                Item { width: 1; height: unsavedNotice.visible ? 10 : 0 }
+
+                SettingsNotSavedNotice {
+                    id: unsavedNotice
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    width: Math.min(460, parent.width)
+                }
             }
         }
 

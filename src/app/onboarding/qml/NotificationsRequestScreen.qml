@@ -76,6 +76,15 @@ MainScaffold {
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.WordWrap
                 }
+
+                // Said before the choice is made: it holds for this run only.
+                Item { width: 1; height: unsavedNotice.visible ? 10 : 0 }
+
+                SettingsNotSavedNotice {
+                    id: unsavedNotice
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    width: Math.min(460, parent.width)
+                }
             }
         }
 

@@ -2,6 +2,7 @@
 
 #include "shared/async/spawn.h"
 #include "shared/events/app_event_bus.h"
+#include "shared/log/log.h"
 
 namespace orlix {
 
@@ -53,7 +54,7 @@ QCoro::Task<> AuthService::fetchSpParam()
     const QString key = QString::fromLatin1(kPrivacyKey);
     auto reading = useCases_.fetchSpParam->execute(key);
     const QString value = co_await std::move(reading);
-    isShowPrivacy_ = value.isEmpty() || value == u"true";
+    isShowPrivacy_ = !termsAcceptedThisRun_ && (value.isEmpty() || value == u"true");
 }
 
 QCoro::Task<> AuthService::saveSpParam()
@@ -61,7 +62,14 @@ QCoro::Task<> AuthService::saveSpParam()
     const QString key = QString::fromLatin1(kPrivacyKey);
     const QString value = QStringLiteral("false");
     auto saving = useCases_.saveSpParam->execute(key, value);
-    co_await std::move(saving);
+    if (!co_await std::move(saving)) {
+        // The start-up flow reads the flag again after the onboarding: read
+        // as still unaccepted, it would send the user round the first-run
+        // pages for ever.
+        Log::w(QStringLiteral("The acceptance of the terms could not be saved; it holds until the app quits"),
+               QStringLiteral("AuthService"));
+        termsAcceptedThisRun_ = true;
+    }
     isShowPrivacy_ = false;
 }
 

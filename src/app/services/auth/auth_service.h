@@ -45,7 +45,8 @@ public:
     QCoro::Task<> init();
     QCoro::Task<> fetchIsAuth();
     QCoro::Task<> fetchSpParam();
-    // The terms were accepted.
+    // The terms were accepted; when that cannot be saved, they count as
+    // accepted until the app quits.
     QCoro::Task<> saveSpParam();
 
     // Whether the account is approved, or the failure; traced as loginStarted,
@@ -61,6 +62,7 @@ private:
     UseCases useCases_;
     QProperty<bool> isAuth_{false};
     QProperty<bool> isShowPrivacy_{false};
+    bool termsAcceptedThisRun_ = false;
 };
 
 } // namespace orlix

@@ -4,6 +4,8 @@
 #include "shared/async/spawn.h"
 #include "shared/state/action_guard.h"
 
+#include <exception>
+
 namespace orlix {
 
 LocaleService::LocaleService(std::shared_ptr<app::AppUseCases> useCases, AfterChange afterChange,
@@ -57,7 +59,16 @@ QCoro::Task<> LocaleService::changeLocalization(LanguageFlags language)
     // awaited after the language is shown.
     auto writing = useCases_->updateLocalizationUseCase->execute(code);
     publish(code, language);
-    co_await std::move(writing);
+    std::exception_ptr failure;
+    try {
+        co_await std::move(writing);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (afterChange_.noticeIfNotSaved)
+        afterChange_.noticeIfNotSaved();
+    if (failure)
+        std::rethrow_exception(failure);
     if (afterChange_.reloadRemoteConfig)
         afterChange_.reloadRemoteConfig();
     if (afterChange_.registerPushDevice)

@@ -27,6 +27,9 @@ public:
         std::function<void()> reloadRemoteConfig;
         // Tells the backend the push device's new language.
         std::function<void()> registerPushDevice;
+        // Runs once the write is over, whatever its outcome: tells the user
+        // when the choice holds for this run only.
+        std::function<void()> noticeIfNotSaved = {};
     };
     using SystemLocale = std::function<QLocale()>;
 
@@ -40,7 +43,7 @@ public:
     QCoro::Task<> fetchLocalization();
     // Shows the language at once, then stores it and runs the steps after a
     // change. A failed write reaches the caller and skips those steps; the
-    // language stays shown for this run.
+    // language stays shown for this run, and the user is told so.
     QCoro::Task<> changeLocalization(LanguageFlags language);
 
     // The code as stored, even one no language has (another version's).

@@ -4,6 +4,7 @@ import Orlix.App
 // "/settings_route": the interface language (leading to the language page)
 // and the four VPN switches. The kill switch and auto-connect flip their
 // stored value; recommended and last selected are one choice shown twice.
+// When the settings cannot be saved, a line above them says so.
 Item {
     id: page
     objectName: "settingsView"
@@ -29,6 +30,12 @@ Item {
             y: 25
             width: scroller.width
             spacing: 25
+
+            // Above the switches: what they are set to holds for this run
+            // only while this shows.
+            SettingsNotSavedNotice {
+                width: parent.width
+            }
 
             SettingsRow {
                 objectName: "languageRow"

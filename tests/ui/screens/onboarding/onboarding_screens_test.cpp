@@ -1,13 +1,16 @@
 // The greeting and the notification request in the application's root view:
 // both in the six languages, the consent links opening the documents over the
 // greeting (and back), the acceptance leading to the notification request,
-// and "Continue" asking for the permission. The start-up flow behind them is
+// "Continue" asking for the permission, and both saying so when the settings
+// cannot be saved. The start-up flow behind them is
 // a stand-in that moves through the real navigation as the splash store does.
 
 #include "support/shell_stores_making_nothing.h"
 #include "ui/layout_check.h"
 #include "ui/screens/app_screen_view.h"
 
+#include "app/di/preference_settings_storage.h"
+#include "app/l10n/app_localizations.h"
 #include "app/onboarding/document_content.h"
 #include "app/onboarding/onboarding_flow.h"
 #include "app/onboarding/onboarding_rules.h"
@@ -15,9 +18,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QMap>
 #include <QQuickItem>
+#include <QTemporaryDir>
 
 namespace orlix::test {
 namespace {
@@ -211,6 +217,48 @@ TEST_F(OnboardingScreens, AcceptingLeadsToTheNotificationRequestAndContinueAsks)
     app->click(u"permissionContinue"_s);
     EXPECT_EQ(flow->calls, (QStringList{u"accept"_s, u"permission"_s}));
     EXPECT_EQ(router->location(), u"/splash"_s);
+}
+
+// On a disk that keeps nothing (here a file where the settings folder
+// belongs) both pages say that the settings cannot be saved, and where, in
+// every language, and still lead on.
+TEST_F(OnboardingScreens, BothPagesSayWhenTheSettingsCannotBeSaved)
+{
+    const QQuickItem *hidden = app->onPage(u"settingsNotSavedNotice"_s);
+    EXPECT_TRUE(!hidden || !hidden->isVisible()) << "nothing while no store says so";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QFile blocker(dir.filePath(u"OrlixVPN"_s));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    auto preferences = KeyValueStore::load(dir.filePath(u"OrlixVPN/preferences.json"_s));
+    ASSERT_TRUE(preferences->isMemoryOnly());
+    ServiceLocator::instance().registerSingleton<SettingsStorage>(
+        std::make_shared<PreferenceSettingsStorage>(preferences));
+    const QString folder = QDir::toNativeSeparators(dir.filePath(u"OrlixVPN"_s));
+
+    struct PageCase {
+        QString location;
+        QString gallery;
+        QString next;
+    };
+    for (const PageCase &page :
+         {PageCase{u"/greeting"_s, u"greeting_not_saved"_s, u"greetingAccept"_s},
+          PageCase{u"/notif_permit"_s, u"notifications_request_not_saved"_s, u"permissionContinue"_s}}) {
+        SCOPED_TRACE(page.location.toStdString());
+        app->kit().texts().setLanguage(u"en");
+        navigation->go(page.location);
+        waitUntilStill();
+        QQuickItem *notice = app->onPage(u"settingsNotSavedNotice"_s);
+        ASSERT_NE(notice, nullptr);
+        EXPECT_TRUE(notice->isVisible());
+        EXPECT_EQ(app->textOf(u"settingsNotSavedNotice"_s),
+                  AppLocalizations::forLanguage(u"en")->settingsKeptForThisRunOnly(folder));
+        expectCleanInAllLanguages(app->kit(), u"screens"_s, page.gallery,
+                                  [&] { EXPECT_TRUE(app->textOf(u"settingsNotSavedNotice"_s).contains(folder)); });
+        app->click(page.next);
+    }
+    EXPECT_EQ(flow->calls, (QStringList{u"accept"_s, u"permission"_s}));
 }
 
 } // namespace

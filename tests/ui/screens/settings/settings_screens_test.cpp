@@ -9,6 +9,7 @@
 #include "ui/screens/app_screen_view.h"
 
 #include "app/di/app_use_cases.h"
+#include "app/di/preference_settings_storage.h"
 #include "app/l10n/localized_texts.h"
 #include "app/services/locale/interface_language.h"
 #include "app/services/locale/locale_service.h"
@@ -18,10 +19,14 @@
 #include "app/stores/locale_store.h"
 #include "app/stores/main_store.h"
 #include "app/stores/user_store.h"
+#include "shared/di/service_locator.h"
 #include "unit/app/services/catalog/scripted_catalog_backend.h"
 #include "unit/app/stores/vpn_store_harness.h"
 
+#include <QDir>
+#include <QFile>
 #include <QQuickItem>
+#include <QScopeGuard>
 
 namespace orlix::test {
 namespace {
@@ -177,6 +182,35 @@ TEST_F(SettingsScreens, TheKillSwitchAndAutoConnectFlipTheStoredValueOncePerTap)
     pass(100ms);
     EXPECT_FALSE(vpnStore->isKillSwitch());
     EXPECT_TRUE(vpnStore->isRecommended());
+}
+
+// Once the settings cannot be saved (here a folder takes the preferences
+// file's place) the page says so above the switches, in every language, and
+// the switches still work for the run.
+TEST_F(SettingsScreens, ThePageSaysWhenTheSettingsCannotBeSaved)
+{
+    const QQuickItem *hidden = app->onPage(u"settingsNotSavedNotice"_s);
+    EXPECT_TRUE(!hidden || !hidden->isVisible());
+    KeyValueStore &store = preferences->store();
+    const auto forget = qScopeGuard([] { ServiceLocator::instance().reset(); });
+    ServiceLocator::instance().registerSingleton<SettingsStorage>(std::make_shared<PreferenceSettingsStorage>(
+        std::shared_ptr<const KeyValueStore>(&store, [](const KeyValueStore *) {})));
+    navigation->go(u"/settings_route"_s);
+    app->kit().settle();
+    QFile::remove(store.filePath());
+    ASSERT_TRUE(QDir().mkpath(store.filePath()));
+
+    tapSwitch(u"killSwitchRow"_s);
+
+    EXPECT_TRUE(vpnStore->isKillSwitch());
+    EXPECT_TRUE(shown(u"killSwitchRow"_s));
+    EXPECT_TRUE(store.isMemoryOnly());
+    EXPECT_EQ(store.getBool(u"isKillSwitch"_s), true);
+    const QQuickItem *notice = app->onPage(u"settingsNotSavedNotice"_s);
+    ASSERT_NE(notice, nullptr);
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_TRUE(app->textOf(u"settingsNotSavedNotice"_s).contains(store.folderPath()));
+    expectCleanInAllLanguages(app->kit(), u"screens"_s, u"settings_not_saved"_s);
 }
 
 // By keyboard: Tab reaches the kill switch (a check box named by its row for

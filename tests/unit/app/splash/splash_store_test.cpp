@@ -1,11 +1,18 @@
 #include "app/di/app_use_cases.h"
+#include "app/di/auth_service_for_splash.h"
+#include "app/di/preference_settings_storage.h"
 #include "app/navigation/confirmation_alert_dialog_model.h"
+#include "app/services/auth/auth_service.h"
 #include "app/services/locale/locale_service.h"
 #include "app/splash/internet_check.h"
 #include "app/splash/splash_store.h"
+#include "app/stores/settings_storage_notice.h"
+#include "data/preference/key_value_store.h"
 #include "platform/api/connectivity.h"
+#include "shared/events/app_event_bus.h"
 #include "shared/log/log.h"
 #include "shared/log/log_buffer.h"
+#include "support/fakes/base_auth_repository.h"
 #include "support/manual_time.h"
 #include "support/run_sync.h"
 #include "unit/app/services/catalog/scripted_catalog_backend.h"
@@ -13,8 +20,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QFuture>
 #include <QPromise>
+#include <QTemporaryDir>
 
 namespace orlix {
 namespace {
@@ -44,10 +54,10 @@ protected:
     }
 
     // Made as the locator makes it: the language loads, then the flow runs.
-    void makeStore()
+    void makeStore(std::shared_ptr<SplashAuth> signIn = nullptr)
     {
         SplashStore::Dependencies d;
-        d.auth = auth;
+        d.auth = signIn ? std::move(signIn) : auth;
         d.vpn = vpn;
         d.locale = std::make_shared<LocaleService>(test::ScriptedCatalogBackend::useCases(backend),
                                                    LocaleService::AfterChange{});
@@ -275,6 +285,68 @@ TEST_F(SplashStoreTest, TheOnboardingActionsGoWhereTheyShould)
     settle(SplashStore::kRouteDelay);
     EXPECT_EQ(permissionRequests, 1);
     EXPECT_EQ(navigation->gone.mid(2), (QStringList{"/splash", "/auth"}));
+}
+
+// The sign-in flags kept where the application keeps them, through the
+// preference store; `forgets` makes a store that answers a failed save and
+// keeps nothing of it.
+class PreferenceAuth final : public test::BaseAuthRepository {
+public:
+    explicit PreferenceAuth(std::shared_ptr<KeyValueStore> store) : store_(std::move(store)) {}
+    QCoro::Task<bool> fetchIsAuth() override { co_return false; }
+    QCoro::Task<bool> saveSpParam(QString key, QString value) override
+    {
+        co_return forgets ? false : store_->setString(key, value);
+    }
+    QCoro::Task<QString> fetchSpParam(QString key) override { co_return store_->getString(key).value_or(QString()); }
+    bool forgets = false;
+
+private:
+    std::shared_ptr<KeyValueStore> store_;
+};
+
+// The first run on a disk that keeps nothing: the consent holds for the run,
+// so after the notification request the flow goes on to the sign-in instead
+// of back to the greeting, and the notice the first-run pages show is up.
+TEST_F(SplashStoreTest, AConsentThatCannotBeSavedHoldsForTheRunAndTheFirstRunDoesNotLoop)
+{
+    for (const bool storeForgets : {false, true}) {
+        SCOPED_TRACE(storeForgets ? "a store that forgets a failed save" : "a settings folder that cannot be used");
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        // A file where the settings folder belongs: nothing can be read or
+        // saved there, whoever runs the test.
+        QFile blocker(dir.filePath(QStringLiteral("OrlixVPN")));
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        auto preferences = KeyValueStore::load(dir.filePath(QStringLiteral("OrlixVPN/preferences.json")));
+        auto repository = std::make_shared<PreferenceAuth>(preferences);
+        repository->forgets = storeForgets;
+        AuthService::UseCases cases;
+        cases.fetchIsAuth = std::make_shared<FetchIsAuthUseCase>(repository);
+        cases.fetchSpParam = std::make_shared<FetchSpParamUseCase>(repository);
+        cases.saveSpParam = std::make_shared<SaveSpParamUseCase>(repository);
+        auto service = std::make_shared<AuthService>(std::make_shared<AppEventBus>(), nullptr, cases);
+        navigation->gone.clear();
+        permissionRequests = 0;
+        makeStore(std::make_shared<app::AuthServiceForSplash>(service));
+        settle();
+        ASSERT_EQ(navigation->gone, QStringList{"/greeting"});
+        if (!storeForgets) {
+            const SettingsStorageNotice notice(std::make_shared<PreferenceSettingsStorage>(preferences));
+            EXPECT_TRUE(notice.keptForThisRunOnly());
+            EXPECT_EQ(notice.folder(), QDir::toNativeSeparators(dir.filePath(QStringLiteral("OrlixVPN"))));
+        }
+
+        test::runSync(store->saveSpParam());
+        test::runSync(store->requestPermissions());
+        settle(SplashStore::kRouteDelay);
+
+        EXPECT_EQ(navigation->gone, (QStringList{"/greeting", "/notif_permit", "/splash", "/auth"}));
+        EXPECT_EQ(permissionRequests, 1);
+        EXPECT_FALSE(store->isShowPrivacy());
+        store.reset();
+    }
 }
 
 // The internet check's table: the system's links, then the lookup.

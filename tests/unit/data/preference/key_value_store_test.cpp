@@ -1,4 +1,5 @@
 #include "data/preference/key_value_store.h"
+#include "data/preference/preference_file_read.h"
 #include "shared/log/log.h"
 #include "support/child_process_part.h"
 
@@ -7,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -19,7 +21,13 @@
 #include <chrono>
 #include <filesystem>
 
+#include <csignal>
+#include <functional>
+#include <random>
+
 #include <linux/capability.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -49,6 +57,35 @@ public:
 private:
     __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
     __user_cap_data_struct saved_[2]{};
+    bool active_ = false;
+};
+
+// A full disk for the length of a scope: files of this process cannot grow
+// past `bytes` (writes beyond fail with EFBIG instead of raising SIGXFSZ).
+// Root is held to the limit as much as any user.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        if (getrlimit(RLIMIT_FSIZE, &saved_) != 0)
+            return;
+        previous_ = std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit lowered{bytes, saved_.rlim_max};
+        active_ = setrlimit(RLIMIT_FSIZE, &lowered) == 0;
+    }
+    ~FileSizeLimit()
+    {
+        if (active_)
+            setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, previous_);
+    }
+    FileSizeLimit(const FileSizeLimit &) = delete;
+    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
+    bool active() const { return active_; }
+
+private:
+    rlimit saved_{};
+    void (*previous_)(int) = SIG_DFL;
     bool active_ = false;
 };
 
@@ -191,26 +228,28 @@ TEST_F(KeyValueStoreTest, ASecondCorruptionInTheSameSecondKeepsBothCopies)
     EXPECT_EQ(aside.size(), 2);
 }
 
-TEST_F(KeyValueStoreTest, AFailedSaveLeavesMemoryAsItWas)
+TEST_F(KeyValueStoreTest, AFailedSaveLeavesMemoryAsItWasAndTheRunGoesOnInMemory)
 {
     auto store = KeyValueStore::load(path());
     ASSERT_TRUE(store->setString(QStringLiteral("kept"), QStringLiteral("old")));
     ASSERT_TRUE(store->setStringList(QStringLiteral("list"), {QStringLiteral("a")}));
+    const int saves = store->saveCount();
     breakTheFolder();
 
+    // The change that cannot be saved is refused whole...
     EXPECT_FALSE(store->setString(QStringLiteral("kept"), QStringLiteral("new")));
-    EXPECT_FALSE(store->setString(QStringLiteral("added"), QStringLiteral("x")));
-    EXPECT_FALSE(store->setBool(QStringLiteral("kept"), true));
-    EXPECT_FALSE(store->setInt(QStringLiteral("number"), 1));
-    EXPECT_FALSE(store->setStringList(QStringLiteral("list"), {QStringLiteral("a"), QStringLiteral("b")}));
-    EXPECT_FALSE(store->remove(QStringLiteral("kept")));
-
     EXPECT_EQ(store->getString(QStringLiteral("kept")), QStringLiteral("old"));
     EXPECT_EQ(store->getStringList(QStringLiteral("list")), QStringList{QStringLiteral("a")});
-    EXPECT_FALSE(store->contains(QStringLiteral("added")));
-    EXPECT_FALSE(store->contains(QStringLiteral("number")));
-    // Removing what is not there changes nothing, so it needs no disk.
-    EXPECT_TRUE(store->remove(QStringLiteral("never there")));
+    // ...and the later ones hold for this run, in memory only.
+    EXPECT_TRUE(store->isMemoryOnly());
+    EXPECT_TRUE(store->setString(QStringLiteral("added"), QStringLiteral("x")));
+    EXPECT_TRUE(store->setInt(QStringLiteral("number"), 1));
+    EXPECT_TRUE(store->remove(QStringLiteral("kept")));
+    EXPECT_EQ(store->getString(QStringLiteral("added")), QStringLiteral("x"));
+    EXPECT_EQ(store->getInt(QStringLiteral("number")), 1);
+    EXPECT_FALSE(store->contains(QStringLiteral("kept")));
+    EXPECT_EQ(store->saveCount(), saves);
+    EXPECT_TRUE(reports_.isEmpty()) << "a warning: the callers report what failed for them";
 }
 
 TEST_F(KeyValueStoreTest, AMissingFileIsAnEmptyStoreAndNoProblem)
@@ -494,6 +533,205 @@ TEST_F(KeyValueStoreTest, AFileThatCannotBeReadIsLeftAloneAndTheRunKeepsItsValue
                         .entryList({QStringLiteral("preferences.json.corrupt-*")}, QDir::Files)
                         .isEmpty());
         EXPECT_EQ(reports_.size(), 1);
+    }
+}
+
+// The settings folder as a failing disk leaves it. Each case: the store loads
+// and takes one change (the consent) in bounded time, reads it back (the
+// first run does not ask again), tells whether its values live in memory only
+// (what the notice follows), and loses nothing that was there.
+TEST_F(KeyValueStoreTest, EveryStateOfTheSettingsFolderEndsInBoundedTimeWithNothingLost)
+{
+    enum class After { savedToDisk, memoryOnlyFromLoad, memoryOnlyFromSave };
+    struct DiskCase {
+        const char *name;
+        std::function<void()> arrange;
+        After after;
+        bool keptReadable;                               // the value on disk before is read
+        bool setAside;                                   // what was there is moved aside, kept for inspection
+        const char *problem;                             // what the one report says, or "" for no report
+        bool full = false;                               // the disk is full while the store writes
+        std::optional<mode_t> folderMode = std::nullopt; // while the store works
+    };
+    const QByteArray valid = R"({"kept": "on disk"})";
+    const auto validFile = [this, valid] { writeFile(valid); };
+    const auto inFolder = [this] { QDir().mkpath(QFileInfo(path()).absolutePath()); };
+    const QByteArray randomBytes = [] {
+        std::mt19937 generator(57);
+        QByteArray bytes(1024 * 1024, Qt::Uninitialized);
+        for (char &byte : bytes)
+            byte = char(generator());
+        return bytes;
+    }();
+    const DiskCase cases[] = {
+        {"missing folder", [] {}, After::savedToDisk, false, false, ""},
+        {"folder that cannot be searched (another user's)", validFile, After::memoryOnlyFromLoad, false, false,
+         "cannot be looked up: Permission denied", false, 0},
+        {"read-only folder", validFile, After::memoryOnlyFromSave, true, false, "", false, 0500},
+        {"full disk", validFile, After::memoryOnlyFromSave, true, false, "", true},
+        {"a file in place of the folder", [this] { breakTheFolder(); }, After::memoryOnlyFromLoad, false, false,
+         "cannot be looked up: Not a directory"},
+        {"a folder in place of the file", [this] { QDir().mkpath(path()); }, After::memoryOnlyFromLoad, false, false,
+         "is a folder"},
+        {"a named pipe",
+         [this, inFolder] {
+             inFolder();
+             ASSERT_EQ(mkfifo(QFile::encodeName(path()).constData(), 0600), 0);
+         },
+         After::savedToDisk, false, true, "is a named pipe, not a regular file"},
+        {"a link to /dev/zero",
+         [this, inFolder] {
+             inFolder();
+             ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), path()));
+         },
+         After::savedToDisk, false, true, "is a character device, not a regular file"},
+        {"100 MB",
+         [this] {
+             writeFile({});
+             ASSERT_TRUE(QFile::resize(path(), 100 * 1024 * 1024));
+         },
+         After::savedToDisk, false, true, "is too large (104857600 bytes"},
+        {"1 MB of random bytes", [this, randomBytes] { writeFile(randomBytes); }, After::savedToDisk, false, true,
+         "is not UTF-8 text"},
+    };
+    for (const DiskCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        reports_.clear();
+        const QString folder = QFileInfo(path()).absolutePath();
+        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QDir(folder).removeRecursively();
+        QFile::remove(folder);
+        c.arrange();
+        const QFileInfo before(path());
+        const bool wasLink = before.isSymLink();
+        const qint64 sizeBefore = before.isFile() ? before.size() : -1;
+        QByteArray bytesBefore;
+        if (before.isFile() && !wasLink && sizeBefore < 1024 * 1024) {
+            QFile file(path());
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            bytesBefore = file.readAll();
+        }
+        if (c.folderMode) {
+            ASSERT_EQ(chmod(QFile::encodeName(folder).constData(), *c.folderMode), 0);
+        }
+
+        QElapsedTimer took;
+        took.start();
+        std::shared_ptr<KeyValueStore> store;
+        bool saved = false;
+        {
+            // As a user: root would read and write through the folder's mode.
+            WithoutFileOverride asAUser;
+            store = KeyValueStore::load(path());
+            EXPECT_EQ(store->isMemoryOnly(), c.after == After::memoryOnlyFromLoad);
+            std::optional<FileSizeLimit> full;
+            if (c.full) {
+                full.emplace(8);
+                ASSERT_TRUE(full->active());
+            }
+            saved = store->setString(QStringLiteral("privacy"), QStringLiteral("false"));
+        }
+        EXPECT_LT(took.elapsed(), 5000) << "no read or write may hang";
+
+        EXPECT_EQ(saved, c.after != After::memoryOnlyFromSave);
+        EXPECT_EQ(store->isMemoryOnly(), c.after != After::savedToDisk);
+        // A change refused by the disk is not taken; the next one holds.
+        if (!saved) {
+            EXPECT_TRUE(store->setString(QStringLiteral("privacy"), QStringLiteral("false")));
+        }
+        EXPECT_EQ(store->getString(QStringLiteral("privacy")), QStringLiteral("false"));
+        EXPECT_EQ(store->getString(QStringLiteral("kept")),
+                  c.keptReadable ? std::optional<QString>(QStringLiteral("on disk")) : std::nullopt);
+        EXPECT_EQ(store->folderPath(), folder);
+        if (*c.problem == 0) {
+            EXPECT_TRUE(reports_.isEmpty()) << reports_.join(u'\n').toStdString();
+        } else {
+            ASSERT_EQ(reports_.size(), 1);
+            EXPECT_TRUE(reports_.first().contains(QLatin1String(c.problem))) << reports_.first().toStdString();
+            EXPECT_EQ(reports_.first().contains(QStringLiteral("moved it")), c.setAside);
+        }
+
+        if (c.folderMode) {
+            ASSERT_EQ(chmod(QFile::encodeName(folder).constData(), 0700), 0);
+        }
+        const QStringList aside =
+            QDir(folder).entryList({QStringLiteral("preferences.json.corrupt-*")}, QDir::AllEntries | QDir::System);
+        EXPECT_EQ(aside.size(), c.setAside ? 1 : 0);
+        if (c.setAside && aside.size() == 1) {
+            // Set aside whole, of whatever kind it was.
+            const QFileInfo kept(folder + QLatin1Char('/') + aside.first());
+            EXPECT_EQ(kept.isSymLink(), wasLink);
+            if (sizeBefore >= 0 && !wasLink) {
+                EXPECT_EQ(kept.size(), sizeBefore);
+            }
+            // The store's own file takes its place.
+            EXPECT_EQ(KeyValueStore::load(path())->getString(QStringLiteral("privacy")), QStringLiteral("false"));
+        } else if (!bytesBefore.isEmpty()) {
+            QFile file(path());
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_EQ(file.readAll(), bytesBefore) << "left as it was";
+        }
+    }
+}
+
+// Around the size limit: a valid file of exactly the limit is read, one byte
+// more is set aside as too large, and so is a file that is not ours by type
+// before it is opened.
+TEST_F(KeyValueStoreTest, TheSizeLimitIsExact)
+{
+    const auto fileOf = [](qint64 size) {
+        QByteArray content = R"({"pad": ")";
+        const QByteArray end = R"("})";
+        content.append(QByteArray(size - content.size() - end.size(), 'x'));
+        content.append(end);
+        return content;
+    };
+    struct SizeCase {
+        qint64 size;
+        PreferenceFileRead::Status status;
+    };
+    for (const SizeCase c : {SizeCase{kMaxPreferenceFileBytes - 1, PreferenceFileRead::Status::ok},
+                             SizeCase{kMaxPreferenceFileBytes, PreferenceFileRead::Status::ok},
+                             SizeCase{kMaxPreferenceFileBytes + 1, PreferenceFileRead::Status::damaged}}) {
+        SCOPED_TRACE(c.size);
+        writeFile(fileOf(c.size));
+        ASSERT_EQ(QFileInfo(path()).size(), c.size);
+        const PreferenceFileRead read = readPreferenceFile(path());
+        EXPECT_EQ(read.status, c.status) << read.problem.toStdString();
+        if (c.status == PreferenceFileRead::Status::damaged) {
+            EXPECT_TRUE(read.problem.startsWith(QStringLiteral("is too large"))) << read.problem.toStdString();
+        } else {
+            EXPECT_EQ(read.values.getString(QStringLiteral("pad"))->size(), c.size - 11);
+        }
+    }
+}
+
+// What the log says names what is wrong with a file that is not ours.
+TEST_F(KeyValueStoreTest, ADamagedFileIsNamedForWhatIsWrongWithIt)
+{
+    struct TextCase {
+        QByteArray content;
+        const char *problem;
+    };
+    const TextCase cases[] = {
+        {"", "is empty"},
+        {" \n\t", "is empty"},
+        {"\xff\xfe{}", "is not UTF-8 text"},
+        {"{\"a\": \"\xc3\x28\"}", "is not UTF-8 text"},
+        {"[1, 2]", "is not a JSON object"},
+        {"\"text\"", "is not a JSON object"},
+        {QByteArray(200, '{'), "is nested deeper than 128 levels"},
+        {QByteArray(100, '{'), "is not JSON"},
+        {"{\"a\":" + QByteArray(200, '[') + QByteArray(200, ']') + "}", "is nested deeper than 128 levels"},
+        {"{\"a\": ", "is not JSON"},
+        {"{\"a\": 1} trailing", "is not JSON"},
+    };
+    for (const TextCase &c : cases) {
+        SCOPED_TRACE(c.content.left(40).toStdString());
+        writeFile(c.content);
+        const PreferenceFileRead read = readPreferenceFile(path());
+        EXPECT_EQ(read.status, PreferenceFileRead::Status::damaged);
+        EXPECT_TRUE(read.problem.startsWith(QLatin1String(c.problem))) << read.problem.toStdString();
     }
 }
 

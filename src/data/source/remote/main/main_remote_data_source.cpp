@@ -49,7 +49,12 @@ QCoro::Task<QString> MainRemoteDataSource::fetchLocalization()
 QCoro::Task<> MainRemoteDataSource::updateLocalization(QString languageCode)
 {
     try {
-        co_await preferences_->saveLocalization(languageCode);
+        // Not passed on: the store keeps the language for this run, and the
+        // application tells the user that it is not saved.
+        if (!co_await preferences_->saveLocalization(languageCode)) {
+            Log::w(QStringLiteral("The interface language could not be stored; it holds until the app quits"),
+                   QStringLiteral("MainRemoteDataSource"));
+        }
     } catch (const std::exception &failure) {
         Log::w(QStringLiteral("The interface language could not be stored: %1").arg(QString::fromUtf8(failure.what())),
                QStringLiteral("MainRemoteDataSource"));

@@ -25,7 +25,8 @@ public:
     QCoro::Task<RemoteResult<PaginationModel<FaqModel>>> fetchFAQList(QString languageCode, Json queryParameters);
     // The stored code, or the empty text.
     QCoro::Task<QString> fetchLocalization();
-    // Completes when the write is done; a failed write is not reported.
+    // Completes when the write is done; a failed write is logged, not passed
+    // on (the preference store then keeps the code for this run).
     QCoro::Task<> updateLocalization(QString languageCode);
 
 private:

@@ -156,5 +156,34 @@ TEST_F(LocaleServiceTest, TheStoreRequestFromAViewLogsAFailureInsteadOfThrowing)
     EXPECT_TRUE(steps.isEmpty());
 }
 
+// The hook that tells the user a choice holds for this run only runs once
+// the write is over, saved or not, and before the steps after a change.
+TEST_F(LocaleServiceTest, TheNotSavedNoticeIsAskedForAfterEveryWrite)
+{
+    for (bool fails : {false, true}) {
+        SCOPED_TRACE(fails ? "failed write" : "saved");
+        backend->storedLanguage = QStringLiteral("en");
+        backend->failLanguageWrite = false;
+        LocaleService::AfterChange after;
+        after.reloadRemoteConfig = [this] { steps << QStringLiteral("config"); };
+        after.noticeIfNotSaved = [this] { steps << QStringLiteral("notice ") + backend->languageWrites.join(u','); };
+        LocaleService service(ScriptedCatalogBackend::useCases(backend), std::move(after));
+        runSync(service.init());
+        backend->languageWrites.clear();
+        backend->failLanguageWrite = fails;
+        steps.clear();
+
+        if (fails) {
+            EXPECT_THROW(runSync(service.changeLocalization(LanguageFlags::German)), std::runtime_error);
+        } else {
+            runSync(service.changeLocalization(LanguageFlags::German));
+        }
+
+        EXPECT_EQ(steps, fails ? QStringList{QStringLiteral("notice de")}
+                               : (QStringList{QStringLiteral("notice de"), QStringLiteral("config")}));
+        EXPECT_EQ(service.selectedLanguage().value(), LanguageFlags::German);
+    }
+}
+
 } // namespace
 } // namespace orlix
