@@ -56,7 +56,7 @@ TEST(AppLocalizationsTexts, GivenTextsMatchTheTablesByteForByte)
 
 TEST(AppLocalizationsTexts, EveryLanguageHasATextForEveryKey)
 {
-    ASSERT_EQ(textKeyCount, 264);
+    ASSERT_EQ(textKeyCount, 265);
     int messages = 0;
     for (int i = 0; i < textKeyCount; ++i) {
         const auto key = static_cast<TextKey>(i);
@@ -82,7 +82,7 @@ TEST(AppLocalizationsTexts, DataFileIsCompleteExceptTheTrayKeys)
     const std::vector<std::string> languages = {"de", "en", "es", "fr", "ru", "tr"};
     ASSERT_EQ(data.at("languages").get<std::vector<std::string>>(), languages);
     const auto &keys = data.at("keys");
-    ASSERT_EQ(keys.size(), 264u);
+    ASSERT_EQ(keys.size(), 265u);
     for (const auto &entry : keys) {
         const auto name = entry.at("key").get<std::string>();
         for (const auto &language : languages) {
