@@ -17,8 +17,8 @@ namespace {
 
 const orlix::platform::SingboxConfigRewriter::Settings &settings()
 {
-    static const orlix::platform::SingboxConfigRewriter::Settings value{
-        QStringLiteral("/run/orlixvpn/engine"), 39123, QByteArrayLiteral("0123456789abcdef"), false};
+    static const orlix::platform::SingboxConfigRewriter::Settings value{QStringLiteral("/run/orlixvpn/engine"), 39123,
+                                                                        QByteArrayLiteral("0123456789abcdef"), false};
     return value;
 }
 
