@@ -50,7 +50,7 @@ qint64 leaveEngineRunning(const QString &engineBinary, const QString &runtimePat
         {QStringLiteral("inbounds"), QJsonArray{QJsonObject{{QStringLiteral("type"), QStringLiteral("mixed")},
                                                             {QStringLiteral("tag"), QStringLiteral("in")},
                                                             {QStringLiteral("listen"), QStringLiteral("127.0.0.1")},
-                                                            {QStringLiteral("listen_port"), 9}}}},
+                                                            {QStringLiteral("listen_port"), 2080}}}},
         {QStringLiteral("outbounds"), QJsonArray{QJsonObject{{QStringLiteral("type"), QStringLiteral("direct")},
                                                              {QStringLiteral("tag"), QStringLiteral("direct")}}}}};
     if (!finishes(
