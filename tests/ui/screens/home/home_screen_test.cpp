@@ -97,10 +97,19 @@ protected:
 TEST_F(HomeScreenSeenFromALongAddress, TheFlagStaysWholeAndTheAddressEndsWithAnEllipsis)
 {
     const auto sceneRect = [](QQuickItem *shown) { return shown->mapRectToScene(shown->boundingRect()); };
+    ASSERT_TRUE(waitFor([this] { return home->showsOwnAddress(); }));
     for (const QString &language : interfaceLanguages()) {
         SCOPED_TRACE(language.toStdString());
         view->texts().setLanguage(language);
         view->settle();
+        // The address line lays itself out again in the new language's words.
+        waitFor(
+            [&] {
+                QQuickItem *shown = item(QStringLiteral("yourIpAddress"));
+                return shown->property("truncated").toBool() &&
+                       sceneRect(item(QStringLiteral("homeScreen"))).contains(sceneRect(shown));
+            },
+            std::chrono::seconds(5));
         EXPECT_EQ(text(QStringLiteral("yourIpAddress")), kAddress);
         QQuickItem *address = item(QStringLiteral("yourIpAddress"));
         EXPECT_TRUE(address->property("truncated").toBool());

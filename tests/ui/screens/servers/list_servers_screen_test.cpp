@@ -164,7 +164,10 @@ TEST_F(ListServersScreenTest, ArrowsWalkTheServerRowsAndKeepTheFocusAtTheEnds)
         view->settle();
     };
     const auto focusRow = [this](int id) {
-        QQuickItem *row = item(QStringLiteral("serverRow:%1").arg(id));
+        // The list makes its rows as they come into sight, on a later frame.
+        const QString name = QStringLiteral("serverRow:%1").arg(id);
+        ASSERT_TRUE(waitFor([&] { return view->find(name) != nullptr; })) << name.toStdString();
+        QQuickItem *row = item(name);
         ASSERT_NE(row, nullptr);
         row->findChild<QQuickItem *>(QStringLiteral("cardInkWell"))->forceActiveFocus(Qt::TabFocusReason);
         view->settle();
@@ -175,6 +178,8 @@ TEST_F(ListServersScreenTest, ArrowsWalkTheServerRowsAndKeepTheFocusAtTheEnds)
     EXPECT_EQ(focusedServer(), order.first()) << "Up on the first row keeps the focus";
     for (int step = 1; step < 40; ++step) {
         press(Qt::Key_Down);
+        // A row scrolled into sight by the press is made on a later frame.
+        waitFor([&] { return focusedServer() == order.at(step); }, std::chrono::seconds(5));
         ASSERT_EQ(focusedServer(), order.at(step)) << "Down number " << step;
     }
     press(Qt::Key_Up);
