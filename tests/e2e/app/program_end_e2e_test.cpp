@@ -1,6 +1,6 @@
 // The desktop session ends under the running program while it is connected:
 // the X server is killed, SIGTERM comes together with that, or the Wayland
-// compositor is killed. Each time the program is gone within 2 s and its
+// compositor is killed. Each time the program has exited within 2 s and its
 // engine with it, and nothing it wrote holds a secret that a logged request
 // carried. The engine is the fake one, adopted at start from an earlier run
 // (connected at once); the backend is a loopback one that answers every
@@ -31,6 +31,7 @@
 
 #include <csignal>
 #include <memory>
+#include <string>
 
 namespace orlix {
 namespace {
@@ -40,14 +41,36 @@ using namespace std::chrono_literals;
 const QString kProgram = QStringLiteral(ORLIX_BIN_DIR "/orlixvpn");
 constexpr char kToken[] = "eyJhbGciOiJIUzI1NiJ9.planted-token-4fQ9zR";
 constexpr char kPassword[] = "planted-Passw0rd-x7Kq";
-// The whole end, from the loss to the last process gone.
+// The whole end, from the loss to the program's exit and the engine's.
 constexpr auto kEndLimit = 2s;
+// From the loss to the program reaped. After the exit the kernel takes the
+// address space apart in whichever of its threads dies last, and that is
+// often the graphics driver's shader-cache thread, which runs at the lowest
+// priority: on a saturated machine that takes a second or more, with the
+// display and the engine long gone.
+constexpr auto kReapLimit = 10s;
 
 int repeats(int usual)
 {
     bool ok = false;
     const int asked = qEnvironmentVariableIntValue("ORLIX_END_REPEATS", &ok);
     return ok && asked > 0 ? asked : usual;
+}
+
+// The process has called exit: it is gone, or its main thread is (the kernel
+// shows the group's leader as a zombie until the last thread is down).
+bool hasExited(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray line = stat.readAll();
+    // The state follows the name, which is in parentheses and may hold any character.
+    const qsizetype close = line.lastIndexOf(')');
+    if (close < 0 || close + 2 >= line.size())
+        return true;
+    const char state = line.at(close + 2);
+    return state == 'Z' || state == 'X';
 }
 
 bool installed(const char *tool)
@@ -248,19 +271,36 @@ protected:
             desktop.killCompositor();
             break;
         }
-        const bool ended = waitFor(
+        // Watched to the end, so that a miss says where the time went.
+        const qint64 programPid = app.processId();
+        qint64 saidAt = -1;
+        qint64 exitedAt = -1;
+        qint64 reapedAt = -1;
+        qint64 engineGoneAt = -1;
+        const auto mark = [&](qint64 &at, bool reached) {
+            if (at < 0 && reached)
+                at = clock.elapsed();
+        };
+        waitFor(
             [&] {
                 read();
-                return app.state() == QProcess::NotRunning && !platform::engine_process::isAlive(enginePid);
+                mark(saidAt, errors.contains("stopping the engine and ending"));
+                mark(reapedAt, app.state() == QProcess::NotRunning);
+                mark(exitedAt, reapedAt >= 0 || hasExited(programPid));
+                mark(engineGoneAt, !platform::engine_process::isAlive(enginePid));
+                return reapedAt >= 0 && engineGoneAt >= 0;
             },
-            kEndLimit);
+            kReapLimit);
         read();
-        const qint64 took = clock.elapsed();
-        const bool programGone = app.state() == QProcess::NotRunning;
         stop(app);
-        EXPECT_TRUE(ended) << "after " << took << " ms " << (programGone ? "the engine" : "the program")
-                           << " still ran:\n"
-                           << errors.toStdString();
+        const auto within = [](qint64 at, std::chrono::milliseconds limit) { return at >= 0 && at <= limit.count(); };
+        const auto at = [](qint64 ms) { return ms < 0 ? std::string("never") : std::to_string(ms) + " ms"; };
+        EXPECT_TRUE(within(exitedAt, kEndLimit) && within(engineGoneAt, kEndLimit) && within(reapedAt, kReapLimit))
+            << "after the loss the program said it was ending at " << at(saidAt) << ", exited at " << at(exitedAt)
+            << " and was reaped at " << at(reapedAt) << ", the engine was gone at " << at(engineGoneAt)
+            << " (limits: " << std::chrono::milliseconds(kEndLimit).count() << " ms to the exits, "
+            << std::chrono::milliseconds(kReapLimit).count() << " ms to the reaping):\n"
+            << errors.toStdString();
         EXPECT_FALSE(platform::engine_process::isAlive(enginePid)) << "the engine outlived the program";
         EXPECT_EQ(app.exitStatus(), QProcess::NormalExit) << errors.toStdString();
         EXPECT_FALSE(errors.contains(kToken)) << errors.toStdString();
