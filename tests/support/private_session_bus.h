@@ -1,9 +1,9 @@
 #pragma once
 
+#include "support/dbus_daemon.h"
+
 #include <QDBusConnection>
-#include <QProcess>
 #include <QString>
-#include <QStringList>
 #include <QTemporaryDir>
 
 namespace orlix::test {
@@ -14,22 +14,15 @@ namespace orlix::test {
 // desktop's.
 class PrivateSessionBus {
 public:
-    PrivateSessionBus();
-    ~PrivateSessionBus();
-    PrivateSessionBus(const PrivateSessionBus &) = delete;
-    PrivateSessionBus &operator=(const PrivateSessionBus &) = delete;
-
     // Starts the daemon and waits until it answers; false with the reason.
     bool start(QString *why);
-    const QString &address() const { return address_; }
+    const QString &address() const { return daemon_.address(); }
     // A new connection of this process to the bus, under `name`.
-    QDBusConnection connect(const QString &name);
+    QDBusConnection connect(const QString &name) { return daemon_.connect(name); }
 
 private:
     QTemporaryDir folder_;
-    QProcess daemon_;
-    QString address_;
-    QStringList connections_;
+    DbusDaemon daemon_;
 };
 
 } // namespace orlix::test

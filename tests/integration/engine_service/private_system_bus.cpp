@@ -28,14 +28,6 @@ PrivateSystemBus::PrivateSystemBus(Options options) : options_(std::move(options
 PrivateSystemBus::~PrivateSystemBus()
 {
     stopService();
-    for (const QString &name : std::as_const(connections_))
-        QDBusConnection::disconnectFromBus(name);
-    if (daemon_.state() != QProcess::NotRunning) {
-        daemon_.terminate();
-        if (!daemon_.waitForFinished(5000))
-            daemon_.kill();
-        daemon_.waitForFinished(5000);
-    }
 }
 
 bool PrivateSystemBus::start(QString *why)
@@ -47,7 +39,7 @@ bool PrivateSystemBus::start(QString *why)
     // nobody must reach the socket in it.
     ::chmod(QFile::encodeName(folder_.path()).constData(), 0755);
     const QString socket = folder_.filePath(QStringLiteral("bus"));
-    address_ = QStringLiteral("unix:path=") + socket;
+    const QString listen = QStringLiteral("unix:path=") + socket;
     const QString services = folder_.filePath(QStringLiteral("services"));
     QDir().mkpath(services);
     if (!options_.engineBinary.isEmpty()) {
@@ -94,7 +86,7 @@ bool PrivateSystemBus::start(QString *why)
   <include>%3</include>
 </busconfig>
 )")
-            .arg(address_, services, QStringLiteral(ORLIX_SOURCE_DIR "/service/dbus/org.orlixvpn.Engine.conf"));
+            .arg(listen, services, QStringLiteral(ORLIX_SOURCE_DIR "/service/dbus/org.orlixvpn.Engine.conf"));
     const QString configPath = folder_.filePath(QStringLiteral("bus.conf"));
     if (!writeFile(configPath, config.toUtf8())) {
         *why = QStringLiteral("the bus configuration could not be written");
@@ -102,28 +94,8 @@ bool PrivateSystemBus::start(QString *why)
     }
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     // What the activated service connects to as its system bus.
-    environment.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), address_);
-    daemon_.setProcessEnvironment(environment);
-    daemon_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    daemon_.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--config-file=") + configPath,
-                                                  QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
-    if (!daemon_.waitForStarted(5000)) {
-        *why = QStringLiteral("dbus-daemon could not be started");
-        return false;
-    }
-    if (!waitUntil([&] { return daemon_.canReadLine() || daemon_.state() == QProcess::NotRunning; }, 10s) ||
-        !daemon_.canReadLine()) {
-        *why = QStringLiteral("dbus-daemon refused its configuration");
-        return false;
-    }
-    address_ = QString::fromUtf8(daemon_.readLine()).trimmed();
-    return true;
-}
-
-QDBusConnection PrivateSystemBus::connect(const QString &name)
-{
-    connections_ << name;
-    return QDBusConnection::connectToBus(address_, name);
+    environment.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), listen);
+    return daemon_.start(configPath, environment, why);
 }
 
 qint64 PrivateSystemBus::servicePid()
@@ -135,7 +107,7 @@ qint64 PrivateSystemBus::servicePid()
 
 bool PrivateSystemBus::stopService()
 {
-    const qint64 pid = daemon_.state() == QProcess::Running ? servicePid() : 0;
+    const qint64 pid = daemon_.running() ? servicePid() : 0;
     if (pid == 0)
         return true;
     platform::engine_process::terminate(pid);
@@ -162,7 +134,7 @@ PrivateSystemBus::Run PrivateSystemBus::runAsNobody(const QStringList &command)
 PrivateSystemBus::Run PrivateSystemBus::callAsNobody(const QString &method, const QStringList &arguments)
 {
     QStringList command{QStringLiteral("dbus-send"),
-                        QStringLiteral("--bus=") + address_,
+                        QStringLiteral("--bus=") + daemon_.address(),
                         QStringLiteral("--print-reply"),
                         QStringLiteral("--dest=org.orlixvpn.Engine"),
                         QStringLiteral("/org/orlixvpn/Engine"),

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "support/dbus_daemon.h"
+
 #include <QDBusConnection>
-#include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -30,9 +31,9 @@ public:
     PrivateSystemBus &operator=(const PrivateSystemBus &) = delete;
 
     bool start(QString *why);
-    const QString &address() const { return address_; }
+    const QString &address() const { return daemon_.address(); }
     // A new connection of this process to the bus.
-    QDBusConnection connect(const QString &name);
+    QDBusConnection connect(const QString &name) { return daemon_.connect(name); }
     // The engine service's process, when it runs.
     qint64 servicePid();
     // Ends the service (as systemd would at a stop) and waits until it is gone.
@@ -52,9 +53,7 @@ public:
 private:
     Options options_;
     QTemporaryDir folder_;
-    QProcess daemon_;
-    QString address_;
-    QStringList connections_;
+    DbusDaemon daemon_;
 };
 
 } // namespace orlix::test
