@@ -16,15 +16,18 @@
 #include "platform/linux/engine/engine_state_file.h"
 #include "platform/linux/engine/service_engine_host.h"
 #include "platform/linux/engine_service/engine_service_names.h"
+#include "support/child_process_part.h"
 #include "unit/app/services/vpn_engine/engine_test_support.h"
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDBusMessage>
 #include <QDBusReply>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
@@ -33,6 +36,7 @@
 #include <pwd.h>
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <thread>
 
 #include <unistd.h>
@@ -487,38 +491,81 @@ TEST_F(EngineServiceOverTheBus, WhatIsMissingIsNamedByItsCode)
     EXPECT_EQ(failureCode(*lonely, QStringLiteral("requestVPNPermission")), QLatin1String(names::kServiceMissing));
 }
 
+// The adapter over the client host, as the program builds it.
+std::unique_ptr<VpnEngine> adapterOver(AppEventBus &events, std::shared_ptr<ServiceEngineHost> host,
+                                       QStringList &statuses, QList<QList<VpnOutboundOption>> &optionLists)
+{
+    return createVpnEngine(
+        events, [](const QString &) {}, [](const QString &) {},
+        [&](const QList<VpnOutboundOption> &options) { optionLists << options; },
+        [&](const VpnTraffic &snapshot) { statuses << snapshot.status; }, VpnEngineEnvironment{host});
+}
+
+constexpr char kConnectedLine[] = "the program is connected";
+
+// The first program of the connect road, in a process of its own so that it
+// is killed as a program is: it connects through the service, says so, and
+// waits for its end.
+ORLIX_CHILD_PROCESS_PART(AProgramConnectedThroughTheService)
+{
+    QDBusConnection bus =
+        QDBusConnection::connectToBus(qEnvironmentVariable("ORLIX_TEST_SYSTEM_BUS"), QStringLiteral("program"));
+    ASSERT_TRUE(bus.isConnected()) << bus.lastError().message().toStdString();
+    auto host = std::make_shared<ServiceEngineHost>(bus);
+    QObject context;
+    int traffic = 0;
+    host->listen(platform::EngineStream::traffic, &context, [&](const QVariant &report) {
+        if (report.toMap().contains(QStringLiteral("downlinkTotalBytes")))
+            ++traffic;
+    });
+    AppEventBus events;
+    QStringList statuses;
+    QList<QList<VpnOutboundOption>> optionLists;
+    auto engine = adapterOver(events, host, statuses, optionLists);
+    VpnConnectionTrace trace(1, events);
+    ASSERT_TRUE(test::runSync(engine->requestPermission(), 10s));
+    test::runSync(engine->start(QStringLiteral("DE"), qEnvironmentVariable("ORLIX_TEST_SUBSCRIPTION"), trace), 20s);
+    ASSERT_TRUE(waitUntil([&] { return statuses.contains(VpnTraffic::connected); }));
+    // The traffic report and the outbounds come through the service.
+    ASSERT_TRUE(waitUntil([&] { return traffic >= 2; }));
+    ASSERT_TRUE(waitUntil([&] { return !optionLists.isEmpty() && optionLists.last().size() == 2; }));
+    std::printf("%s\n", kConnectedLine);
+    std::fflush(stdout);
+    waitUntil([] { return false; }, 5min);
+}
+
 TEST_F(EngineServiceOverTheBus, TheConnectRoadOverTheService)
 {
     test::SubscriptionServer server;
     server.answer(QStringLiteral("ok"), engineConfig());
+
+    // The program connects, and is killed while connected.
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("ORLIX_TEST_SYSTEM_BUS"), bus_->address());
+    environment.insert(QStringLiteral("ORLIX_TEST_SUBSCRIPTION"), server.url(QStringLiteral("ok")));
+    program.setProcessEnvironment(environment);
+    program.setProcessChannelMode(QProcess::MergedChannels);
+    program.start(QCoreApplication::applicationFilePath(),
+                  test::childProcessPartArguments("AProgramConnectedThroughTheService"));
+    QByteArray output;
+    // The service and polkit's stand-in answer it from this thread: keep the events flowing.
+    waitUntil(
+        [&] {
+            output += program.readAll();
+            return output.contains(kConnectedLine) || program.state() == QProcess::NotRunning;
+        },
+        60s);
+    ASSERT_TRUE(output.contains(kConnectedLine)) << output.toStdString();
+    const qint64 pid = enginePid();
+    program.kill();
+    ASSERT_TRUE(program.waitForFinished(10'000));
+
+    // Started again within the grace, it finds its tunnel.
     AppEventBus events;
     QStringList statuses;
     QList<QList<VpnOutboundOption>> optionLists;
-    Seen seen;
-    auto makeAdapter = [&](std::shared_ptr<ServiceEngineHost> host) {
-        return createVpnEngine(
-            events, [](const QString &) {}, [](const QString &) {},
-            [&](const QList<VpnOutboundOption> &options) { optionLists << options; },
-            [&](const VpnTraffic &snapshot) { statuses << snapshot.status; }, VpnEngineEnvironment{host});
-    };
-    auto host = client(QStringLiteral("program"), &seen);
-    auto engine = makeAdapter(host);
-    VpnConnectionTrace trace(1, events);
-    ASSERT_TRUE(test::runSync(engine->requestPermission(), 10s));
-    test::runSync(engine->start(QStringLiteral("DE"), server.url(QStringLiteral("ok")), trace), 20s);
-    ASSERT_TRUE(waitUntil([&] { return statuses.contains(VpnTraffic::connected); }));
-    // The traffic report and the outbounds come through the service.
-    EXPECT_TRUE(waitUntil([&] { return seen.traffic >= 2; }));
-    EXPECT_TRUE(waitUntil([&] { return !optionLists.isEmpty() && optionLists.last().size() == 2; }));
-    const qint64 pid = enginePid();
-
-    // The program is killed while connected and started again within the grace.
-    engine.reset();
-    host.reset();
-    QDBusConnection::disconnectFromBus(QStringLiteral("program"));
-    statuses.clear();
-    auto again = client(QStringLiteral("program-again"));
-    engine = makeAdapter(again);
+    auto engine = adapterOver(events, client(QStringLiteral("program-again")), statuses, optionLists);
     test::runSync(engine->initialize(), 10s);
     EXPECT_EQ(statuses.value(0), VpnTraffic::connected) << "the restarted program found its tunnel";
     EXPECT_TRUE(platform::engine_process::isAlive(pid));

@@ -23,6 +23,17 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
+// One document's preparation in wall time: a generous bound for a busy
+// machine of two cores. The sanitizers' build unwinds the whole stack at
+// every allocation (scripts/test), which makes an allocation-heavy rewrite
+// some twenty times slower; there the limit only catches a hang, and the
+// work bounds the tests check are what holds the time.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr qint64 kPreparationLimitMs = 120'000;
+#else
+constexpr qint64 kPreparationLimitMs = 5'000;
+#endif
+
 TEST(OnboardingSlots, AQuarterAtMost150AndThirtyPercentAtMost200)
 {
     struct Case {
@@ -234,7 +245,7 @@ TEST(SafeDocumentHtml, HostileMarkupNeitherCrashesNorLoadsAndKeepsToTheWhitelist
         timer.start();
         QList<QUrl> refused;
         const QString safe = safeDocumentHtml(c.html, QColor(0x3D, 0x83, 0xFF), &refused);
-        EXPECT_LT(timer.elapsed(), 5000);
+        EXPECT_LT(timer.elapsed(), kPreparationLimitMs);
         for (const QString &present : c.mustContain)
             EXPECT_TRUE(safe.contains(present)) << present.toStdString() << "\n" << safe.toStdString();
         for (const QString &absent : c.mustNotContain)
@@ -336,7 +347,7 @@ TEST(SafeDocumentHtml, HostileNestingAndRepetitionReachQtsReaderBounded)
         QElapsedTimer timer;
         timer.start();
         const QString safe = safeDocumentHtml(c.html);
-        EXPECT_LT(timer.elapsed(), 5000);
+        EXPECT_LT(timer.elapsed(), kPreparationLimitMs);
         EXPECT_TRUE(safe.contains(c.shown)) << safe.right(300).toStdString();
         if (!c.hidden.isEmpty()) {
             EXPECT_FALSE(safe.contains(c.hidden)) << safe.right(300).toStdString();
