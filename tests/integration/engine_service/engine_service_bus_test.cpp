@@ -549,7 +549,7 @@ TEST_F(EngineServiceOverTheBus, TheConnectRoadOverTheService)
     program.start(QCoreApplication::applicationFilePath(),
                   test::childProcessPartArguments("AProgramConnectedThroughTheService"));
     QByteArray output;
-    // The service and polkit's stand-in answer it from this thread: keep the events flowing.
+    // Polkit's stand-in and the subscription server answer it from this thread: keep the events flowing.
     waitUntil(
         [&] {
             output += program.readAll();
