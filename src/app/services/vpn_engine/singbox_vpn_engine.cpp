@@ -84,7 +84,10 @@ void SingboxVpnEngine::subscribeStreams()
     using platform::EngineStream;
     client_.listen(EngineStream::state, &subscriptions_,
                    [this](const QVariant &state) { handleServiceState(engineServiceStateOf(state)); });
-    client_.listen(EngineStream::traffic, &subscriptions_, [this](const QVariant &) { emitStatus(); });
+    client_.listen(EngineStream::traffic, &subscriptions_, [this](const QVariant &) {
+        if (stateKnown_)
+            emitStatus();
+    });
     client_.listen(EngineStream::alerts, &subscriptions_,
                    [this](const QVariant &alert) { handleFault(alert.toString()); });
     client_.listen(EngineStream::groups, &subscriptions_,
@@ -319,6 +322,7 @@ void SingboxVpnEngine::handleServiceState(EngineServiceState state)
     case EngineServiceState::stopping:
         return;
     }
+    stateKnown_ = true;
     emitStatus();
 }
 

@@ -79,6 +79,10 @@ private:
     bool initialized_ = false;
     bool subscribed_ = false;
     QString status_ = VpnTraffic::disconnected;
+    // Whether status_ is the engine's: until its state is read, a traffic
+    // report would announce "disconnected" over a tunnel that may be up (a
+    // program started again while connected).
+    bool stateKnown_ = false;
     QString selectorTag_ = QStringLiteral("proxy");
     QString engineVersion_;
     // A start given up on is being stopped: it must not turn "connected" now.

@@ -112,6 +112,70 @@ TEST_F(SingboxVpnEngineTest, InitialisationAdoptsARunningEngineOnce)
     EXPECT_EQ(paths.value("commandServerSecret"), QString());
 }
 
+// The simulated host behind a channel that keeps its answer to the state's
+// question until the test lets it go.
+class StateHeldChannel : public platform::EngineChannel {
+public:
+    explicit StateHeldChannel(std::shared_ptr<SimulatedEngineHost> host) : host_(std::move(host)) {}
+
+    QFuture<QVariant> invoke(const QString &method, const QVariant &arguments) override
+    {
+        if (method != QLatin1String("getServiceState"))
+            return host_->invoke(method, arguments);
+        answer_ = host_->invoke(method, arguments);
+        held_ = std::make_shared<QPromise<QVariant>>();
+        held_->start();
+        return held_->future();
+    }
+    QMetaObject::Connection listen(platform::EngineStream stream, QObject *context,
+                                   std::function<void(const QVariant &)> listener) override
+    {
+        return host_->listen(stream, context, std::move(listener));
+    }
+
+    bool holding() const { return held_ != nullptr; }
+    void release()
+    {
+        answer_.waitForFinished();
+        held_->addResult(answer_.result());
+        held_->finish();
+        held_.reset();
+    }
+
+private:
+    std::shared_ptr<SimulatedEngineHost> host_;
+    QFuture<QVariant> answer_;
+    std::shared_ptr<QPromise<QVariant>> held_;
+};
+
+// A program started again while its tunnel is up hears the engine's traffic
+// reports before it has read the engine's state: they must not say
+// "disconnected" on the way to "connected".
+TEST_F(SingboxVpnEngineTest, TrafficBeforeTheStateIsReadSaysNothing)
+{
+    SimulatedEngineScenario running;
+    running.initialState = 2;
+    makeEngine(running);
+    auto channel = std::make_shared<StateHeldChannel>(host);
+    engine = createVpnEngine(
+        bus, [](const QString &) {}, [](const QString &) {}, [](const QList<VpnOutboundOption> &) {},
+        [this](const VpnTraffic &snapshot) { statuses << snapshot.status; },
+        VpnEngineEnvironment{channel, &time, &time});
+
+    Pending<void> initialising(engine->initialize());
+    ASSERT_TRUE(waitUntil([&] { return channel->holding(); }));
+    host->emitTraffic(QVariantMap{{"uplinkBps", 10}});
+    test::processEvents();
+    EXPECT_EQ(statuses.join(u' ').toStdString(), "") << "a report before the state";
+
+    channel->release();
+    ASSERT_TRUE(waitUntil([&] { return initialising.done(); }));
+    initialising.value();
+    host->emitTraffic(QVariantMap{{"uplinkBps", 10}});
+    test::processEvents();
+    EXPECT_EQ(statuses.join(u' ').toStdString(), "CONNECTED CONNECTED");
+}
+
 TEST_F(SingboxVpnEngineTest, AFailedPluginInitialisationIsAnsweredAgainNotRetried)
 {
     SimulatedEngineScenario failing;
